@@ -1,0 +1,75 @@
+// The state of the initial course for one run: the course-wide variables that the
+// driver owns and the other parts read and write under the same names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace ud6 {
+
+// The value of hint_pair that shows no finger hint.
+inline constexpr std::int16_t NO_HINT = 40;
+
+// How update_frame_counter reacts; any value but PRESET and SILENT acts as SHOW.
+inline constexpr std::int16_t COUNTER_SHOW = 1;
+inline constexpr std::int16_t COUNTER_PRESET = 2;
+inline constexpr std::int16_t COUNTER_SILENT = 8;
+
+// A frame holds at most 25 characters and its end mark.
+inline constexpr std::size_t FRAME_LINE_SIZE = 26;
+using FrameLine = std::array<char, FRAME_LINE_SIZE>;
+
+// ESC at a typing line or a space prompt: thrown there, caught only by the
+// exercise menu loop, which abandons everything that ran for the exercise.
+struct ReturnToMenu {};
+
+struct CourseState {
+    // Driver and exercise menu.
+    std::int16_t current_exercise = 1;
+    std::int16_t alphabet = 0;  // 0 Latin letters, 1 Russian letters
+    std::array<char, 9> lesson_file_name = {'t', 'e', 'x', 't', '2', '.', 'u', 'd', '\0'};
+    std::int16_t hint_base = 1;
+    bool remedial_mode = false;
+    std::int16_t hint_pair = 0;
+    std::int16_t previous_hint_pair = 0;
+    std::int16_t counter_mode = 0;
+    FrameLine frame_line{};
+
+    // Lesson reader.
+    bool lesson_file_open = false;
+    bool lesson_file_missing = false;
+    std::string lesson_bytes;  // the whole lesson file, read once when it is opened
+    std::int16_t reader_exercise = 0;
+    std::int32_t lesson_position = 0;
+    char frame_end_char = '`';
+    std::array<std::int16_t, 10> lesson_offsets{};  // indexed by exercise 1 to 9
+
+    // Remediation.
+    FrameLine saved_line{};
+
+    // Finger hints.
+    std::int16_t hintless_frames = 0;
+
+    // Screen furniture.
+    std::int16_t frames_to_end = 0;
+
+    // Exercise sequencing.
+    std::int16_t drill_position = 0;
+    std::int16_t drill_exercise = 0;
+};
+
+// The one instance for the run; tests reset it by assigning CourseState{}.
+extern CourseState course;
+
+// Length of the end-marked frame_line (or any FrameLine).
+inline std::int16_t line_length(const FrameLine& line) {
+    std::int16_t length = 0;
+    while (static_cast<std::size_t>(length) < line.size() &&
+           line[static_cast<std::size_t>(length)] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
+}  // namespace ud6

@@ -1,0 +1,14 @@
+// Remedial mode: the notice that announces it and the frame on which every error
+// is worked off by two cryptograms.
+#pragma once
+
+#include <cstdint>
+
+namespace ud6 {
+
+void show_remedial_notice();
+void present_remedial_frame();
+// The key pair shown for drill-string index k of an alphabet.
+std::int16_t hint_pair_of(std::int16_t k, std::int16_t alphabet);
+
+}  // namespace ud6

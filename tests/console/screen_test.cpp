@@ -1,0 +1,241 @@
+// The screen writer's semantics: wrapping, scrolling on the last cell, clamping,
+// windows, clearing and colours.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/scripted.h"
+
+namespace console {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+  protected:
+    ScriptedBackend keys;
+    BackendScope scope{keys};
+};
+
+TEST_F(ConsoleTest, WritingFillsCellsInCurrentColours) {
+    set_text_colour(YELLOW);
+    set_background(BLUE);
+    move_to(3, 5);
+    write_text("ab");
+    EXPECT_EQ(screen().text(3, 5, 2), "ab");
+    EXPECT_EQ(screen().cell(3, 5), (Cell{'a', YELLOW, BLUE}));
+    EXPECT_EQ(screen().cursor_row(), 3);
+    EXPECT_EQ(screen().cursor_column(), 7);
+}
+
+TEST_F(ConsoleTest, BackgroundKeepsLowThreeBits) {
+    set_background(LIGHT_CYAN);
+    EXPECT_EQ(get_background(), CYAN);
+    set_background(13);
+    EXPECT_EQ(get_background(), MAGENTA);
+    set_text_colour(YELLOW + BLINK);
+    EXPECT_EQ(get_text_colour(), 30);
+}
+
+struct MoveCase {
+    int row, column, want_row, want_column;
+};
+
+TEST_F(ConsoleTest, MoveToClampsToTheWindow) {
+    const MoveCase cases[] = {
+        {0, 0, 1, 1}, {-5, 90, 1, 80}, {26, 81, 25, 80}, {12, 40, 12, 40}, {25, 80, 25, 80},
+    };
+    for (const auto& c : cases) {
+        move_to(c.row, c.column);
+        EXPECT_EQ(screen().cursor_row(), c.want_row) << c.row << "," << c.column;
+        EXPECT_EQ(screen().cursor_column(), c.want_column) << c.row << "," << c.column;
+    }
+    set_text_window(8, 4, 12, 76);
+    const MoveCase window_cases[] = {
+        {1, 1, 8, 4}, {0, 0, 8, 4}, {5, 73, 12, 76}, {9, 99, 12, 76}, {2, 3, 9, 6},
+    };
+    for (const auto& c : window_cases) {
+        move_to(c.row, c.column);
+        EXPECT_EQ(screen().cursor_row(), c.want_row) << c.row << "," << c.column;
+        EXPECT_EQ(screen().cursor_column(), c.want_column) << c.row << "," << c.column;
+    }
+}
+
+TEST_F(ConsoleTest, WritingPastRightEdgeWrapsToNextRow) {
+    move_to(4, 79);
+    write_text("xyz");
+    EXPECT_EQ(screen().text(4, 79, 2), "xy");
+    EXPECT_EQ(screen().text(5, 1, 1), "z");
+}
+
+TEST_F(ConsoleTest, FillingBottomRightCellScrollsAtOnce) {
+    set_background(BLUE);
+    move_to(1, 1);
+    write_text("top");
+    move_to(25, 79);
+    set_background(GREEN);
+    write_text("ab");
+    // The screen moved up one row: "top" is gone, the bottom row is blank in green.
+    EXPECT_EQ(screen().text(1, 1, 3), "   ");
+    EXPECT_EQ(screen().text(24, 79, 2), "ab");
+    EXPECT_EQ(screen().cell(25, 1), (Cell{' ', LIGHT_GREY, GREEN}));
+    EXPECT_EQ(screen().cursor_row(), 25);
+    EXPECT_EQ(screen().cursor_column(), 1);
+}
+
+TEST_F(ConsoleTest, WritingTo79ColumnsOfLastRowDoesNotScroll) {
+    move_to(1, 1);
+    write_text("top");
+    move_to(25, 1);
+    write_text(std::string(79, '=').c_str());
+    EXPECT_EQ(screen().text(1, 1, 3), "top");
+    EXPECT_EQ(screen().cursor_column(), 80);
+}
+
+TEST_F(ConsoleTest, LineFeedAndCarriageReturnMove) {
+    move_to(5, 10);
+    write_text("ab\ncd\rX");
+    EXPECT_EQ(screen().text(5, 10, 2), "ab");
+    EXPECT_EQ(screen().text(6, 1, 2), "Xd");
+}
+
+TEST_F(ConsoleTest, OtherControlBytesShowAsGlyphs) {
+    move_to(1, 1);
+    const char text[] = {9, 7, 8, 26, 27, 127, 0};
+    write_text(text);
+    EXPECT_EQ(screen().text(1, 1, 6), "○•◘→←⌂");
+}
+
+TEST_F(ConsoleTest, ZeroByteEndsTheText) {
+    move_to(1, 1);
+    const char text[] = {'a', 0, 'b', 0};
+    write_text(text);
+    EXPECT_EQ(screen().text(1, 1, 2), "a ");
+}
+
+TEST_F(ConsoleTest, WindowWrapsAndScrollsInsideItself) {
+    move_to(7, 1);
+    write_text("above");
+    set_text_window(8, 4, 12, 8);  // 5 wide, 5 high
+    set_background(BLUE);
+    // 31 characters: the 25th and the 30th fill the window's last cell and scroll it.
+    write_text("0123456789abcdefghijklmnopqrstu");
+    EXPECT_EQ(screen().text(7, 1, 5), "above");
+    EXPECT_EQ(screen().text(8, 4, 5), "abcde");
+    EXPECT_EQ(screen().text(11, 4, 5), "pqrst");
+    EXPECT_EQ(screen().text(12, 4, 5), "u    ");
+    EXPECT_EQ(screen().cell(12, 5), (Cell{' ', LIGHT_GREY, BLUE}));
+    EXPECT_EQ(screen().cell(12, 9), (Cell{' ', LIGHT_GREY, BLACK}));  // outside the window
+    EXPECT_EQ(screen().cursor_row(), 12);
+    EXPECT_EQ(screen().cursor_column(), 5);
+}
+
+TEST_F(ConsoleTest, ClearScreenClearsEverythingWhateverTheWindow) {
+    move_to(1, 1);
+    write_text("corner");
+    set_text_window(10, 10, 12, 20);
+    set_background(RED);
+    clear_screen();
+    EXPECT_EQ(screen().cell(1, 1), (Cell{' ', LIGHT_GREY, RED}));
+    EXPECT_EQ(screen().cell(25, 80), (Cell{' ', LIGHT_GREY, RED}));
+    EXPECT_EQ(screen().cursor_row(), 10);
+    EXPECT_EQ(screen().cursor_column(), 10);
+}
+
+TEST_F(ConsoleTest, ResetTextModeRestoresColoursWindowAndPosition) {
+    set_text_colour(YELLOW);
+    set_background(BLUE);
+    set_text_window(5, 5, 10, 10);
+    write_text("x");
+    reset_text_mode();
+    EXPECT_EQ(get_text_colour(), LIGHT_GREY);
+    EXPECT_EQ(get_background(), BLACK);
+    EXPECT_EQ(screen().cell(5, 5), (Cell{' ', LIGHT_GREY, BLACK}));
+    EXPECT_EQ(screen().cursor_row(), 1);
+    EXPECT_EQ(screen().cursor_column(), 1);
+    move_to(25, 80);
+    EXPECT_EQ(screen().cursor_row(), 25);
+}
+
+TEST_F(ConsoleTest, ExtendedKeyReadsAsZeroThenScanCode) {
+    keys.press('a').press_extended(72).press(13);
+    EXPECT_EQ(read_key(), 'a');
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_TRUE(key_waiting());  // the scan code is owed
+    EXPECT_EQ(read_key(), 72);
+    EXPECT_FALSE(key_waiting());  // Enter is typed only when the program waits
+    EXPECT_EQ(read_key(), 13);
+    EXPECT_THROW(read_key(), InputEnded);
+}
+
+TEST_F(ConsoleTest, TypedAheadKeysAreWaiting) {
+    keys.type_ahead("ab").type("c");
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(read_key(), 'a');
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(read_key(), 'b');
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(read_key(), 'c');
+}
+
+TEST_F(ConsoleTest, TypedCyrillicArrivesAsCodePage866) {
+    keys.type("рЖ");
+    EXPECT_EQ(read_key(), 224);
+    EXPECT_EQ(read_key(), 134);
+}
+
+TEST_F(ConsoleTest, ClockMovesWhereTheScriptSays) {
+    keys.set_clock(100);
+    keys.press('a').advance_clock(5).press('b');
+    EXPECT_EQ(now_seconds(), 100);
+    read_key();
+    EXPECT_EQ(now_seconds(), 100);
+    read_key();
+    EXPECT_EQ(now_seconds(), 105);
+}
+
+TEST(SecondsBetween, DifferenceAcrossTheSignedWrap) {
+    EXPECT_EQ(seconds_between(INT32_MAX - 1, INT32_MIN + 1), 3);
+    EXPECT_EQ(seconds_between(100, 280), 180);
+}
+
+TEST_F(ConsoleTest, RandomNumbersAreDeterministicAndInRange) {
+    seed_random(999);
+    int first[5];
+    for (int& v : first) {
+        v = random_int();
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 32767);
+    }
+    seed_random(999);
+    for (int v : first) {
+        EXPECT_EQ(random_int(), v);
+    }
+    seed_random(65535);
+    bool low = false, high = false;
+    for (int i = 0; i < 1000; ++i) {
+        const int v = random_int();
+        low |= v < 5462;
+        high |= v > 27306;
+    }
+    EXPECT_TRUE(low && high);
+}
+
+TEST_F(ConsoleTest, BeepRingsTheBell) {
+    beep();
+    beep();
+    EXPECT_EQ(keys.bell_count(), 2);
+}
+
+TEST(Cp866Text, CompileTimeConversionKeepsLatinLookAlikes) {
+    constexpr auto text = cp866(u8"Пpавaя pука");  // Latin p and a, as the screens have them
+    EXPECT_EQ(text.size(), 11U);
+    EXPECT_EQ(static_cast<unsigned char>(text.c_str()[0]), 143);  // П
+    EXPECT_EQ(text.c_str()[1], 'p');
+    EXPECT_EQ(text.c_str()[4], 'a');
+    EXPECT_EQ(static_cast<unsigned char>(text.c_str()[5]), 239);  // я
+    EXPECT_EQ(text.c_str()[11], '\0');
+    constexpr auto box = cp866(u8"╔═█");
+    EXPECT_EQ(std::string(box.c_str()), "\xC9\xCD\xDB");
+}
+
+}  // namespace
+}  // namespace console
