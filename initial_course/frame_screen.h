@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "initial_course/course_state.h"
+
 namespace ud6 {
 
 inline constexpr std::size_t DRILL_SLOT = 120;
@@ -20,5 +22,11 @@ std::int16_t type_line(std::int16_t start);
 void present_frame();
 void draw_error_reserve();
 void draw_typing_box();
+
+// Column of the first character of a line of `length` characters, centred on
+// column 40 of rows 13 and 14.
+std::int16_t line_column(std::int16_t length);
+// Writes an end-marked line at the text position, never reading past its buffer.
+void write_frame_line(const FrameLine& line);
 
 }  // namespace ud6

@@ -1,0 +1,153 @@
+// Remedial mode: the notice at rows 8 to 14 of a framed screen, and the lesson
+// frame on which each error is worked off by two cryptograms on frame screens of
+// their own before the line is shown again, the typed part on row 14.
+#include "initial_course/remediation.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "initial_course/course_state.h"
+#include "initial_course/frame_screen.h"
+#include "initial_course/screen_furniture.h"
+
+namespace ud6 {
+
+namespace {
+
+using console::cp866;
+
+constexpr auto NOTICE_1 = cp866(u8"Ceйчас вы пеpеходите в такой pежим pаботы,");
+constexpr auto NOTICE_2 = cp866(u8"когда после каждой ошибки необходимо будет");
+constexpr auto NOTICE_3 = cp866(u8"выполнить pаботy над ошибками, т.e. напеча-");
+constexpr auto NOTICE_4 = cp866(u8"тать пpедлагаемые кpиптогpаммы.");
+
+struct NoticeLine {
+    int row = 0;
+    int column = 0;
+    const char* text = nullptr;
+};
+
+constexpr std::array<NoticeLine, 4> notice_lines = {{
+    {8, 20, NOTICE_1.c_str()},
+    {10, 20, NOTICE_2.c_str()},
+    {12, 20, NOTICE_3.c_str()},
+    {14, 27, NOTICE_4.c_str()},
+}};
+
+// The first index k of the drill string that holds `c` as the first or middle
+// character of an item, so that character k + 1 is its partner in that item.
+// Nothing for a character the drills do not hold, the group mark included.
+std::optional<std::int16_t> drill_index_of(char c, std::int16_t alphabet) {
+    const auto& drills = drill_string(alphabet);
+    for (std::size_t k = 0; k + 1 < drills.size() && drills[k + 1] != '\0'; ++k) {
+        if (drills[k] == c && drills[k] != '|' && drills[k + 1] != '|') {
+            return static_cast<std::int16_t>(k);
+        }
+    }
+    return std::nullopt;
+}
+
+// Shows the interrupted line again as it stood before the error: the model line
+// and, in light cyan under it, the p characters typed before it.
+void redraw_interrupted_line(std::int16_t p) {
+    const std::int16_t length = line_length(course.frame_line);
+    const std::int16_t column = line_column(length);
+    console::move_to(13, column);
+    console::set_text_colour(console::WHITE);
+    write_frame_line(course.frame_line);
+    console::set_text_colour(console::LIGHT_CYAN);
+    for (std::int16_t j = 0; j < p; ++j) {
+        console::move_to(14, column + j);
+        const char text[2] = {course.frame_line[static_cast<std::size_t>(j)], '\0'};
+        console::write_text(text);
+    }
+}
+
+// The two cryptograms for the error at position p, then the interrupted line
+// again; the frames-to-end bar stays silent meanwhile.
+void work_off_error(std::int16_t p, std::int16_t k) {
+    const auto& drills = drill_string(course.alphabet);
+    const char partner = drills[static_cast<std::size_t>(k) + 1];
+    course.counter_mode = COUNTER_SILENT;
+    course.saved_line = course.frame_line;
+    make_drill_line(course.saved_line[static_cast<std::size_t>(p)], partner);
+    course.hint_pair = hint_pair_of(k, course.alphabet);
+    present_frame();
+    make_drill_line(partner, drills[static_cast<std::size_t>(k)]);
+    present_frame();
+
+    course.frame_line = course.saved_line;
+    console::clear_screen();
+    draw_typing_box();
+    course.previous_hint_pair = course.hint_pair;
+    course.hint_pair = NO_HINT;
+    update_frame_counter(77);
+    redraw_interrupted_line(p);
+    course.counter_mode = COUNTER_SHOW;
+    update_frame_counter(77);
+}
+
+}  // namespace
+
+std::int16_t hint_pair_of(std::int16_t k, std::int16_t alphabet) {
+    if (alphabet == 1) {
+        return static_cast<std::int16_t>((k + 1) / 4);
+    }
+    if (k <= 7) {
+        return static_cast<std::int16_t>((k + 1) / 4);
+    }
+    if (k <= 43) {
+        return static_cast<std::int16_t>((k + 2) / 4);
+    }
+    // The punctuation items (53 to 72) take the pair their drill group shows; a
+    // plain (k + 3) / 4 would fall one pair short there.
+    if (k >= 53 && k <= 72) {
+        return static_cast<std::int16_t>((k + 7) / 4);
+    }
+    return static_cast<std::int16_t>((k + 3) / 4);
+}
+
+void show_remedial_notice() {
+    console::clear_screen();
+    draw_screen_frame();
+    console::set_text_colour(console::WHITE);
+    for (const NoticeLine& line : notice_lines) {
+        console::move_to(line.row, line.column);
+        console::write_text(line.text);
+    }
+    wait_for_space(33, 23, console::LIGHT_RED + console::BLINK);
+    console::set_text_colour(console::YELLOW);
+}
+
+void present_remedial_frame() {
+    const std::int16_t length = line_length(course.frame_line);
+    if (length == 0) {
+        return;  // nothing to type: no screen for an empty line
+    }
+    std::int16_t position = 0;
+    course.counter_mode = COUNTER_SHOW;
+    console::clear_screen();
+    draw_typing_box();
+    update_frame_counter(77);
+    draw_exercise_header(course.current_exercise);
+    redraw_interrupted_line(0);
+    for (;;) {
+        position = type_line(position);
+        if (position >= length) {
+            return;
+        }
+        const auto k =
+            drill_index_of(course.frame_line[static_cast<std::size_t>(position)], course.alphabet);
+        if (!k) {
+            // A character the drills do not hold has no cryptograms: the bell marks
+            // the error, and the user types the right key as on an ordinary frame.
+            console::beep();
+            continue;
+        }
+        work_off_error(position, *k);
+    }
+}
+
+}  // namespace ud6

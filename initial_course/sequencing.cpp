@@ -1,0 +1,147 @@
+// An exercise from its first frame to its last: the drill groups built from the
+// drill string, each followed by lesson frames up to a section mark, and the
+// frames-to-end count and the finger hint kept in step with them.
+#include "initial_course/sequencing.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "console/console.h"
+#include "initial_course/course_state.h"
+#include "initial_course/frame_screen.h"
+#include "initial_course/lesson_reader.h"
+#include "initial_course/remediation.h"
+#include "initial_course/screen_furniture.h"
+
+namespace ud6 {
+
+namespace {
+
+// Index in the drill string of the first item of exercises 2, 3, 4, 8 and 9;
+// exercise 1 starts at index 0.
+constexpr std::array<std::array<std::int16_t, 5>, 2> drill_starts = {{
+    {14, 34, 46, 53, 73},  // Latin
+    {15, 35, 51, 63, 79},  // Russian
+}};
+
+struct DrillStart {
+    std::int16_t position = 0;
+    // The pair before the exercise's first item: each item advances it by one.
+    std::int16_t hint_pair = 0;
+};
+
+// Where the items of an exercise begin; nothing for an exercise without drills.
+std::optional<DrillStart> drill_start_of(std::int16_t exercise, std::int16_t alphabet) {
+    const auto& starts = drill_starts[alphabet == 1 ? 1 : 0];
+    switch (exercise) {
+        case 1:
+            return DrillStart{0, -1};
+        case 2:
+            return DrillStart{starts[0], 3};
+        case 3:
+            return DrillStart{starts[1], 8};
+        case 4:
+            return DrillStart{starts[2], static_cast<std::int16_t>(11 + alphabet)};
+        case 8:
+            return DrillStart{starts[3], static_cast<std::int16_t>(14 + alphabet)};
+        case 9:
+            return DrillStart{starts[4], static_cast<std::int16_t>(18 + alphabet)};
+        default:
+            return std::nullopt;
+    }
+}
+
+// Two frames for one drill item, the pair of characters in both orders.
+void run_drill_item(char x, char y) {
+    ++course.hint_pair;
+    make_drill_line(x, y);
+    present_frame();
+    update_frame_counter(0);
+    make_drill_line(y, x);
+    present_frame();
+    update_frame_counter(0);
+}
+
+}  // namespace
+
+void run_drill_group(std::int16_t exercise) {
+    if (exercise == 0) {
+        course.drill_exercise = 0;
+        return;
+    }
+    if (exercise != course.drill_exercise) {
+        const auto start = drill_start_of(exercise, course.alphabet);
+        if (!start) {
+            return;
+        }
+        course.counter_mode = COUNTER_SHOW;
+        update_frame_counter(exercise);
+        course.drill_exercise = exercise;
+        course.drill_position = start->position;
+        course.hint_pair = start->hint_pair;
+        course.previous_hint_pair = start->hint_pair;
+    }
+    const auto& drills = drill_string(course.alphabet);
+    // Stays inside the string even when asked for more groups than it holds:
+    // past its end a group is empty.
+    const auto at = [&drills](std::int16_t i) {
+        return i >= 0 && static_cast<std::size_t>(i) < drills.size()
+                   ? drills[static_cast<std::size_t>(i)]
+                   : '\0';
+    };
+    while (at(course.drill_position) != '|' && at(course.drill_position) != '\0' &&
+           at(static_cast<std::int16_t>(course.drill_position + 1)) != '\0') {
+        run_drill_item(at(course.drill_position),
+                       at(static_cast<std::int16_t>(course.drill_position + 1)));
+        course.drill_position = static_cast<std::int16_t>(course.drill_position + 3);
+    }
+    if (at(course.drill_position) == '|') {
+        ++course.drill_position;
+    }
+}
+
+std::int16_t run_lesson_frames(std::int16_t exercise) {
+    if (exercise == 5 || exercise == 6 || exercise == 7) {
+        course.counter_mode = COUNTER_PRESET;
+        update_frame_counter(exercise);
+        course.counter_mode = COUNTER_SHOW;
+    }
+    std::int16_t result = 0;
+    do {
+        result = read_frame(exercise);
+        if (line_length(course.frame_line) == 0) {
+            break;  // the file ended: there is no frame to show or count
+        }
+        if (result == REMEDIAL_MARK) {
+            show_remedial_notice();
+            course.remedial_mode = true;
+        }
+        if (course.current_exercise == 7) {
+            course.remedial_mode = false;
+        }
+        if (course.remedial_mode) {
+            present_remedial_frame();
+        } else {
+            present_frame();
+        }
+        update_frame_counter(0);
+    } while (result >= 0);
+    return result == SECTION_MARK ? -1 : 0;
+}
+
+std::int16_t run_exercise(std::int16_t exercise) {
+    read_frame(0);
+    run_drill_group(0);
+    std::int16_t result = 0;
+    do {
+        run_drill_group(exercise);
+        console::clear_screen();
+        course.previous_hint_pair = course.hint_pair;
+        course.hint_pair = NO_HINT;
+        result = run_lesson_frames(exercise);
+    } while (result == -1);
+    return static_cast<std::int16_t>(result + 1);
+}
+
+}  // namespace ud6
