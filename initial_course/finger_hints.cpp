@@ -41,7 +41,7 @@ consteval char key(const char8_t (&letter)[N]) {
 }
 
 // The key shown in the left box and the one in the right box, per pair.
-constexpr std::array<KeyPair, 25> latin_key_pair_table = {{
+constexpr auto latin_key_pair_table = std::to_array<KeyPair>({
     {'j', 'k'},   // 0
     {'d', 'f'},   // 1
     {'a', 's'},   // 2
@@ -67,8 +67,9 @@ constexpr std::array<KeyPair, 25> latin_key_pair_table = {{
     {'2', '3'},   // 22
     {'8', '9'},   // 23
     {'1', '0'},   // 24
-}};
-constexpr std::array<KeyPair, 26> russian_key_pair_table = {{
+});
+static_assert(latin_key_pair_table.size() == 25);
+constexpr auto russian_key_pair_table = std::to_array<KeyPair>({
     {key(u8"о"), key(u8"л")},  // 0
     {key(u8"в"), key(u8"а")},  // 1
     {key(u8"д"), key(u8"ж")},  // 2
@@ -91,9 +92,14 @@ constexpr std::array<KeyPair, 26> russian_key_pair_table = {{
     {'-', '?'},                // 19
     {' ', ' '},                // 20
     {'6', '7'},                // 21
-}};
+    {'4', '5'},                // 22
+    {'2', '3'},                // 23
+    {'8', '9'},                // 24
+    {'1', '0'},                // 25
+});
+static_assert(russian_key_pair_table.size() == 26);
 
-constexpr std::array<Hand, 25> latin_hand_table = {
+constexpr auto latin_hand_table = std::to_array<Hand>({
     Hand::RIGHT,  // 0
     Hand::LEFT,   // 1
     Hand::LEFT,   // 2
@@ -119,8 +125,9 @@ constexpr std::array<Hand, 25> latin_hand_table = {
     Hand::LEFT,   // 22
     Hand::RIGHT,  // 23
     Hand::BOTH,   // 24
-};
-constexpr std::array<Hand, 26> russian_hand_table = {
+});
+static_assert(latin_hand_table.size() == 25);
+constexpr auto russian_hand_table = std::to_array<Hand>({
     Hand::RIGHT,  // 0
     Hand::LEFT,   // 1
     Hand::RIGHT,  // 2
@@ -143,10 +150,15 @@ constexpr std::array<Hand, 26> russian_hand_table = {
     Hand::RIGHT,  // 19
     Hand::NONE,   // 20
     Hand::RIGHT,  // 21
-};
+    Hand::LEFT,   // 22
+    Hand::LEFT,   // 23
+    Hand::RIGHT,  // 24
+    Hand::BOTH,   // 25
+});
+static_assert(russian_hand_table.size() == 26);
 
 // The finger of the left key and the finger of the right key, per pair.
-constexpr std::array<FingerPair, 25> latin_finger_table = {{
+constexpr auto latin_finger_table = std::to_array<FingerPair>({
     {Finger::INDEX, Finger::MIDDLE},   // 0
     {Finger::MIDDLE, Finger::INDEX},   // 1
     {Finger::LITTLE, Finger::RING},    // 2
@@ -172,8 +184,9 @@ constexpr std::array<FingerPair, 25> latin_finger_table = {{
     {Finger::RING, Finger::MIDDLE},    // 22
     {Finger::MIDDLE, Finger::RING},    // 23
     {Finger::LITTLE, Finger::LITTLE},  // 24
-}};
-constexpr std::array<FingerPair, 26> russian_finger_table = {{
+});
+static_assert(latin_finger_table.size() == 25);
+constexpr auto russian_finger_table = std::to_array<FingerPair>({
     {Finger::INDEX, Finger::MIDDLE},   // 0
     {Finger::MIDDLE, Finger::INDEX},   // 1
     {Finger::RING, Finger::LITTLE},    // 2
@@ -196,7 +209,12 @@ constexpr std::array<FingerPair, 26> russian_finger_table = {{
     {Finger::LITTLE, Finger::LITTLE},  // 19
     {Finger::NONE, Finger::NONE},      // 20
     {Finger::INDEX, Finger::INDEX},    // 21
-}};
+    {Finger::INDEX, Finger::INDEX},    // 22
+    {Finger::RING, Finger::MIDDLE},    // 23
+    {Finger::MIDDLE, Finger::RING},    // 24
+    {Finger::LITTLE, Finger::LITTLE},  // 25
+});
+static_assert(russian_finger_table.size() == 26);
 
 static_assert(latin_key_pair_table.size() == latin_hand_table.size() &&
               latin_key_pair_table.size() == latin_finger_table.size());
