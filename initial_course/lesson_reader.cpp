@@ -1,0 +1,221 @@
+// The lesson text file of the chosen alphabet, read whole on first use, and the
+// reader that hands out its frames one at a time with the mark that ends each.
+// A file that cannot be read is named in a message on rows 11 and 13.
+#include "initial_course/lesson_reader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "initial_course/course_state.h"
+#include "initial_course/screen_furniture.h"
+
+namespace ud6 {
+
+namespace {
+
+using console::cp866;
+
+// Per alphabet, the offset of the byte just before each exercise's section;
+// exercise 1's section starts the file.
+constexpr std::array<std::array<std::int16_t, 10>, 2> lesson_offsets_table = {{
+    {0, -1, 196, 434, 782, 1029, 1224, 2094, 2844, 3774},   // Latin letters
+    {0, -1, 177, 713, 1184, 1852, 2047, 2942, 3817, 4567},  // Russian letters
+}};
+
+constexpr char GRAVE_ACCENT = '`';  // frame mark
+constexpr char WORD_MARK = ' ';     // frame mark of exercise 5, whose frames are words
+constexpr char REMEDIAL = '|';
+constexpr char SECTION_END = '}';
+constexpr char EXERCISE_END = '~';
+constexpr char END_OF_FILE = 26;  // text mode: nothing after it is read
+constexpr std::int16_t WORD_EXERCISE = 5;
+
+// Longer frames are cut: everything is typed from a 26-byte line.
+constexpr std::size_t MAX_FRAME_LENGTH = FRAME_LINE_SIZE - 1;
+constexpr std::size_t WORD_LENGTH = 4;
+constexpr std::size_t WORD_COPIES = 4;
+static_assert(WORD_COPIES * (WORD_LENGTH + 1) - 1 <= MAX_FRAME_LENGTH);
+
+// A lesson file is a few kilobytes; reading stops here, so that positions stay
+// far inside their 32 bits whatever the file holds.
+constexpr std::size_t MAX_LESSON_BYTES = std::size_t{1} << 20;
+
+constexpr auto MISSING_FILE = cp866(u8"НЕ НАЙДЕН ФАЙЛ УРОКОВ ");
+constexpr auto MISSING_FILE_ADVICE = cp866(u8"ОН ДОЛЖЕН НАХОДИТЬСЯ В ТЕКУЩЕМ КАТАЛОГЕ");
+constexpr auto UNREADABLE_FILE = cp866(u8"НЕ УДАЕТСЯ ПРОЧИТАТЬ ФАЙЛ УРОКОВ ");
+constexpr auto UNREADABLE_FILE_ADVICE = cp866(u8"ПРОВЕРЬТЕ, ЧТО ЕГО МОЖНО ЧИТАТЬ");
+
+enum class LoadResult { loaded, missing, unreadable };
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+LoadResult load_lesson_file() {
+    errno = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file(
+        std::fopen(course.lesson_file_name.data(), "rb"));
+    if (!file) {
+        return errno == ENOENT ? LoadResult::missing : LoadResult::unreadable;
+    }
+    std::string bytes;
+    std::array<char, 4096> buffer{};
+    while (bytes.size() < MAX_LESSON_BYTES) {
+        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        bytes.append(buffer.data(), count);
+        if (count < buffer.size()) {
+            break;
+        }
+    }
+    // A directory opens, but reading it fails.
+    if (std::ferror(file.get()) != 0) {
+        return LoadResult::unreadable;
+    }
+    if (bytes.size() > MAX_LESSON_BYTES) {
+        bytes.resize(MAX_LESSON_BYTES);
+    }
+    if (const auto end = bytes.find(END_OF_FILE); end != std::string::npos) {
+        bytes.resize(end);
+    }
+    course.lesson_bytes = std::move(bytes);
+    return LoadResult::loaded;
+}
+
+void write_centred(int row, std::string_view text) {
+    const std::string line(text);
+    console::move_to(row, 40 - static_cast<int>(line.size()) / 2);
+    console::write_text(line.c_str());
+}
+
+// The exercise cannot go on without its frames: the message, then back to the menu.
+[[noreturn]] void report_lesson_file(LoadResult result) {
+    const std::string name(course.lesson_file_name.data());
+    const bool missing = result == LoadResult::missing;
+    console::clear_screen();
+    draw_screen_frame();
+    console::set_text_colour(console::WHITE);
+    write_centred(11, std::string(missing ? MISSING_FILE.view() : UNREADABLE_FILE.view()) + name);
+    write_centred(13, missing ? MISSING_FILE_ADVICE.view() : UNREADABLE_FILE_ADVICE.view());
+    wait_for_space(33, 23, console::LIGHT_RED + console::BLINK);
+    console::set_text_colour(console::YELLOW);
+    throw ReturnToMenu{};
+}
+
+// Opens the file on first use; a file that could not be read is tried again at
+// the next exercise that needs it.
+void open_lesson_file() {
+    const LoadResult result = load_lesson_file();
+    course.lesson_file_missing = result != LoadResult::loaded;
+    if (result != LoadResult::loaded) {
+        report_lesson_file(result);
+    }
+    course.lesson_file_open = true;
+}
+
+// The byte at an offset as text mode reads it: a carriage return before a line
+// feed gives the line feed. Offsets count the bytes of the file as it is stored.
+char lesson_byte(std::size_t offset) {
+    const std::string& bytes = course.lesson_bytes;
+    if (bytes[offset] == '\r' && offset + 1 < bytes.size() && bytes[offset + 1] == '\n') {
+        return '\n';
+    }
+    return bytes[offset];
+}
+
+bool ends_frame(char c) {
+    return c == REMEDIAL || c == SECTION_END || c == EXERCISE_END || c == course.frame_end_char;
+}
+
+std::int16_t mark_result(char mark) {
+    switch (mark) {
+        case REMEDIAL:
+            return REMEDIAL_MARK;
+        case SECTION_END:
+            return SECTION_MARK;
+        case EXERCISE_END:
+            return EXERCISE_END_MARK;
+        default:
+            return FRAME_MARK;
+    }
+}
+
+// An exercise-5 frame is its word four times with single blanks between. A word
+// keeps at most four characters; a shorter one is repeated as it is.
+void make_word_line(std::size_t word_length) {
+    FrameLine& line = course.frame_line;
+    const std::size_t kept = word_length < WORD_LENGTH ? word_length : WORD_LENGTH;
+    std::size_t out = kept;
+    for (std::size_t copy = 1; copy < WORD_COPIES; ++copy) {
+        line[out++] = ' ';
+        for (std::size_t i = 0; i < kept; ++i) {
+            line[out++] = line[i];
+        }
+    }
+    line[out] = '\0';
+}
+
+}  // namespace
+
+void load_lesson_offsets() {
+    course.lesson_offsets = lesson_offsets_table[course.alphabet == 1 ? 1 : 0];
+}
+
+std::int16_t read_frame(std::int16_t exercise) {
+    if (!course.lesson_file_open) {
+        open_lesson_file();
+    }
+    if (exercise == 0) {
+        course.reader_exercise = 0;
+        return FRAME_MARK;
+    }
+    FrameLine& line = course.frame_line;
+    line[0] = '\0';
+    if (exercise < 1 || exercise > 9) {
+        return EXERCISE_END_MARK;  // no such section
+    }
+    if (exercise != course.reader_exercise) {
+        course.reader_exercise = exercise;
+        course.frame_end_char = exercise == WORD_EXERCISE ? WORD_MARK : GRAVE_ACCENT;
+        course.lesson_position = course.lesson_offsets[static_cast<std::size_t>(exercise)];
+    }
+
+    // Every frame ends at a mark or at the end of the file, whichever comes first;
+    // a section without its closing mark thus ends the exercise there.
+    const auto size = static_cast<std::int64_t>(course.lesson_bytes.size());
+    std::int64_t position = std::int64_t{course.lesson_position} + 1;
+    if (position < 0 || position >= size) {
+        return EXERCISE_END_MARK;  // nothing left to take: the line stays empty
+    }
+    std::size_t length = 0;
+    std::int16_t result = EXERCISE_END_MARK;
+    for (;; ++position) {
+        const char c = lesson_byte(static_cast<std::size_t>(position));
+        if (length < MAX_FRAME_LENGTH) {
+            line[length++] = c;
+        }
+        if (position + 1 >= size) {
+            break;
+        }
+        const char next = lesson_byte(static_cast<std::size_t>(position + 1));
+        if (ends_frame(next)) {
+            ++position;
+            result = mark_result(next);
+            break;
+        }
+    }
+    course.lesson_position = static_cast<std::int32_t>(position);
+    line[length] = '\0';
+    if (course.reader_exercise == WORD_EXERCISE) {
+        make_word_line(length);
+    }
+    return result;
+}
+
+}  // namespace ud6
