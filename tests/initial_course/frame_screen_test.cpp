@@ -1,0 +1,404 @@
+// The frame screen and its keystroke check: drill lines, the screen's layout, right
+// and wrong keys, the error reserve and the restart after the fourth error, the
+// forgotten blank, TAB, ESC and the keys the check translates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/scripted.h"
+#include "initial_course/course_state.h"
+#include "initial_course/frame_screen.h"
+
+namespace ud6 {
+namespace {
+
+using console::BLINK;
+using console::LIGHT_CYAN;
+using console::LIGHT_RED;
+using console::YELLOW;
+
+constexpr int BLINKING_LIGHT_RED = LIGHT_RED + BLINK;
+
+void set_frame_line(std::string_view utf8) {
+    const std::string bytes = console::to_cp866(utf8);
+    course.frame_line = {};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        course.frame_line.at(i) = bytes[i];
+    }
+}
+
+std::string frame_line_text() {
+    return console::to_utf8(std::string(course.frame_line.data(),
+                                        static_cast<std::size_t>(line_length(course.frame_line))));
+}
+
+class FrameScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        course = CourseState{};
+        prepare_drill_strings();
+        console::set_background(console::CYAN);
+        console::set_text_colour(YELLOW);
+        keys.on_wait([this](const console::Screen& s) { waits.push_back(s); });
+    }
+    void TearDown() override { course = CourseState{}; }
+
+    const console::Screen& screen() const { return console::screen(); }
+
+    console::ScriptedBackend keys;
+    console::BackendScope scope{keys};
+    std::vector<console::Screen> waits;  // the screen at every key wait
+};
+
+struct Placed {
+    int row;
+    int column;
+    std::string text;
+    int colour;
+};
+
+// Glyphs in a UTF-8 text (the ring has no code page byte above 127, so the
+// text is counted as it stands).
+int glyph_count(std::string_view utf8) {
+    int count = 0;
+    for (const char c : utf8) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+void expect_placed(const console::Screen& s, const std::vector<Placed>& expected) {
+    for (const Placed& p : expected) {
+        const int length = glyph_count(p.text);
+        EXPECT_EQ(s.text(p.row, p.column, length), p.text) << "at " << p.row << "," << p.column;
+        for (int i = 0; i < length; ++i) {
+            EXPECT_EQ(s.cell(p.row, p.column + i).colour, p.colour)
+                << "colour at " << p.row << "," << p.column + i;
+        }
+    }
+}
+
+constexpr std::string_view JK_LINE = "kkjjk jjkjk jkkjk kjkjk";
+
+TEST(MakeDrillLine, FillsThePatternWithTheTwoCharacters) {
+    course = CourseState{};
+    const struct {
+        char a, b;
+        std::string_view line;
+    } cases[] = {
+        {'j', 'k', "kkjjk jjkjk jkkjk kjkjk"},
+        {'k', 'j', "jjkkj kkjkj kjjkj jkjkj"},
+        {'s', 'a', "aassa ssasa saasa asasa"},
+        {'a', 's', "ssaas aasas assas sasas"},
+    };
+    for (const auto& c : cases) {
+        make_drill_line(c.a, c.b);
+        EXPECT_EQ(line_length(course.frame_line), 23);
+        EXPECT_EQ(frame_line_text(), c.line);
+    }
+}
+
+TEST(DrillStrings, HoldGroupsOfItemsAndTheQuoteAfterPreparation) {
+    prepare_drill_strings();
+    const struct {
+        std::int16_t alphabet;
+        std::size_t length;
+        std::size_t quote_index;
+    } cases[] = {{0, 93, 62}, {1, 99, 72}};
+    for (const auto& c : cases) {
+        const auto& drills = drill_string(c.alphabet);
+        const std::string_view text(drills.data());
+        EXPECT_EQ(text.size(), c.length);
+        EXPECT_EQ(text[c.quote_index], '"');
+        EXPECT_EQ(text.find(' '), std::string_view::npos);
+        // Every group is one or two items X Y X, ended by the group mark.
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('|', start);
+            ASSERT_NE(end, std::string_view::npos);
+            const std::size_t size = end - start;
+            ASSERT_TRUE(size == 3 || size == 6) << "group at " << start;
+            for (std::size_t item = start; item < end; item += 3) {
+                EXPECT_EQ(text[item], text[item + 2]) << "item at " << item;
+            }
+            start = end + 1;
+        }
+    }
+    // The Russian er of the fourth Russian group is the Latin letter.
+    EXPECT_EQ(std::string_view(drill_string(1).data()).substr(15, 3), console::to_cp866("пpп"));
+    EXPECT_EQ(drill_string(1)[16], 'p');
+}
+
+TEST_F(FrameScreenTest, ATypedFrameShowsItsLinesReserveBoxAndHint) {
+    course.current_exercise = 1;
+    course.hint_pair = 0;
+    make_drill_line('j', 'k');
+    keys.type(JK_LINE);
+    present_frame();
+
+    ASSERT_FALSE(waits.empty());
+    const console::Screen& first = waits.front();
+    const std::string ring = "○";
+    expect_placed(first, {
+                             {13, 29, std::string(JK_LINE), console::WHITE},
+                             {20, 7, ring, YELLOW},
+                             {21, 7, ring, YELLOW},
+                             {22, 7, ring, YELLOW},
+                             {23, 7, ring, YELLOW},
+                             {24, 2, "ЗАПАС", YELLOW},
+                             {24, 8, "ОШИБОК", YELLOW},
+                             {12, 25, "┌──────────────────────────────┐", console::BLUE},
+                             {13, 25, "│", console::BLUE},
+                             {13, 56, "│", console::BLUE},
+                             {14, 25, "│", console::BLUE},
+                             {14, 56, "│", console::BLUE},
+                             {15, 25, "└──────────────────────────────┘", console::BLUE},
+                             {5, 30, "j", console::WHITE},
+                             {5, 50, "k", console::WHITE},
+                         });
+    EXPECT_EQ(first.text(13, 26, 3), "   ");
+    EXPECT_EQ(first.text(13, 52, 4), "    ");
+    EXPECT_EQ(first.cursor_row(), 14);
+    EXPECT_EQ(first.cursor_column(), 29);
+    // The screen frame and the exercise header are there too.
+    EXPECT_EQ(first.text(1, 1, 1), "╔");
+    EXPECT_EQ(first.text(25, 79, 1), "╝");
+    expect_placed(first, {{3, 64, "УПРАЖНЕНИЕ N 1", console::LIGHT_MAGENTA}});
+
+    expect_placed(
+        screen(),
+        {{14, 29, std::string(JK_LINE), LIGHT_CYAN}, {20, 7, ring, YELLOW}, {23, 7, ring, YELLOW}});
+    EXPECT_EQ(keys.bell_count(), 0);
+    EXPECT_EQ(keys.keys_left(), 0u);
+}
+
+TEST_F(FrameScreenTest, DrawTypingBoxClearsTheRowsLeftOfTheBox) {
+    for (int row = 12; row <= 15; ++row) {
+        console::move_to(row, 1);
+        console::write_text("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    }
+    draw_typing_box();
+    for (int row = 12; row <= 15; ++row) {
+        EXPECT_EQ(screen().text(row, 2, 23), std::string(23, ' ')) << row;
+        EXPECT_EQ(screen().cell(row, 2).background, console::CYAN);
+    }
+    EXPECT_EQ(screen().text(13, 26, 5), "     ");
+}
+
+TEST_F(FrameScreenTest, AWrongKeyStaysUnderItsCharacterUntilTheRightOneOverwritesIt) {
+    course.current_exercise = 1;
+    make_drill_line('j', 'k');
+    keys.type("kx");
+    EXPECT_THROW(present_frame(), console::InputEnded);
+    EXPECT_EQ(screen().text(14, 29, 3), "kx ");
+    EXPECT_EQ(screen().cell(14, 30).colour, LIGHT_CYAN);
+    EXPECT_EQ(screen().cursor_row(), 14);
+    EXPECT_EQ(screen().cursor_column(), 30);
+    EXPECT_EQ(screen().cell(20, 7).colour, BLINKING_LIGHT_RED);
+    EXPECT_EQ(screen().cell(21, 7).colour, YELLOW);
+    EXPECT_EQ(keys.bell_count(), 1);
+}
+
+TEST_F(FrameScreenTest, ThreeErrorsLeaveThreeBlinkingCellsAndTheLineCanBeFinished) {
+    course.current_exercise = 1;
+    make_drill_line('j', 'k');
+    keys.type("kxyz").type(JK_LINE.substr(1));
+    present_frame();
+    for (int row = 20; row <= 22; ++row) {
+        EXPECT_EQ(screen().cell(row, 7).ch, console::RING) << row;
+        EXPECT_EQ(screen().cell(row, 7).colour, BLINKING_LIGHT_RED) << row;
+    }
+    EXPECT_EQ(screen().cell(23, 7).colour, YELLOW);
+    EXPECT_EQ(screen().text(14, 29, 23), JK_LINE);
+    EXPECT_EQ(screen().text(19, 20, 10), std::string(10, ' '));
+    EXPECT_EQ(keys.bell_count(), 3);
+}
+
+TEST_F(FrameScreenTest, TheFourthErrorWarnsWaitsForSpaceAndRestartsTheFrame) {
+    course.current_exercise = 1;
+    make_drill_line('j', 'k');
+    keys.type("kwxyz").type("abc ").type(JK_LINE);
+    present_frame();
+    // Waits: five keys of the line, then the prompt, where only Space goes on.
+    ASSERT_GE(waits.size(), 10u);
+    const console::Screen& prompt = waits[5];
+    expect_placed(prompt, {{19, 20, "БУДЬТЕ ВНИМАТЕЛЬНЕЙ, ПОПРОБУЙТЕ ЕЩЕ РАЗ!", LIGHT_CYAN},
+                           {21, 33, "НАЖМИТЕ ПРОБЕЛ", BLINKING_LIGHT_RED}});
+    for (int row = 20; row <= 23; ++row) {
+        EXPECT_EQ(prompt.cell(row, 7).colour, BLINKING_LIGHT_RED) << row;
+    }
+    EXPECT_EQ(prompt.text(14, 29, 2), "kz");
+
+    const console::Screen& restarted = waits[9];
+    for (int row = 20; row <= 23; ++row) {
+        EXPECT_EQ(restarted.cell(row, 7).colour, YELLOW) << row;
+    }
+    EXPECT_EQ(restarted.text(14, 29, 23), std::string(23, ' '));
+    EXPECT_EQ(restarted.text(19, 20, 10), std::string(10, ' '));
+    EXPECT_EQ(restarted.text(13, 29, 23), JK_LINE);
+    EXPECT_EQ(screen().text(14, 29, 23), JK_LINE);
+    EXPECT_EQ(keys.bell_count(), 4);
+}
+
+TEST_F(FrameScreenTest, EscAtTheFourthErrorPromptReturnsToTheMenu) {
+    course.current_exercise = 1;
+    make_drill_line('j', 'k');
+    keys.type("wxyz").press(27);
+    EXPECT_THROW(present_frame(), ReturnToMenu);
+}
+
+TEST_F(FrameScreenTest, AForgottenBlankShowsTheReminderUntilSpaceAndCountsNoError) {
+    course.current_exercise = 1;
+    make_drill_line('j', 'k');
+    // After "kkjjk" the blank is due: "j" is taken as the forgotten blank, then
+    // every key but Space is ignored, TAB and ESC included.
+    keys.type("kkjjkj").press(9).press(27).type("x ").type(JK_LINE.substr(6));
+    present_frame();
+    ASSERT_GE(waits.size(), 11u);
+    for (const std::size_t wait : {6u, 7u, 8u, 9u}) {
+        expect_placed(waits[wait], {{21, 26, "НЕ ЗАБЫВАЙТЕ ПЕЧАТАТЬ ПРОБЕЛ", YELLOW}});
+        EXPECT_EQ(waits[wait].cursor_row(), 14);
+        EXPECT_EQ(waits[wait].cursor_column(), 34);
+    }
+    const console::Screen& after = waits[10];
+    EXPECT_EQ(after.text(21, 26, 28), std::string(28, ' '));
+    EXPECT_EQ(after.cursor_row(), 14);
+    EXPECT_EQ(after.cursor_column(), 35);
+    EXPECT_EQ(after.text(14, 29, 7), "kkjjk  ");
+    EXPECT_EQ(screen().text(14, 29, 23), "kkjjk jjkjk jkkjk kjkjk");
+    EXPECT_EQ(screen().cell(20, 7).colour, YELLOW);
+    EXPECT_EQ(keys.bell_count(), 0);
+}
+
+TEST_F(FrameScreenTest, TheReminderAfterAnErrorIsLightCyan) {
+    course.current_exercise = 1;
+    set_frame_line("a b");
+    keys.type("ax").type("b");
+    EXPECT_THROW(present_frame(), console::InputEnded);
+    // The wrong key at a blank is the forgotten blank, not an error.
+    EXPECT_EQ(screen().text(21, 26, 28), "НЕ ЗАБЫВАЙТЕ ПЕЧАТАТЬ ПРОБЕЛ");
+    EXPECT_EQ(screen().cell(21, 26).colour, YELLOW);
+    EXPECT_EQ(keys.bell_count(), 0);
+
+    // At the start of a line the colour is still light cyan.
+    set_frame_line(" ab");
+    keys.type("x");
+    EXPECT_THROW(present_frame(), console::InputEnded);
+    EXPECT_EQ(screen().cell(21, 26).colour, LIGHT_CYAN);
+    EXPECT_EQ(screen().text(21, 26, 28), "НЕ ЗАБЫВАЙТЕ ПЕЧАТАТЬ ПРОБЕЛ");
+}
+
+TEST_F(FrameScreenTest, TabSkipsTheRestOfTheLine) {
+    course.current_exercise = 1;
+    make_drill_line('j', 'k');
+    keys.type("kk").press(9);
+    present_frame();
+    EXPECT_EQ(screen().text(14, 29, 23), "kk" + std::string(21, ' '));
+    EXPECT_EQ(keys.keys_left(), 0u);
+
+    course.frame_line = {};
+    make_drill_line('j', 'k');
+    keys.press(9);
+    EXPECT_EQ(type_line(0), 23);
+}
+
+TEST_F(FrameScreenTest, EscAtAKeystrokeReturnsToTheMenu) {
+    course.current_exercise = 1;
+    make_drill_line('j', 'k');
+    keys.type("kkj").press(27).type("jk");
+    EXPECT_THROW(present_frame(), ReturnToMenu);
+    EXPECT_EQ(keys.keys_left(), 2u);
+}
+
+TEST_F(FrameScreenTest, TranslatedAndExtendedKeysAreComparedAsTheCourseStoresThem) {
+    course.current_exercise = 1;
+    const struct {
+        std::string_view line;
+        std::vector<std::pair<std::uint8_t, bool>> presses;  // code, extended
+        int bells;
+        std::string_view typed;
+    } cases[] = {
+        // The Cyrillic er key matches the stored Latin "p".
+        {"pa", {{224, false}, {'a', false}}, 0, "pa"},
+        {"pa", {{'p', false}, {'a', false}}, 0, "pa"},
+        // The bracket key is the hard sign; a stored bracket cannot be typed.
+        {"ъa", {{93, false}, {'a', false}}, 0, "ъa"},
+        {"]", {{93, false}, {9, false}}, 1, "ъ"},
+        // A key without a character counts as its scan code: the up arrow is "H".
+        {"Ha", {{72, true}, {'a', false}}, 0, "Ha"},
+        {"a", {{80, true}, {'a', false}}, 1, "a"},
+    };
+    for (const auto& c : cases) {
+        const int bells_before = keys.bell_count();
+        set_frame_line(c.line);
+        for (const auto& [code, extended] : c.presses) {
+            if (extended) {
+                keys.press_extended(code);
+            } else {
+                keys.press(code);
+            }
+        }
+        present_frame();
+        const int length = line_length(course.frame_line);
+        const int typed_length = glyph_count(c.typed);
+        EXPECT_EQ(screen().text(14, 40 - length / 2, typed_length), c.typed) << c.line;
+        EXPECT_EQ(keys.bell_count() - bells_before, c.bells) << c.line;
+    }
+}
+
+TEST_F(FrameScreenTest, KeysTypedAheadAreDropped) {
+    course.current_exercise = 1;
+    make_drill_line('j', 'k');
+    // Keys waiting when the line starts, and again when it goes on after an
+    // error, are dropped; only the error itself counts.
+    keys.type_ahead("xyz").type("kw").type_ahead("qq").type(JK_LINE.substr(1));
+    present_frame();
+    EXPECT_EQ(keys.bell_count(), 1);
+    EXPECT_EQ(screen().cell(20, 7).colour, BLINKING_LIGHT_RED);
+    EXPECT_EQ(screen().cell(21, 7).colour, YELLOW);
+    EXPECT_EQ(screen().text(14, 29, 23), JK_LINE);
+}
+
+TEST_F(FrameScreenTest, ExerciseSevenShowsNoFingerHint) {
+    course.current_exercise = 7;
+    course.hint_pair = 0;
+    set_frame_line("Abc");
+    keys.type("Abc");
+    present_frame();
+    ASSERT_FALSE(waits.empty());
+    for (int row = 2; row <= 8; ++row) {
+        EXPECT_EQ(waits.front().text(row, 24, 32), std::string(32, ' ')) << row;
+    }
+    EXPECT_EQ(waits.front().text(13, 39, 3), "Abc");
+    EXPECT_EQ(course.hintless_frames, 0);
+}
+
+TEST_F(FrameScreenTest, AnEmptyFrameIsNotShown) {
+    course.current_exercise = 1;
+    course.frame_line = {};
+    console::move_to(10, 10);
+    console::write_text("mark");
+    const console::Screen before = screen();
+    present_frame();
+    for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
+        EXPECT_EQ(screen().row_text(row), before.row_text(row)) << row;
+    }
+    EXPECT_EQ(screen().cursor_column(), before.cursor_column());
+    EXPECT_EQ(keys.key_waits(), 0);
+}
+
+TEST_F(FrameScreenTest, ALineFillingTheWholeBufferIsShownWithoutReadingPastIt) {
+    course.current_exercise = 1;
+    course.frame_line.fill('a');  // no end mark at all
+    keys.press(9);
+    present_frame();
+    EXPECT_EQ(screen().text(13, 27, 26), std::string(26, 'a'));
+    EXPECT_EQ(screen().text(13, 53, 1), " ");
+}
+
+}  // namespace
+}  // namespace ud6
