@@ -1,0 +1,337 @@
+#include "console/keyboard.h"
+
+#include <algorithm>
+
+#include "console/cp866.h"
+
+namespace console {
+
+namespace {
+
+struct FinalKey {
+    std::uint8_t final_byte = 0;
+    std::uint8_t scan = 0;
+};
+
+// ESC [ <final>, and ESC [ 1 ; <modifier> <final> (xterm, VTE, tmux, the Linux console).
+constexpr FinalKey CSI_LETTER_KEYS[] = {
+    {'A', scan::UP},   {'B', scan::DOWN},      {'C', scan::RIGHT},
+    {'D', scan::LEFT}, {'H', scan::HOME},      {'F', scan::END},
+    {'P', scan::F1},   {'Q', scan::F2},        {'R', scan::F3},
+    {'S', scan::F4},   {'Z', scan::SHIFT_TAB}, {'a', scan::UP},  // rxvt's Shift+arrows
+    {'b', scan::DOWN}, {'c', scan::RIGHT},     {'d', scan::LEFT},
+};
+
+// ESC O <final>: the cursor keys in application mode and F1-F4.
+constexpr FinalKey SS3_KEYS[] = {
+    {'A', scan::UP},   {'B', scan::DOWN},  {'C', scan::RIGHT}, {'D', scan::LEFT},
+    {'H', scan::HOME}, {'F', scan::END},   {'P', scan::F1},    {'Q', scan::F2},
+    {'R', scan::F3},   {'S', scan::F4},    {'a', scan::UP},  // rxvt's Ctrl+arrows
+    {'b', scan::DOWN}, {'c', scan::RIGHT}, {'d', scan::LEFT},
+};
+
+// ESC O <final> of the numeric keypad in application mode: the character it types.
+constexpr FinalKey SS3_KEYPAD_CHARACTERS[] = {
+    {'M', key::ENTER}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
+    {'n', '.'},        {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
+    {'t', '4'},        {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
+
+struct NumberKey {
+    int number = 0;
+    std::uint8_t scan = 0;
+};
+
+// ESC [ <number> ~ (also with a modifier, and rxvt's ^ and @ endings).
+constexpr NumberKey CSI_NUMBER_KEYS[] = {
+    {1, scan::HOME},  // the Linux console and tmux
+    {2, scan::INSERT},    {3, scan::DELETE}, {4, scan::END},  {5, scan::PAGE_UP},
+    {6, scan::PAGE_DOWN}, {7, scan::HOME},  // rxvt
+    {8, scan::END},                         // rxvt
+    {11, scan::F1},       {12, scan::F2},    {13, scan::F3},  {14, scan::F4},
+    {15, scan::F5},       {17, scan::F6},    {18, scan::F7},  {19, scan::F8},
+    {20, scan::F9},       {21, scan::F10},   {23, scan::F11}, {24, scan::F12},
+};
+
+template <typename Table>
+std::optional<std::uint8_t> find_final(const Table& table, std::uint8_t final_byte) {
+    for (const FinalKey& row : table) {
+        if (row.final_byte == final_byte) {
+            return row.scan;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr bool is_final_byte(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+
+constexpr bool is_digit(std::uint8_t byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+constexpr int MAX_PARAMETER = 10000;
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(const HighByteTable& high_bytes) : high_bytes_(high_bytes) {}
+
+void KeyDecoder::feed(std::string_view bytes) {
+    for (const char c : bytes) {
+        feed(static_cast<std::uint8_t>(c));
+    }
+}
+
+void KeyDecoder::feed(std::uint8_t byte) {
+    idle_ms_ = 0;
+    switch (state_) {
+        case State::ground:
+            ground_byte(byte);
+            break;
+        case State::utf8:
+            utf8_byte(byte);
+            break;
+        case State::escape:
+            escape_byte(byte);
+            break;
+        case State::csi:
+            csi_byte(byte);
+            break;
+        case State::linux_fkey:
+            linux_fkey_byte(byte);
+            break;
+        case State::ss3:
+            ss3_byte(byte);
+            break;
+    }
+}
+
+bool KeyDecoder::in_escape() const {
+    return state_ == State::escape || state_ == State::csi || state_ == State::linux_fkey ||
+           state_ == State::ss3;
+}
+
+void KeyDecoder::elapse(int milliseconds) {
+    if (!in_escape() || milliseconds <= 0) {
+        return;
+    }
+    idle_ms_ = std::min(idle_ms_ + milliseconds, ESC_TIMEOUT_MS);
+    if (idle_ms_ >= ESC_TIMEOUT_MS) {
+        time_out();
+    }
+}
+
+int KeyDecoder::flush_delay_ms() const {
+    return in_escape() ? ESC_TIMEOUT_MS - idle_ms_ : -1;
+}
+
+std::optional<Key> KeyDecoder::take() {
+    if (keys_.empty()) {
+        return std::nullopt;
+    }
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void KeyDecoder::reset() {
+    keys_.clear();
+    to_ground();
+    idle_ms_ = 0;
+}
+
+// Nothing followed in time: a lone ESC is the Esc key; ESC [ and ESC O with
+// nothing after them are Alt+[ and Alt+O; any longer unfinished sequence is dropped.
+void KeyDecoder::time_out() {
+    const bool bare = !any_parameter_ && !odd_sequence_ && parameter_index_ == 0;
+    if (state_ == State::escape) {
+        push(key::ESC);
+    } else if (state_ == State::csi && bare) {
+        push('[');
+    } else if (state_ == State::ss3 && bare) {
+        push('O');
+    }
+    to_ground();
+    idle_ms_ = 0;
+}
+
+void KeyDecoder::start_sequence(State state) {
+    state_ = state;
+    parameters_ = {};
+    parameter_index_ = 0;
+    any_parameter_ = false;
+    odd_sequence_ = false;
+}
+
+void KeyDecoder::ground_byte(std::uint8_t byte) {
+    if (byte == key::ESC) {
+        state_ = State::escape;
+        return;
+    }
+    if (byte >= 0x80) {
+        if (high_bytes_) {
+            if (const std::uint8_t code = (*high_bytes_)[byte - 0x80]; code != 0) {
+                push(code);
+            }
+            return;
+        }
+        if ((byte & 0xE0) == 0xC0) {
+            continuation_bytes_ = 1;
+            code_point_ = byte & 0x1F;
+            minimum_ = 0x80;
+        } else if ((byte & 0xF0) == 0xE0) {
+            continuation_bytes_ = 2;
+            code_point_ = byte & 0x0F;
+            minimum_ = 0x800;
+        } else if ((byte & 0xF8) == 0xF0) {
+            continuation_bytes_ = 3;
+            code_point_ = byte & 0x07;
+            minimum_ = 0x10000;
+        } else {
+            return;  // a stray continuation byte or no UTF-8 lead at all
+        }
+        state_ = State::utf8;
+        return;
+    }
+    switch (byte) {
+        case 0:
+            return;  // Ctrl+Space: a 0 would read as the start of an extended key
+        case '\n':
+        case '\r':
+            push(key::ENTER);
+            return;
+        case 127:
+        case key::BACKSPACE:
+            push(key::BACKSPACE);
+            return;
+        default:
+            push(byte);
+    }
+}
+
+void KeyDecoder::utf8_byte(std::uint8_t byte) {
+    if ((byte & 0xC0) != 0x80) {
+        // The character broke off: drop it and read this byte afresh.
+        to_ground();
+        ground_byte(byte);
+        return;
+    }
+    code_point_ = (code_point_ << 6) | (byte & 0x3F);
+    if (--continuation_bytes_ > 0) {
+        return;
+    }
+    to_ground();
+    const bool well_formed = code_point_ >= minimum_ && code_point_ <= 0x10FFFF &&
+                             (code_point_ < 0xD800 || code_point_ > 0xDFFF);
+    if (well_formed) {
+        character(code_point_);
+    }
+}
+
+void KeyDecoder::character(char32_t code_point) {
+    if (const auto byte = cp866_byte(code_point)) {
+        push(*byte);
+    }
+}
+
+void KeyDecoder::escape_byte(std::uint8_t byte) {
+    if (byte == '[') {
+        start_sequence(State::csi);
+    } else if (byte == 'O') {
+        start_sequence(State::ss3);
+    } else if (byte == key::ESC) {
+        // The first ESC was an Alt prefix (Alt+Esc, or rxvt's Alt+arrow).
+    } else {
+        // Alt+key: the key alone.
+        to_ground();
+        ground_byte(byte);
+    }
+}
+
+void KeyDecoder::csi_byte(std::uint8_t byte) {
+    if (is_digit(byte)) {
+        any_parameter_ = true;
+        if (parameter_index_ < static_cast<int>(parameters_.size())) {
+            int& value = parameters_[static_cast<std::size_t>(parameter_index_)];
+            value = std::min(value * 10 + (byte - '0'), MAX_PARAMETER);
+        }
+    } else if (byte == ';' || byte == ':') {
+        parameter_index_ = std::min(parameter_index_ + 1, MAX_PARAMETER);
+    } else if ((byte >= 0x3C && byte <= 0x3F) || (byte >= 0x20 && byte <= 0x2F)) {
+        odd_sequence_ = true;  // private markers and intermediate bytes: no key has them
+    } else if (is_final_byte(byte)) {
+        if (byte == '[' && !any_parameter_ && !odd_sequence_ && parameter_index_ == 0) {
+            state_ = State::linux_fkey;
+            return;
+        }
+        to_ground();
+        finish_csi(byte);
+    } else if (byte == key::ESC) {
+        state_ = State::escape;  // the sequence broke off; drop it
+    } else {
+        to_ground();
+        ground_byte(byte);
+    }
+}
+
+void KeyDecoder::finish_csi(std::uint8_t final_byte) {
+    if (odd_sequence_) {
+        return;
+    }
+    if (final_byte == '~' || final_byte == '^' || final_byte == '@') {
+        for (const NumberKey& row : CSI_NUMBER_KEYS) {
+            if (any_parameter_ && row.number == parameters_[0]) {
+                push_scan(row.scan);
+                return;
+            }
+        }
+        return;
+    }
+    // A first parameter other than 1 is no key (a cursor position report, say).
+    if (parameters_[0] > 1) {
+        return;
+    }
+    if (const auto scan_code = find_final(CSI_LETTER_KEYS, final_byte)) {
+        push_scan(*scan_code);
+    }
+}
+
+// The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+void KeyDecoder::linux_fkey_byte(std::uint8_t byte) {
+    if (is_final_byte(byte)) {
+        to_ground();
+        if (byte >= 'A' && byte <= 'E') {
+            push_scan(static_cast<std::uint8_t>(scan::F1 + (byte - 'A')));
+        }
+    } else if (byte == key::ESC) {
+        state_ = State::escape;
+    } else {
+        to_ground();
+        ground_byte(byte);
+    }
+}
+
+void KeyDecoder::ss3_byte(std::uint8_t byte) {
+    if (is_digit(byte) || byte == ';') {
+        any_parameter_ = true;  // a modifier, as old xterms send: ESC O 5 A
+    } else if (is_final_byte(byte)) {
+        to_ground();
+        finish_ss3(byte);
+    } else if (byte == key::ESC) {
+        state_ = State::escape;
+    } else {
+        to_ground();
+        ground_byte(byte);
+    }
+}
+
+void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
+    if (const auto scan_code = find_final(SS3_KEYS, final_byte)) {
+        push_scan(*scan_code);
+    } else if (const auto character_code = find_final(SS3_KEYPAD_CHARACTERS, final_byte)) {
+        push(*character_code);
+    }
+}
+
+}  // namespace console

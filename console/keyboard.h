@@ -1,0 +1,131 @@
+// The PC's key codes, and the decoder that turns the bytes a terminal sends
+// (UTF-8 or a single-byte character set, escape sequences) into them. Pure: fed
+// bytes and the milliseconds that pass, it does no I/O and reads no clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+// Character codes of the keys with a meaning of their own.
+namespace key {
+inline constexpr std::uint8_t BACKSPACE = 8;
+inline constexpr std::uint8_t TAB = 9;
+inline constexpr std::uint8_t ENTER = 13;
+inline constexpr std::uint8_t ESC = 27;
+inline constexpr std::uint8_t SPACE = 32;
+}  // namespace key
+
+// PC scan codes of the keys without a character.
+namespace scan {
+inline constexpr std::uint8_t SHIFT_TAB = 15;
+inline constexpr std::uint8_t F1 = 59;
+inline constexpr std::uint8_t F2 = 60;
+inline constexpr std::uint8_t F3 = 61;
+inline constexpr std::uint8_t F4 = 62;
+inline constexpr std::uint8_t F5 = 63;
+inline constexpr std::uint8_t F6 = 64;
+inline constexpr std::uint8_t F7 = 65;
+inline constexpr std::uint8_t F8 = 66;
+inline constexpr std::uint8_t F9 = 67;
+inline constexpr std::uint8_t F10 = 68;
+inline constexpr std::uint8_t HOME = 71;
+inline constexpr std::uint8_t UP = 72;
+inline constexpr std::uint8_t PAGE_UP = 73;
+inline constexpr std::uint8_t LEFT = 75;
+inline constexpr std::uint8_t RIGHT = 77;
+inline constexpr std::uint8_t END = 79;
+inline constexpr std::uint8_t DOWN = 80;
+inline constexpr std::uint8_t PAGE_DOWN = 81;
+inline constexpr std::uint8_t INSERT = 82;
+inline constexpr std::uint8_t DELETE = 83;
+inline constexpr std::uint8_t F11 = 133;
+inline constexpr std::uint8_t F12 = 134;
+}  // namespace scan
+
+// How long a lone ESC waits for the rest of an escape sequence before it counts
+// as the Esc key itself. Terminals send a whole sequence in one write.
+inline constexpr int ESC_TIMEOUT_MS = 25;
+
+// For a terminal in a single-byte character set (KOI8-R, CP1251, CP866...): the
+// code page 866 byte of each byte 128-255 of that set, 0 where it has none.
+using HighByteTable = std::array<std::uint8_t, 128>;
+
+// Decodes terminal input into keys.
+// - Characters become their code page 866 byte; characters the code page lacks,
+//   ill-formed UTF-8 and NUL are dropped, never eating the input that follows.
+// - CR and LF are Enter (13), DEL and BS are Backspace (8); other control bytes
+//   (Ctrl+letters) pass as they are.
+// - Cursor, editing and function keys arrive as escape sequences (ESC [ ... and
+//   ESC O ..., with or without modifiers; the Linux console's ESC [ [ A for F1)
+//   and become their scan codes; a modifier is dropped (Ctrl+Up is Up).
+// - ESC is the Esc key only when nothing follows it within ESC_TIMEOUT_MS. An ESC
+//   followed at once by another key is the Alt (Meta) prefix: the key comes alone,
+//   so Alt+X gives "X" and Alt+[ gives "[", and Alt never acts as Esc.
+// - An escape sequence of no known key is swallowed whole.
+class KeyDecoder {
+  public:
+    KeyDecoder() = default;  // UTF-8
+    explicit KeyDecoder(const HighByteTable& high_bytes);
+
+    void feed(std::uint8_t byte);
+    void feed(std::string_view bytes);
+    // Time passed with no input since the last byte or the last call.
+    void elapse(int milliseconds);
+
+    bool has_key() const { return !keys_.empty(); }
+    std::optional<Key> take();
+    // How long to wait for more input before calling elapse() can change
+    // anything: -1 when nothing waits on a timeout.
+    int flush_delay_ms() const;
+    // Forgets everything decoded and half-decoded.
+    void reset();
+
+  private:
+    enum class State : std::uint8_t {
+        ground,
+        utf8,        // inside a multi-byte UTF-8 character
+        escape,      // after ESC
+        csi,         // after ESC [
+        linux_fkey,  // after ESC [ [
+        ss3,         // after ESC O
+    };
+
+    void ground_byte(std::uint8_t byte);
+    void utf8_byte(std::uint8_t byte);
+    void escape_byte(std::uint8_t byte);
+    void csi_byte(std::uint8_t byte);
+    void linux_fkey_byte(std::uint8_t byte);
+    void ss3_byte(std::uint8_t byte);
+    void finish_csi(std::uint8_t final_byte);
+    void finish_ss3(std::uint8_t final_byte);
+    void time_out();
+    void character(char32_t code_point);
+    void push(std::uint8_t code) { keys_.push_back(Key{code, false}); }
+    void push_scan(std::uint8_t scan) { keys_.push_back(Key{scan, true}); }
+    void to_ground() { state_ = State::ground; }
+    void start_sequence(State state);
+    bool in_escape() const;
+
+    std::deque<Key> keys_;
+    std::optional<HighByteTable> high_bytes_;
+    State state_ = State::ground;
+    int idle_ms_ = 0;
+    // A UTF-8 character in progress.
+    char32_t code_point_ = 0;
+    char32_t minimum_ = 0;
+    int continuation_bytes_ = 0;
+    // A CSI or SS3 sequence in progress: the first two parameters.
+    std::array<int, 2> parameters_{};
+    int parameter_index_ = 0;
+    bool any_parameter_ = false;
+    bool odd_sequence_ = false;  // private markers or intermediate bytes
+};
+
+}  // namespace console

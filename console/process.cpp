@@ -1,0 +1,151 @@
+#include "console/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+namespace {
+
+// The program file for a name from the course table: "ud6.exe" is "./ud6". A
+// name with a directory in it is refused, so that only a file of the current
+// directory can ever run; empty when the name cannot be run.
+std::string program_path(const char* file) {
+    if (file == nullptr) {
+        return {};
+    }
+    std::string_view name(file);
+    constexpr std::string_view EXE = ".exe";
+    if (name.size() > EXE.size()) {
+        const std::string_view ending = name.substr(name.size() - EXE.size());
+        bool is_exe = true;
+        for (std::size_t i = 0; i < EXE.size(); ++i) {
+            const char c = ending[i];
+            is_exe =
+                is_exe && (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == EXE[i];
+        }
+        if (is_exe) {
+            name.remove_suffix(EXE.size());
+        }
+    }
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+        return {};
+    }
+    return "./" + std::string(name);
+}
+
+bool is_runnable(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+// SIGINT and SIGQUIT ignored for as long as it lives: Ctrl+C and Ctrl+\ then
+// end only the child, and the caller's menu comes back.
+class IgnoreInterrupts {
+  public:
+    IgnoreInterrupts() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &old_int_);
+        sigaction(SIGQUIT, &ignore, &old_quit_);
+    }
+    ~IgnoreInterrupts() {
+        sigaction(SIGINT, &old_int_, nullptr);
+        sigaction(SIGQUIT, &old_quit_, nullptr);
+    }
+    IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+    IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+
+  private:
+    struct sigaction old_int_ {};
+    struct sigaction old_quit_ {};
+};
+
+// Runs in the child between fork and exec: only async-signal-safe calls. On a
+// failed exec the error goes back through `report_fd` (closed by a good exec).
+[[noreturn]] void exec_child(const char* path, const char* argv0, int report_fd) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGINT, &default_action, nullptr);
+    sigaction(SIGQUIT, &default_action, nullptr);
+    char* const argv[] = {const_cast<char*>(argv0), nullptr};
+    execv(path, argv);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = write(report_fd, &error, sizeof error);
+    _exit(127);
+}
+
+// The child's exit status, or -1 when it did not end normally.
+int wait_for(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// True when the child reported that its exec failed.
+bool exec_failed(int report_fd) {
+    int error = 0;
+    for (;;) {
+        const ssize_t got = read(report_fd, &error, sizeof error);
+        if (got >= 0) {
+            return got > 0;
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+int run_program(const char* file, const char* argv0) {
+    const std::string path = program_path(file);
+    if (path.empty() || !is_runnable(path)) {
+        return -1;
+    }
+    const char* const name = argv0 != nullptr ? argv0 : path.c_str();
+
+    int report[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    Backend& screen_owner = backend();
+    screen_owner.suspend(screen());
+    int result = -1;
+    {
+        const IgnoreInterrupts ignore;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(report[0]);
+            exec_child(path.c_str(), name, report[1]);
+        }
+        close(report[1]);
+        if (child > 0) {
+            const bool failed = exec_failed(report[0]);
+            const int status = wait_for(child);
+            result = failed ? -1 : status;
+        }
+        close(report[0]);
+    }
+    screen_owner.resume();
+    return result;
+}
+
+}  // namespace console

@@ -1,0 +1,137 @@
+#include "console/process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/scripted.h"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test runs in a fresh directory of its own, as the launcher runs in the
+// directory of the programs; the scripted backend stands in for the terminal.
+class RunProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_directory_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "run_program_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        fs::current_path(directory_);
+    }
+
+    void TearDown() override {
+        fs::current_path(previous_directory_);
+        fs::remove_all(directory_);
+    }
+
+    // The test child under `name` in the test directory.
+    void install(const fs::path& name) {
+        const fs::path target = directory_ / name;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(CONSOLE_TEST_CHILD, target);
+        fs::permissions(target, fs::perms::owner_all);
+    }
+
+    // What the child recorded as its argument zero, "" when it did not run here.
+    std::string recorded_argv0() const {
+        std::ifstream record(directory_ / "argv0.txt");
+        std::stringstream text;
+        text << record.rdbuf();
+        return text.str();
+    }
+
+    ScriptedBackend keys_;
+    BackendScope scope_{keys_};
+    fs::path previous_directory_;
+    fs::path directory_;
+};
+
+TEST_F(RunProgram, RunsTheFileWithoutExeFromTheCurrentDirectory) {
+    install("ud6");
+    EXPECT_EQ(run_program("ud6.exe", "ud4"), 0);
+    EXPECT_EQ(recorded_argv0(), "ud4");
+    EXPECT_EQ(keys_.suspensions(), 1);
+}
+
+TEST_F(RunProgram, ReturnsTheChildsExitStatus) {
+    install("velta8");
+    EXPECT_EQ(run_program("velta8.exe", "exit7"), 7);
+    EXPECT_EQ(run_program("velta8", "exit127"), 127);
+}
+
+TEST_F(RunProgram, NeverLooksAlongTheSearchPath) {
+    install("bin/velta8");
+    const std::string old_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", ((directory_ / "bin").string() + ":" + old_path).c_str(), 1);
+    const int status = run_program("velta8.exe", "velta5");
+    setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(recorded_argv0(), "");
+}
+
+TEST_F(RunProgram, MissingOrUnrunnableFileChangesNothing) {
+    std::ofstream("notes") << "not a program\n";
+    fs::permissions("notes", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory("folder");
+    for (const char* name : {"absent.exe", "notes", "folder"}) {
+        EXPECT_EQ(run_program(name, "ud4"), -1) << name;
+    }
+    EXPECT_EQ(keys_.suspensions(), 0);
+}
+
+TEST_F(RunProgram, ExecutableThatCannotStartGivesMinusOne) {
+    std::ofstream("ud6") << "\x7F"
+                            "ELF but not really\n";
+    fs::permissions("ud6", fs::perms::owner_all);
+    EXPECT_EQ(run_program("ud6.exe", "ud4"), -1);
+}
+
+TEST_F(RunProgram, RefusesNamesWithADirectoryInThem) {
+    install("ud6");
+    install("bin/velta8");
+    for (const char* name :
+         {"./ud6", "bin/velta8", "bin/velta8.exe", "../ud6", "/bin/true", "", ".exe", ".", ".."}) {
+        EXPECT_EQ(run_program(name, "ud4"), -1) << name;
+    }
+    EXPECT_EQ(recorded_argv0(), "");
+    EXPECT_EQ(keys_.suspensions(), 0);
+}
+
+int interrupts_seen = 0;
+
+void count_interrupt(int /*signal_number*/) {
+    ++interrupts_seen;
+}
+
+TEST_F(RunProgram, CtrlCEndsOnlyTheChild) {
+    install("ud6");
+    struct sigaction counting {};
+    counting.sa_handler = count_interrupt;
+    sigemptyset(&counting.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGINT, &counting, &before), 0);
+    interrupts_seen = 0;
+
+    // The child sends SIGINT to both, as Ctrl+C reaches the whole foreground group.
+    const int status = run_program("ud6.exe", "interrupted");
+
+    struct sigaction after {};
+    sigaction(SIGINT, &before, &after);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(interrupts_seen, 0) << "the parent ignores SIGINT while it waits";
+    EXPECT_EQ(after.sa_handler, count_interrupt) << "and takes its own handling back afterwards";
+    EXPECT_EQ(recorded_argv0(), "interrupted");
+}
+
+}  // namespace
+}  // namespace console
