@@ -1,0 +1,36 @@
+// Screen texts of a fixed width: written in UTF-8 in the source, stored as code
+// page 866 bytes, zero-terminated. A text of the wrong width fails compilation,
+// so the logo rows, the caption and the menu texts always fill their places.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "console/cp866.h"
+
+namespace launcher {
+
+template <std::size_t WIDTH>
+struct FixedText {
+    std::array<char, WIDTH + 1> bytes{};
+
+    constexpr const char* c_str() const { return bytes.data(); }
+    constexpr std::string_view view() const { return {bytes.data(), WIDTH}; }
+    static constexpr std::size_t size() { return WIDTH; }
+};
+
+template <std::size_t WIDTH, std::size_t N>
+consteval FixedText<WIDTH> fixed_text(const char8_t (&utf8)[N]) {
+    const auto text = console::cp866(utf8);
+    if (text.size() != WIDTH) {
+        throw "a launcher text does not have the width of its place";
+    }
+    FixedText<WIDTH> fixed;
+    for (std::size_t i = 0; i < WIDTH; ++i) {
+        fixed.bytes[i] = text.bytes[i];
+    }
+    return fixed;
+}
+
+}  // namespace launcher

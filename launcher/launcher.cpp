@@ -1,0 +1,47 @@
+// The launcher's run: the title screen, then the menu for as long as the user
+// starts courses, then the way out.
+#include "launcher/launcher.h"
+
+#include "console/console.h"
+#include "console/process.h"
+#include "launcher/launcher_state.h"
+#include "launcher/menu_screen.h"
+#include "launcher/title_screen.h"
+
+namespace launcher {
+
+LauncherState state;
+
+namespace {
+
+// A course that could not start, failed or was interrupted brings the user back
+// to the menu just the same, so its result is not looked at.
+void run_course(int item) {
+    const Course& course = course_table[static_cast<std::size_t>(item - 1)];
+    static_cast<void>(console::run_program(course.program_file, course.argument_zero));
+}
+
+}  // namespace
+
+int quit_launcher() {
+    console::set_text_colour(state.saved_text_colour);
+    console::set_background(state.saved_background);
+    console::reset_text_mode();
+    console::clear_screen();
+    return 0;
+}
+
+int run_launcher() {
+    state = LauncherState{};
+    show_title_screen();
+    for (;;) {
+        draw_menu_screen();
+        const int item = choose_launcher_item();
+        if (item == EXIT_ITEM) {
+            return quit_launcher();
+        }
+        run_course(item);
+    }
+}
+
+}  // namespace launcher

@@ -1,0 +1,27 @@
+// The launcher: the title screen once, then the course menu, which starts the
+// chosen course as a child process and draws itself again when it has ended.
+#pragma once
+
+#include <array>
+
+namespace launcher {
+
+struct Course {
+    const char* program_file = nullptr;  // in the current directory, by exactly this name
+    const char* argument_zero = nullptr;
+};
+
+// Menu items 1 and 2.
+inline constexpr std::array<Course, 2> course_table = {{
+    {"ud6.exe", "ud4"},
+    {"velta8.exe", "velta5"},
+}};
+
+// Restores the colours found at start, leaves a cleared screen in the display
+// mode of the start, and gives the exit status, 0.
+int quit_launcher();
+
+// The whole program; returns its exit status.
+int run_launcher();
+
+}  // namespace launcher

@@ -1,0 +1,116 @@
+// The course menu: the magenta band at rows 4 to 8 with the title at (5,8) and
+// (7,13), the blue panel at rows 11 to 19, columns 22 to 61, with its light cyan
+// double frame, the items at rows 13, 15 and 17 from column 25, and the menu loop.
+#include "launcher/menu_screen.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "launcher/launcher_state.h"
+
+namespace launcher {
+
+namespace {
+
+constexpr int ENTER = 13;
+constexpr int SPACE = 32;
+constexpr int UP = 72;    // also the letter H
+constexpr int DOWN = 80;  // also the letter P
+
+constexpr auto DOUBLE_TOP = console::cp866(u8"╔══════════════════════════════════════╗");
+constexpr auto DOUBLE_BOTTOM = console::cp866(u8"╚══════════════════════════════════════╝");
+constexpr auto DOUBLE_SIDE = console::cp866(u8"║");
+static_assert(DOUBLE_TOP.size() == 40 && DOUBLE_BOTTOM.size() == 40);
+
+constexpr int PANEL_TOP = 11;
+constexpr int PANEL_BOTTOM = 19;
+constexpr int PANEL_LEFT = 22;
+constexpr int PANEL_RIGHT = 61;
+
+// A run of forty full blocks: the unit the band and the panel are laid in.
+const char* forty_blocks() {
+    static const std::string blocks(40, static_cast<char>(console::FULL_BLOCK));
+    return blocks.c_str();
+}
+
+void draw_band() {
+    console::set_text_colour(console::MAGENTA);
+    for (int row = 4; row <= 8; ++row) {
+        console::move_to(row, 3);
+        console::write_text(forty_blocks());
+        console::move_to(row, 40);
+        console::write_text(forty_blocks());
+    }
+    console::set_text_colour(console::LIGHT_GREY);
+    console::set_background(console::MAGENTA);
+    console::move_to(5, 8);
+    console::write_text(MENU_TITLE_FIRST.c_str());
+    console::move_to(7, 13);
+    console::write_text(MENU_TITLE_SECOND.c_str());
+}
+
+void draw_panel() {
+    console::set_text_colour(console::BLUE);
+    for (int row = PANEL_TOP; row <= PANEL_BOTTOM; ++row) {
+        console::move_to(row, PANEL_LEFT);
+        console::write_text(forty_blocks());
+    }
+    console::set_text_colour(console::LIGHT_CYAN);
+    console::set_background(console::BLUE);
+    console::move_to(PANEL_TOP, PANEL_LEFT);
+    console::write_text(DOUBLE_TOP);
+    console::move_to(PANEL_BOTTOM, PANEL_LEFT);
+    console::write_text(DOUBLE_BOTTOM);
+    for (int row = PANEL_TOP + 1; row < PANEL_BOTTOM; ++row) {
+        console::move_to(row, PANEL_LEFT);
+        console::write_text(DOUBLE_SIDE);
+        console::move_to(row, PANEL_RIGHT);
+        console::write_text(DOUBLE_SIDE);
+    }
+}
+
+void move_highlight(int step) {
+    console::set_background(console::LIGHT_CYAN);
+    draw_launcher_item(state.current_item, console::BLACK);
+    state.current_item += step;
+    console::set_background(console::RED);
+    draw_launcher_item(state.current_item, console::LIGHT_GREY);
+}
+
+}  // namespace
+
+void draw_launcher_item(int item, int colour) {
+    console::set_text_colour(colour);
+    console::move_to(11 + 2 * item, 25);
+    console::write_text(MENU_ITEMS[static_cast<std::size_t>(item - 1)].c_str());
+}
+
+void draw_menu_screen() {
+    console::set_background(console::BLACK);
+    console::reset_text_mode();
+    draw_band();
+    draw_panel();
+    console::set_background(console::LIGHT_CYAN);
+    for (int item = 1; item <= 3; ++item) {
+        draw_launcher_item(item, console::BLACK);
+    }
+    console::set_background(console::RED);
+    draw_launcher_item(state.current_item, console::LIGHT_GREY);
+}
+
+int choose_launcher_item() {
+    for (;;) {
+        const int key = console::read_key();
+        if (key == ENTER || key == SPACE) {
+            return state.current_item;
+        }
+        if (key == UP && state.current_item > 1) {
+            move_highlight(-1);
+        } else if (key == DOWN && state.current_item < 3) {
+            move_highlight(+1);
+        }
+    }
+}
+
+}  // namespace launcher

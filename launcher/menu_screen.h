@@ -1,0 +1,37 @@
+// The course menu: a magenta band with the course title at rows 4 to 8, a blue
+// panel framed in light cyan at rows 11 to 19, columns 22 to 61, and the three
+// items at rows 13, 15 and 17 from column 25, the current one on red.
+#pragma once
+
+#include <array>
+
+#include "launcher/fixed_text.h"
+
+namespace launcher {
+
+inline constexpr int EXIT_ITEM = 3;
+
+// Spaced capitals: letters one blank apart, words three.
+inline constexpr FixedText<67> MENU_TITLE_FIRST =
+    fixed_text<67>(u8"К Л А В И А Т У Р Н Ы Й   Т Р Е Н А Ж Е Р   Д Л Я   О Б У Ч Е Н И Я");
+inline constexpr FixedText<59> MENU_TITLE_SECOND =
+    fixed_text<59>(u8"С Л Е П О Й   П Е Ч А Т И   Д Е С Я Т Ь Ю   П А Л Ь Ц А М И");
+
+inline constexpr std::array<FixedText<34>, 3> MENU_ITEMS = {
+    fixed_text<34>(u8"  НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ   "),
+    fixed_text<34>(u8" СОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ "),
+    fixed_text<34>(u8"              ВЫХОД               "),
+};
+
+// The whole menu screen, from a reset display, with current_item highlighted.
+void draw_menu_screen();
+
+// Writes the item's text at row 11 + 2 * item, column 25 in `colour` on the
+// background the caller has set; the text position stays on the blue panel.
+void draw_launcher_item(int item, int colour);
+
+// Reads keys until Enter or Space, moving the highlight with the arrows (or the
+// letters H and P), and returns the item chosen.
+int choose_launcher_item();
+
+}  // namespace launcher

@@ -1,0 +1,63 @@
+// The title screen: the yellow logo outline at rows 7 to 15 from column 16, its
+// magenta strokes, the black block at row 22, column 78 that hides the cursor,
+// and the grey caption box at rows 19 to 22 from column 5.
+#include "launcher/title_screen.h"
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "launcher/launcher_state.h"
+#include "launcher/logo.h"
+
+namespace launcher {
+
+namespace {
+
+constexpr char BLOCK[] = {static_cast<char>(console::FULL_BLOCK), '\0'};
+constexpr int SPACE = 32;
+constexpr int ENTER = 13;
+
+void draw_logo() {
+    console::set_text_colour(console::YELLOW);
+    for (std::size_t i = 0; i < LOGO.size(); ++i) {
+        console::move_to(LOGO_TOP_ROW + static_cast<int>(i), LOGO_LEFT_COLUMN);
+        console::write_text(LOGO[i].c_str());
+    }
+    console::set_text_colour(console::MAGENTA);
+    for (const LogoCell& cell : logo_fill_cells) {
+        console::move_to(cell.row, cell.column);
+        console::write_text(BLOCK);
+    }
+}
+
+void draw_caption() {
+    console::set_text_colour(console::LIGHT_GREY);
+    console::move_to(CAPTION_TOP_ROW, CAPTION_LEFT_COLUMN);
+    console::write_text(CAPTION_TOP.c_str());
+    for (std::size_t i = 0; i < CAPTION_BODY.size(); ++i) {
+        console::move_to(CAPTION_TOP_ROW + 1 + static_cast<int>(i), CAPTION_LEFT_COLUMN);
+        console::write_text(CAPTION_BODY[i].c_str());
+    }
+}
+
+}  // namespace
+
+void show_title_screen() {
+    state.saved_text_colour = console::get_text_colour();
+    state.saved_background = console::get_background();
+
+    console::set_background(console::BLACK);
+    console::clear_screen();
+    draw_logo();
+    console::set_text_colour(console::BLACK);
+    console::move_to(22, 78);
+    console::write_text(BLOCK);
+    // Drawn last: its last row leaves the text position on the black block.
+    draw_caption();
+
+    int key = 0;
+    do {
+        key = console::read_key();
+    } while (key != SPACE && key != ENTER);
+}
+
+}  // namespace launcher

@@ -1,0 +1,29 @@
+// The title screen: the logo at rows 7 to 15, the caption at rows 19 to 22, and
+// the wait for Space or Enter.
+#pragma once
+
+#include <array>
+
+#include "launcher/fixed_text.h"
+
+namespace launcher {
+
+inline constexpr int CAPTION_TOP_ROW = 19;
+inline constexpr int CAPTION_LEFT_COLUMN = 5;
+
+// A box naming the system, with its shadow to the right one row down; the last
+// row runs to column 77 so that the text position ends on the black block at
+// row 22, column 78, and no cursor shows while the screen waits.
+inline constexpr FixedText<69> CAPTION_TOP =
+    fixed_text<69>(u8"┌────────────────────── КЛАВИАТУРНЫЙ ТРЕНАЖЕР ──────────────────────┐");
+inline constexpr std::array<FixedText<73>, 3> CAPTION_BODY = {
+    fixed_text<73>(u8"│     Слепой десятипальцевый набор текста на русской клавиатуре     │░░░░"),
+    fixed_text<73>(u8"│ Два курса: освоение клавиатуры и совершенствование техники печати │░░░░"),
+    fixed_text<73>(u8"└──────────────────── Нажмите пробел или Enter ─────────────────────┘░░░░"),
+};
+
+// Saves the colours in force, draws the title screen and returns once Space or
+// Enter is pressed; every other key is ignored.
+void show_title_screen();
+
+}  // namespace launcher
