@@ -1,0 +1,287 @@
+// The course driver: the main menu (a blue panel over rows 8 to 16, columns 24 to
+// 60, items on rows 10, 12, 14 from column 28), the exercise menu (rows 2 to 22,
+// columns 10 to 72, items on rows 4 to 20 from column 13) and the way between the
+// menus, the exercises and the speed tests.
+#include "technique_course/driver.h"
+
+#include <array>
+#include <charconv>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "technique_course/course_state.h"
+#include "technique_course/exercise_files.h"
+#include "technique_course/exercise_runner.h"
+#include "technique_course/file_message.h"
+#include "technique_course/speed_test.h"
+
+namespace velta8 {
+
+CourseState course;
+
+namespace {
+
+constexpr std::size_t EXERCISE_ITEM_WIDTH = 57;
+constexpr std::size_t MAIN_ITEM_WIDTH = 29;
+
+// A menu item as one zero-terminated string of its menu's fixed width, so that
+// the highlight covers the whole item.
+template <std::size_t WIDTH, std::size_t N>
+consteval std::array<char, WIDTH + 1> menu_item(const char8_t (&utf8)[N]) {
+    const auto text = console::cp866(utf8);
+    if (text.size() != WIDTH) {
+        throw "a menu item is not as wide as its menu";
+    }
+    std::array<char, WIDTH + 1> item{};
+    for (std::size_t i = 0; i < WIDTH; ++i) {
+        item[i] = text.bytes[i];
+    }
+    return item;
+}
+
+constexpr std::array EXERCISE_ITEMS = {
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"  1. Отpаботка кpиптогpамм гласных букв                  "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"  2. Печать слогов типа согласная-гласная                "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"  3. Печать слогов типа гласная-согласная                "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"  4. Тpениpовка печати слов                              "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"  5. Печать слогов типа согласная-гласная-согласная      "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"  6. Тpениpовка печати слов                              "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"  7. Печать слогов типа согласная-согласная-гласная      "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"  8. Тpениpовка печати слов                              "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"  9. Отpаботка кpиптогpамм букв основной позиции пальцев "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8" 10. Тpениpовка печати слов                              "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8" 11. Отpаботка кpиптогpамм букв О и Л                    "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8" 12. Отpаботка кpиптогpамм букв всей клавиатуpы          "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8" 13. Печать слогов типа согласная-гласная-2 согласных    "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8" 14. Отpаботка двухбуквенных конечных буквосочетаний     "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8" 15. Печать слогов 2 согласных-гласная-согласная         "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8" 16. Отpаботка тpехбуквенных конечных буквосочетаний     "),
+    menu_item<EXERCISE_ITEM_WIDTH>(u8"     Выход                                               "),
+};
+constexpr std::array MAIN_ITEMS = {
+    menu_item<MAIN_ITEM_WIDTH>(u8"    Выполнение упpажнений    "),
+    menu_item<MAIN_ITEM_WIDTH>(u8" Опpеделение скоpости печати "),
+    menu_item<MAIN_ITEM_WIDTH>(u8"            Выход            "),
+};
+static_assert(EXERCISE_ITEMS.size() == EXERCISE_MENU_ITEMS);
+static_assert(MAIN_ITEMS.size() == MAIN_MENU_ITEMS);
+
+constexpr auto FULL_BLOCK_TEXT = std::array<char, 2>{static_cast<char>(console::FULL_BLOCK), '\0'};
+constexpr auto TOP_LEFT = console::cp866(u8"╔");
+constexpr auto BOTTOM_LEFT = console::cp866(u8"╚");
+constexpr auto TOP_RIGHT = console::cp866(u8"╗");
+constexpr auto BOTTOM_RIGHT = console::cp866(u8"╝");
+constexpr auto VERTICAL = console::cp866(u8"║");
+constexpr auto HORIZONTAL = console::cp866(u8"═");
+
+constexpr int ENTER = 13;
+constexpr int SPACE = 32;
+constexpr int UP = 72;
+constexpr int DOWN = 80;
+constexpr std::int16_t ESC = 27;
+
+constexpr std::int16_t NORMAL_BACKGROUND = 11;  // shows as cyan
+constexpr std::int16_t NORMAL_COLOUR = console::BLACK;
+constexpr std::int16_t HIGHLIGHT_BACKGROUND = console::MAGENTA;
+constexpr std::int16_t HIGHLIGHT_COLOUR = console::LIGHT_GREY;
+
+constexpr std::int16_t CHOICE_EXERCISES = 1;
+constexpr std::int16_t CHOICE_SPEED_TEST = 2;
+constexpr std::int16_t CHOICE_EXIT = 3;
+constexpr std::int16_t EXERCISE_EXIT = 17;
+
+void highlight(std::int16_t index, std::int16_t menu_kind) {
+    console::set_background(HIGHLIGHT_BACKGROUND);
+    draw_menu_item(index, HIGHLIGHT_COLOUR, menu_kind);
+}
+
+void unhighlight(std::int16_t index, std::int16_t menu_kind) {
+    console::set_background(NORMAL_BACKGROUND);
+    draw_menu_item(index, NORMAL_COLOUR, menu_kind);
+}
+
+// Opens the named data file for the course; a file that cannot serve gets its
+// message and a wait for the space bar. True when the file is open.
+bool open_course_file(FileUse use) {
+    const FileProblem problem = course.course_file.open(course.course_file_name.data());
+    if (problem == FileProblem::none) {
+        return true;
+    }
+    show_file_problem(problem, use, course.course_file_name.data());
+    return false;
+}
+
+// One exercise from its file; true when it ran to its end and the space bar
+// was pressed at its closing request.
+bool run_chosen_exercise() {
+    const std::int16_t frame_count = name_exercise_file(course.course_file_name);
+    if (!open_course_file(FileUse::exercise)) {
+        return false;
+    }
+    course.error_count = 0;
+    course.errors_per_line = 0;
+    run_exercise_frames(frame_count);
+    course.course_file.close();
+    return course.last_key != ESC;
+}
+
+// The exercise menu until an exercise is completed (true) or "Выход" is chosen.
+bool run_exercise_menu() {
+    for (;;) {
+        course.last_key = 0;
+        course.exercise_choice = run_menu(EXERCISE_MENU_ITEMS, EXERCISE_MENU);
+        if (course.exercise_choice == EXERCISE_EXIT) {
+            return false;
+        }
+        if (run_chosen_exercise()) {
+            return true;
+        }
+    }
+}
+
+void run_chosen_speed_test() {
+    name_speed_file(course.course_file_name);
+    if (!open_course_file(FileUse::speed_test)) {
+        return;
+    }
+    course.error_count = 0;
+    run_speed_test();
+    course.course_file.close();
+}
+
+}  // namespace
+
+int run_velta8() {
+    seed_from_clock();
+    console::reset_text_mode();
+    for (;;) {
+        course.last_key = 0;
+        course.mode_choice = run_menu(MAIN_MENU_ITEMS, MAIN_MENU);
+        if (course.mode_choice == CHOICE_EXIT) {
+            // The screen stays as the menu drew it.
+            return 0;
+        }
+        if (course.mode_choice == CHOICE_EXERCISES && !run_exercise_menu()) {
+            continue;
+        }
+        // Chosen from the main menu, or after a completed exercise.
+        run_chosen_speed_test();
+    }
+}
+
+void seed_from_clock() {
+    const auto low_bits =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(console::now_seconds() & 0xFFFF));
+    // The remainder has the sign of the dividend: -999 to 999.
+    const auto remainder = static_cast<std::int16_t>(low_bits % 1000);
+    console::seed_random(static_cast<std::uint16_t>(remainder));
+    console::random_int();
+    console::random_int();
+}
+
+std::int16_t run_menu(std::int16_t item_count, std::int16_t menu_kind) {
+    console::set_background(console::BLACK);
+    console::clear_screen();
+    std::int16_t current = 0;
+    if (menu_kind == MAIN_MENU) {
+        current = course.mode_choice;
+        fill_block(console::BLUE, 24, 8, 60, 16);
+        draw_frame(console::BLUE, console::LIGHT_CYAN, 24, 8, 60, 16);
+    } else {
+        current = course.exercise_choice;
+        fill_block(console::BLUE, 10, 2, 72, 22);
+        draw_frame(console::BLUE, console::LIGHT_CYAN, 10, 2, 72, 22);
+    }
+    console::set_background(NORMAL_BACKGROUND);
+    for (std::int16_t i = 1; i <= item_count; ++i) {
+        draw_menu_item(i, NORMAL_COLOUR, menu_kind);
+    }
+    // After "Выход" the exercise menu reopens on the first exercise.
+    if (current == EXERCISE_EXIT) {
+        current = 1;
+    }
+    highlight(current, menu_kind);
+    for (;;) {
+        // The whole code is compared: the 0 before a scan code matches nothing,
+        // and the letters H and P move like the arrows.
+        const int key = console::read_key();
+        if (key == ENTER || key == SPACE) {
+            return current;
+        }
+        if (key == UP) {
+            unhighlight(current, menu_kind);
+            current = current == 1 ? item_count : static_cast<std::int16_t>(current - 1);
+            highlight(current, menu_kind);
+        } else if (key == DOWN) {
+            unhighlight(current, menu_kind);
+            current =
+                current == item_count ? std::int16_t{1} : static_cast<std::int16_t>(current + 1);
+            highlight(current, menu_kind);
+        }
+    }
+}
+
+void draw_menu_item(std::int16_t index, std::int16_t colour, std::int16_t menu_kind) {
+    console::set_text_colour(colour);
+    if (menu_kind == MAIN_MENU) {
+        console::move_to(2 * index + 8, 28);
+        if (index >= 1 && index <= MAIN_MENU_ITEMS) {
+            console::write_text(MAIN_ITEMS[static_cast<std::size_t>(index - 1)].data());
+        }
+    } else {
+        console::move_to(index + 3, 13);
+        if (index >= 1 && index <= EXERCISE_MENU_ITEMS) {
+            console::write_text(EXERCISE_ITEMS[static_cast<std::size_t>(index - 1)].data());
+        }
+    }
+}
+
+void fill_block(std::int16_t colour, std::int16_t left, std::int16_t top, std::int16_t right,
+                std::int16_t bottom) {
+    console::set_text_colour(colour);
+    for (std::int16_t row = top; row <= bottom; ++row) {
+        for (std::int16_t column = left; column <= right; ++column) {
+            console::move_to(row, column);
+            console::write_text(FULL_BLOCK_TEXT.data());
+        }
+    }
+}
+
+void draw_frame(std::int16_t background, std::int16_t colour, std::int16_t left, std::int16_t top,
+                std::int16_t right, std::int16_t bottom) {
+    console::set_background(background);
+    console::set_text_colour(colour);
+    console::move_to(top, left);
+    console::write_text(TOP_LEFT);
+    console::move_to(bottom, left);
+    console::write_text(BOTTOM_LEFT);
+    console::move_to(top, right);
+    console::write_text(TOP_RIGHT);
+    console::move_to(bottom, right);
+    console::write_text(BOTTOM_RIGHT);
+    for (std::int16_t row = top + 1; row <= bottom - 1; ++row) {
+        console::move_to(row, left);
+        console::write_text(VERTICAL);
+        console::move_to(row, right);
+        console::write_text(VERTICAL);
+    }
+    for (std::int16_t column = left + 1; column <= right - 1; ++column) {
+        console::move_to(top, column);
+        console::write_text(HORIZONTAL);
+        console::move_to(bottom, column);
+        console::write_text(HORIZONTAL);
+    }
+}
+
+void write_number(int value) {
+    std::array<char, 16> digits{};
+    std::to_chars(digits.data(), digits.data() + digits.size() - 1, value);
+    console::write_text(digits.data());
+}
+
+void write_char(char c) {
+    const std::array<char, 2> text = {c, '\0'};
+    console::write_text(text.data());
+}
+
+}  // namespace velta8

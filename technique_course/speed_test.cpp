@@ -1,0 +1,189 @@
+// The speed test: on a blue screen the title at (3, 26), the text in a window over
+// rows 8 to 12, columns 4 to 76, the typing in a window over rows 15 to 19, the
+// prompt at (21, 20); the result box over rows 11 to 15, columns 21 to 60.
+#include "technique_course/speed_test.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "technique_course/course_state.h"
+#include "technique_course/driver.h"
+#include "technique_course/error_count.h"
+#include "technique_course/exercise_files.h"
+#include "technique_course/exercise_runner.h"
+#include "technique_course/file_message.h"
+
+namespace velta8 {
+
+namespace {
+
+using console::cp866;
+
+constexpr auto TITLE = cp866(u8"ОПРЕДЕЛЕНИЕ СКОРОСТИ ПЕЧАТИ");
+constexpr auto PROMPT = cp866(u8"Нажмите пpобел и сpазу же набиpайте текст");
+constexpr auto SPEED_RESULT = cp866(u8"Ваша скоpость: %d знак/мин");
+constexpr auto ERRORS_RESULT = cp866(u8"Вы сделали %d ошибок");
+
+constexpr std::uint8_t ESC = 27;
+constexpr std::uint8_t ENTER = 13;
+constexpr std::uint8_t SPACE = 32;
+constexpr std::uint8_t CYRILLIC_ER = 224;
+constexpr std::uint8_t LATIN_P = 112;
+
+// The clock is read at every tenth character typed; the test ends at the first
+// reading three minutes or more after the start.
+constexpr int CHARACTERS_PER_CHECK = 10;
+constexpr std::int32_t TIME_LIMIT_SECONDS = 180;
+
+void whole_screen() {
+    console::set_text_window(1, 1, console::SCREEN_ROWS, console::SCREEN_COLUMNS);
+}
+
+void typing_window() {
+    console::set_text_window(15, 4, 19, 76);
+    console::move_to(1, 1);
+}
+
+// A result line with its number in place of the %d.
+template <std::size_t N>
+void write_result(int row, const console::Cp866Text<N>& format, int value) {
+    const std::string_view text = format.view();
+    const std::size_t place = text.find("%d");
+    std::array<char, N> part{};
+    text.copy(part.data(), place);
+    console::move_to(row, 26);
+    console::write_text(part.data());
+    write_number(value);
+    part.fill('\0');
+    text.copy(part.data(), text.size() - place - 2, place + 2);
+    console::write_text(part.data());
+}
+static_assert(SPEED_RESULT.view().find("%d") != std::string_view::npos);
+static_assert(ERRORS_RESULT.view().find("%d") != std::string_view::npos);
+
+}  // namespace
+
+void run_speed_test() {
+    draw_speed_screen();
+    show_speed_text();
+    if (course.speed_text_length == 0) {
+        // Nothing before the first line end: no text to type.
+        show_file_problem(FileProblem::empty, FileUse::speed_test, course.course_file_name.data());
+        return;
+    }
+    for (;;) {
+        const auto key = static_cast<std::uint8_t>(console::read_key());
+        if (key == ESC) {
+            whole_screen();
+            return;
+        }
+        if (key == SPACE) {
+            break;
+        }
+    }
+    console::beep();
+    open_typing_window();
+    // 364 characters finish a whole text; one fewer is counted.
+    course.line_length = static_cast<std::int16_t>(course.speed_text_length - 1);
+    type_speed_text();
+    if (course.last_key == ESC) {
+        whole_screen();
+        return;
+    }
+    count_errors(course.speed_text, course.speed_typed);
+    show_speed_result();
+    ask_for_space(console::BLUE);
+}
+
+void draw_speed_screen() {
+    console::set_background(console::BLUE);
+    console::clear_screen();
+    console::set_text_colour(console::YELLOW);
+    console::move_to(3, 26);
+    console::write_text(TITLE);
+    draw_frame(console::BLUE, console::YELLOW, 3, 7, 77, 13);
+    draw_frame(console::BLUE, console::YELLOW, 3, 14, 77, 20);
+    console::set_text_colour(console::GREEN);
+    console::move_to(21, 20);
+    console::write_text(PROMPT);
+}
+
+void show_speed_text() {
+    read_speed_text();
+    // The window wraps the text at its right edge, not between words.
+    console::set_text_window(8, 4, 12, 76);
+    console::move_to(1, 1);
+    console::set_text_colour(console::LIGHT_GREY);
+    console::write_text(course.speed_text.data());
+    typing_window();
+}
+
+void open_typing_window() {
+    whole_screen();
+    fill_block(console::BLUE, 20, 21, 63, 22);
+    typing_window();
+}
+
+void type_speed_text() {
+    std::int16_t typed = 0;
+    int tenth = 0;
+    bool timed_out = false;
+    float counted = course.line_length;
+    console::set_text_colour(console::LIGHT_GREY);
+    course.start_time = console::now_seconds();
+    while (typed <= course.line_length) {
+        auto c = static_cast<std::uint8_t>(console::read_key());
+        if (c == ESC) {
+            course.last_key = ESC;
+            return;
+        }
+        if (c == CYRILLIC_ER) {
+            c = LATIN_P;
+        }
+        if (c == ENTER) {
+            continue;
+        }
+        course.speed_typed[static_cast<std::size_t>(typed)] = static_cast<char>(c);
+        ++typed;
+        // No mark follows; a 0 shows nothing.
+        write_char(static_cast<char>(c));
+        if (++tenth == CHARACTERS_PER_CHECK) {
+            course.end_time = console::now_seconds();
+            tenth = 0;
+            if (console::seconds_between(course.start_time, course.end_time) >=
+                TIME_LIMIT_SECONDS) {
+                timed_out = true;
+                counted = typed;
+                break;
+            }
+        }
+    }
+    if (!timed_out) {
+        course.end_time = console::now_seconds();
+    }
+    course.typing_speed = characters_per_minute(counted, course.start_time, course.end_time);
+    course.line_length = static_cast<std::int16_t>(counted);
+}
+
+std::int16_t characters_per_minute(float characters, std::int32_t start_time,
+                                   std::int32_t end_time) {
+    // A test finished within the second it started counts one second.
+    std::int32_t seconds = console::seconds_between(start_time, end_time);
+    if (seconds < 1) {
+        seconds = 1;
+    }
+    return static_cast<std::int16_t>(characters / static_cast<float>(seconds) * 60.0);
+}
+
+void show_speed_result() {
+    whole_screen();
+    fill_block(console::MAGENTA, 21, 11, 60, 15);
+    console::set_text_colour(console::LIGHT_GREY);
+    console::set_background(console::MAGENTA);
+    write_result(12, SPEED_RESULT, course.typing_speed);
+    write_result(14, ERRORS_RESULT, course.error_count);
+}
+
+}  // namespace velta8
