@@ -1,0 +1,116 @@
+// Helpers for the course tests: a scripted console on the course's cyan
+// background, screen checks by (row, column, text, colour), and a temporary
+// current directory holding lesson files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/scripted.h"
+#include "initial_course/course_state.h"
+
+namespace ud6_test {
+
+// A fresh course state and a scripted console, the screen cleared in the
+// course's background as the driver leaves it at start-up.
+class CourseConsole : public ::testing::Test {
+  protected:
+    CourseConsole() {
+        ud6::course = ud6::CourseState{};
+        console::set_background(console::CYAN);
+        console::clear_screen();
+    }
+
+    console::ScriptedBackend keys;
+    console::BackendScope scope{keys};
+};
+
+// A text expected on the screen, every one of its cells in `colour`.
+struct ExpectedText {
+    int row = 0;
+    int column = 0;
+    std::string_view utf8;
+    int colour = 0;
+};
+
+inline int glyph_count(std::string_view utf8) {
+    return static_cast<int>(console::to_cp866(utf8).size());
+}
+
+inline void expect_texts(const console::Screen& screen, std::span<const ExpectedText> texts) {
+    for (const ExpectedText& expected : texts) {
+        const int length = glyph_count(expected.utf8);
+        EXPECT_EQ(screen.text(expected.row, expected.column, length), expected.utf8)
+            << "at (" << expected.row << ", " << expected.column << ")";
+        for (int i = 0; i < length; ++i) {
+            EXPECT_EQ(screen.cell(expected.row, expected.column + i).colour, expected.colour)
+                << "colour at (" << expected.row << ", " << expected.column + i << ")";
+        }
+    }
+}
+
+inline bool shows(const console::Screen& screen, int row, int column, std::string_view utf8) {
+    return screen.text(row, column, glyph_count(utf8)) == utf8;
+}
+
+// Nothing drawn since the screen was cleared in the course's background.
+inline bool all_blank(const console::Screen& screen) {
+    for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= console::SCREEN_COLUMNS; ++column) {
+            if (screen.cell(row, column) !=
+                console::Cell{' ', console::LIGHT_GREY, console::CYAN}) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Runs course logic until the key script runs out at a key wait.
+template <typename Logic>
+void run_until_keys_run_out(Logic logic) {
+    EXPECT_THROW(logic(), console::InputEnded);
+}
+
+// A temporary directory that is the current directory while the object lives.
+class TemporaryDirectory {
+  public:
+    TemporaryDirectory() : previous_(std::filesystem::current_path()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ud6-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary directory");
+        }
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    // Writes the bytes as they are (code page 866, no line-end translation).
+    void write(const std::string& name, std::string_view bytes) const {
+        std::ofstream out(path_ / name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+}  // namespace ud6_test
