@@ -119,14 +119,20 @@ void open_lesson_file() {
     course.lesson_file_open = true;
 }
 
-// The byte at an offset as text mode reads it: a carriage return before a line
-// feed gives the line feed. Offsets count the bytes of the file as it is stored.
-char lesson_byte(std::size_t offset) {
+// Text mode delivers no carriage return that stands before a line feed: the
+// reader steps over it. Offsets still count the bytes of the file as stored.
+std::int64_t skip_carriage_return(std::int64_t offset) {
     const std::string& bytes = course.lesson_bytes;
-    if (bytes[offset] == '\r' && offset + 1 < bytes.size() && bytes[offset + 1] == '\n') {
-        return '\n';
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    if (offset >= 0 && offset + 1 < size && bytes[static_cast<std::size_t>(offset)] == '\r' &&
+        bytes[static_cast<std::size_t>(offset + 1)] == '\n') {
+        return offset + 1;
     }
-    return bytes[offset];
+    return offset;
+}
+
+char lesson_byte(std::int64_t offset) {
+    return course.lesson_bytes[static_cast<std::size_t>(offset)];
 }
 
 bool ends_frame(char c) {
@@ -189,24 +195,23 @@ std::int16_t read_frame(std::int16_t exercise) {
     // Every frame ends at a mark or at the end of the file, whichever comes first;
     // a section without its closing mark thus ends the exercise there.
     const auto size = static_cast<std::int64_t>(course.lesson_bytes.size());
-    std::int64_t position = std::int64_t{course.lesson_position} + 1;
+    std::int64_t position = skip_carriage_return(std::int64_t{course.lesson_position} + 1);
     if (position < 0 || position >= size) {
         return EXERCISE_END_MARK;  // nothing left to take: the line stays empty
     }
     std::size_t length = 0;
     std::int16_t result = EXERCISE_END_MARK;
-    for (;; ++position) {
-        const char c = lesson_byte(static_cast<std::size_t>(position));
+    for (;;) {
         if (length < MAX_FRAME_LENGTH) {
-            line[length++] = c;
+            line[length++] = lesson_byte(position);
         }
-        if (position + 1 >= size) {
+        const std::int64_t next = skip_carriage_return(position + 1);
+        if (next >= size) {
             break;
         }
-        const char next = lesson_byte(static_cast<std::size_t>(position + 1));
-        if (ends_frame(next)) {
-            ++position;
-            result = mark_result(next);
+        position = next;
+        if (ends_frame(lesson_byte(next))) {
+            result = mark_result(lesson_byte(next));
             break;
         }
     }
