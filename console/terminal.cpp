@@ -17,6 +17,7 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -172,8 +173,14 @@ class BlockEndingSignals {
     sigset_t previous_{};
 };
 
+// tigetstr's answer is null for a capability the terminal lacks, and -1 for a
+// name that is no string capability.
+bool is_capability(const char* capability) {
+    return capability != nullptr && reinterpret_cast<std::intptr_t>(capability) != -1;
+}
+
 void append_capability(std::string& out, const char* capability) {
-    if (capability != nullptr && capability != reinterpret_cast<const char*>(-1)) {
+    if (is_capability(capability)) {
         out += capability;
     }
 }
@@ -183,7 +190,7 @@ void append_capability(std::string& out, const char* capability) {
 void prepare_exit_sequence(int rows) {
     std::string sequence;
     const char* const move = tigetstr("cup");
-    if (move != nullptr && move != reinterpret_cast<const char*>(-1)) {
+    if (is_capability(move)) {
         append_capability(sequence, tiparm(move, rows > 0 ? rows - 1 : 0, 0));
     }
     for (const char* name : {"sgr0", "op", "cnorm", "rmcup"}) {
@@ -247,6 +254,9 @@ void complain(const char* message) {
 }
 
 // ---- The backend. ----
+
+// Foreground 0-15 by background 0-7.
+constexpr std::size_t PAIR_COMBINATIONS = std::size_t{16} * 8;
 
 constexpr wchar_t TOO_SMALL_NOTICE[] = L"Окно терминала мало: нужно 80x25";
 
@@ -478,7 +488,7 @@ class TerminalBackend final : public Backend {
     int cursor_visible_ = -1;
     int colours_ = 0;
     bool grey_on_black_is_pair_0_ = false;
-    std::array<short, 16 * 8> pairs_{};
+    std::array<short, PAIR_COMBINATIONS> pairs_{};
     short next_pair_ = 1;
     std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
 };
