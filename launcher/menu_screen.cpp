@@ -3,7 +3,7 @@
 // double frame, the items at rows 13, 15 and 17 from column 25, and the menu loop.
 #include "launcher/menu_screen.h"
 
-#include <string>
+#include <array>
 
 #include "console/console.h"
 #include "console/cp866.h"
@@ -29,18 +29,21 @@ constexpr int PANEL_LEFT = 22;
 constexpr int PANEL_RIGHT = 61;
 
 // A run of forty full blocks: the unit the band and the panel are laid in.
-const char* forty_blocks() {
-    static const std::string blocks(40, static_cast<char>(console::FULL_BLOCK));
-    return blocks.c_str();
-}
+constexpr auto FORTY_BLOCKS = [] {
+    std::array<char, 41> blocks{};
+    for (std::size_t i = 0; i < 40; ++i) {
+        blocks[i] = static_cast<char>(console::FULL_BLOCK);
+    }
+    return blocks;
+}();
 
 void draw_band() {
     console::set_text_colour(console::MAGENTA);
     for (int row = 4; row <= 8; ++row) {
         console::move_to(row, 3);
-        console::write_text(forty_blocks());
+        console::write_text(FORTY_BLOCKS.data());
         console::move_to(row, 40);
-        console::write_text(forty_blocks());
+        console::write_text(FORTY_BLOCKS.data());
     }
     console::set_text_colour(console::LIGHT_GREY);
     console::set_background(console::MAGENTA);
@@ -54,7 +57,7 @@ void draw_panel() {
     console::set_text_colour(console::BLUE);
     for (int row = PANEL_TOP; row <= PANEL_BOTTOM; ++row) {
         console::move_to(row, PANEL_LEFT);
-        console::write_text(forty_blocks());
+        console::write_text(FORTY_BLOCKS.data());
     }
     console::set_text_colour(console::LIGHT_CYAN);
     console::set_background(console::BLUE);
