@@ -39,10 +39,12 @@ class InScratchDirectory {
     InScratchDirectory(const InScratchDirectory&) = delete;
     InScratchDirectory& operator=(const InScratchDirectory&) = delete;
 
-    // A course stand-in: a shell script that notes its name in "started".
+    // A course stand-in: a shell script that notes its name in this directory's
+    // "started", wherever it runs.
     void add_course(const std::string& name) const {
         const fs::path file = directory_ / name;
-        std::ofstream(file) << "#!/bin/sh\necho " << name << " >> started\n";
+        std::ofstream(file) << "#!/bin/sh\necho " << name << " >> '"
+                            << (directory_ / "started").string() << "'\n";
         fs::permissions(file, fs::perms::owner_all);
     }
 
