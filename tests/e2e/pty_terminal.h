@@ -1,0 +1,174 @@
+// A real terminal for the end-to-end tests: a program of the run directory in a
+// pseudo-terminal, its output fed into libvterm, whose cells (glyph, PC colours,
+// blink) the tests read. Keys are written as a person's terminal sends them.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// Generous: a sanitizer build on a loaded machine starts slowly.
+inline constexpr std::chrono::milliseconds WAIT_TIMEOUT = 10s;
+
+// The bytes a terminal sends for the keys the programs use.
+namespace keys {
+inline constexpr std::string_view ESC = "\x1b";
+inline constexpr std::string_view ENTER = "\r";
+inline constexpr std::string_view TAB = "\t";
+inline constexpr std::string_view SPACE = " ";
+inline constexpr std::string_view UP = "\x1b[A";
+inline constexpr std::string_view DOWN = "\x1b[B";
+inline constexpr std::string_view RIGHT = "\x1b[C";
+inline constexpr std::string_view LEFT = "\x1b[D";
+inline constexpr std::string_view UP_APPLICATION = "\x1bOA";  // cursor keys in keypad mode
+inline constexpr std::string_view DOWN_APPLICATION = "\x1bOB";
+inline constexpr std::string_view F1 = "\x1bOP";
+inline constexpr std::string_view F5 = "\x1b[15~";
+inline constexpr std::string_view HOME = "\x1b[H";
+inline constexpr std::string_view DELETE = "\x1b[3~";
+inline constexpr std::string_view CTRL_C = "\x03";
+}  // namespace keys
+
+// One cell as the terminal shows it, its colours mapped back to the PC's:
+// ANSI 4 blue is PC 1, a bold dark colour on an 8-colour terminal is bright.
+struct ShownCell {
+    char32_t glyph = U' ';
+    int colour = 7;      // 0-15
+    int background = 0;  // 0-7, or 8-15 when the terminal shows a bright background
+    bool blink = false;
+    bool bold = false;
+};
+
+struct Launch {
+    std::string program;    // a file of `directory`
+    std::string directory;  // empty: the build's run directory
+    std::string term = "xterm-256color";
+    // Set in the program's environment (an empty value unsets the variable).
+    std::vector<std::pair<std::string, std::string>> environment;
+    int rows = 25;
+    int columns = 80;
+};
+
+// The build's run directory, where the programs and data files are.
+std::string run_directory();
+bool program_exists(const std::string& name);
+
+class PtyTerminal {
+  public:
+    explicit PtyTerminal(const Launch& launch);
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    // Writes bytes as typed. A lone ESC is followed by a short pause, as it is
+    // when a person presses it: otherwise the next key would make it Alt+key.
+    void send(std::string_view bytes);
+    // Types UTF-8 text one key at a time, as a person does (not one paste).
+    void type(std::string_view utf8);
+
+    // Reads the program's output until `done` holds or the time is up.
+    bool wait_for(const std::function<bool()>& done,
+                  std::chrono::milliseconds timeout = WAIT_TIMEOUT);
+    bool wait_text(int row, int column, std::string_view utf8,
+                   std::chrono::milliseconds timeout = WAIT_TIMEOUT);
+    // Reads until nothing arrives for `quiet` (for measuring, never to sync).
+    void drain(std::chrono::milliseconds quiet);
+
+    // 1-based, as the programs count.
+    std::string text(int row, int column, int length) const;
+    std::string row_text(int row) const;
+    ShownCell cell(int row, int column) const;
+    bool has_text(std::string_view utf8) const;  // anywhere on the screen
+    int cursor_row() const;
+    int cursor_column() const;
+    bool cursor_visible() const { return cursor_visible_; }
+    int bells() const { return bells_; }
+    std::size_t bytes_received() const { return bytes_received_; }
+    // Everything the program wrote, from the start.
+    const std::string& output() const { return output_; }
+    // The screen as text, for failure messages.
+    std::string dump() const;
+
+    // The window changes size; the kernel tells the program with SIGWINCH.
+    void resize(int rows, int columns);
+    void signal(int signal_number);
+    pid_t pid() const { return pid_; }
+
+    // The program's wait status once it has ended, or nothing after `timeout`.
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout = WAIT_TIMEOUT);
+    bool running();
+
+    // The pseudo-terminal's modes now, and as they were before the program started.
+    termios modes() const;
+    const termios& modes_at_start() const { return modes_at_start_; }
+
+  private:
+    void start(const Launch& launch);
+    // Takes what output is there within `timeout_ms`; false when none came.
+    bool pump(int timeout_ms);
+    void feed(const char* bytes, std::size_t length);
+    struct Hooks;  // libvterm's callbacks
+    friend struct Hooks;
+
+    int master_ = -1;
+    int slave_ = -1;  // kept open so that the modes can be read after the program ends
+    pid_t pid_ = -1;
+    std::optional<int> wait_status_;
+    termios modes_at_start_{};
+    VTerm* vterm_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int rows_ = 25;
+    int columns_ = 80;
+    int bells_ = 0;
+    bool cursor_visible_ = true;
+    std::size_t bytes_received_ = 0;
+    std::string output_;
+};
+
+// Whether two sets of terminal modes are the same, and if not, a description.
+std::string modes_difference(const termios& before, const termios& after);
+
+// A copy of the run directory (programs linked, data files copied) that a test
+// may break; removed with the object.
+class RunDirectoryCopy {
+  public:
+    RunDirectoryCopy();
+    ~RunDirectoryCopy();
+    RunDirectoryCopy(const RunDirectoryCopy&) = delete;
+    RunDirectoryCopy& operator=(const RunDirectoryCopy&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string read(const std::string& name) const;
+    void write(const std::string& name, std::string_view bytes) const;
+    void remove(const std::string& name) const;
+
+  private:
+    std::string path_;
+};
+
+// A program run with standard input, output and error as given (no terminal):
+// its exit status and what it wrote to standard error.
+struct PlainRun {
+    int wait_status = -1;
+    std::string error_output;
+};
+PlainRun run_without_terminal(const std::string& program, bool output_to_terminal,
+                              std::chrono::milliseconds timeout = WAIT_TIMEOUT);
+
+}  // namespace e2e
