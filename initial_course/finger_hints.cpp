@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/cp866.h"
@@ -33,11 +34,14 @@ struct FingerPair {
 // One key of the Russian rows, written as its letter.
 template <std::size_t N>
 consteval char key(const char8_t (&letter)[N]) {
-    const auto text = cp866(letter);
-    if (text.size() != 1) {
-        throw "a key is one character";
+    const std::u8string_view source(letter, N - 1);
+    std::size_t pos = 0;
+    const auto code_point = console::decode_utf8(source, pos);
+    const auto byte = code_point ? console::cp866_byte(*code_point) : std::nullopt;
+    if (!byte || pos != source.size()) {
+        throw "a key is one character of code page 866";
     }
-    return text.bytes[0];
+    return static_cast<char>(*byte);
 }
 
 // The key shown in the left box and the one in the right box, per pair.
