@@ -26,6 +26,8 @@ struct Window {
     int left = 1;
     int bottom = SCREEN_ROWS;
     int right = SCREEN_COLUMNS;
+
+    friend bool operator==(const Window&, const Window&) = default;
 };
 
 class Screen {
