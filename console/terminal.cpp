@@ -16,8 +16,8 @@
 #include <chrono>
 #include <climits>
 #include <clocale>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -449,18 +449,19 @@ class TerminalBackend final : public Backend {
             }
             throw InputEnded("the terminal cannot be read");
         }
-        bool resized = false;
-        if ((watched[1].revents & POLLIN) != 0) {
-            char drained[64];
-            while (read(resize_pipe[0], drained, sizeof drained) > 0) {
-            }
-            check_size();
-            resized = true;
-        }
+        // Input first: keys that came before the resize was seen were typed at the
+        // old size.
         if (watched[0].revents != 0) {
             read_input();
         }
-        return resized;
+        if ((watched[1].revents & POLLIN) == 0) {
+            return false;
+        }
+        char drained[64];
+        while (read(resize_pipe[0], drained, sizeof drained) > 0) {
+        }
+        check_size();
+        return true;
     }
 
     void read_input() {
