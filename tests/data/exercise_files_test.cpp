@@ -1,0 +1,433 @@
+// The technique course's exercise and speed-test files as shipped: the layout its
+// readers rely on, what each exercise drills according to its menu title, and that
+// every file is its readable source in data/exercises converted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/cp866.h"
+#include "technique_course/course_state.h"
+#include "technique_course/exercise_files.h"
+
+namespace {
+
+const std::filesystem::path DATA_DIR{TUTOR_DATA_DIR};
+const std::filesystem::path SOURCE_DIR = DATA_DIR / "exercises";
+
+constexpr char LINE_FEED = '\n';
+constexpr unsigned char CYRILLIC_SMALL_ER = 224;
+constexpr std::size_t SPEED_TEXT_LENGTH = 364;
+
+// What an exercise drills, after its title in the exercise menu.
+enum class Drill : std::uint8_t {
+    cryptograms,  // groups of two letters of the exercise's set
+    syllables,    // groups of one consonant-vowel shape
+    words,        // whole words
+    endings,      // bare endings first, then words ending in them
+};
+
+struct Exercise {
+    std::int16_t number = 0;
+    Drill drill = Drill::words;
+    std::u32string_view detail;  // letters of a cryptogram, shape of a syllable
+};
+
+constexpr std::u32string_view VOWELS = U"аеёиоуыэюя";
+constexpr std::u32string_view CONSONANTS = U"бвгджзйклмнпрстфхцчшщ";
+constexpr std::u32string_view HOME_LETTERS = U"фываолдж";
+constexpr std::u32string_view ALL_LETTERS = U"абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+// The letter keys of the Russian keyboard; ё sits apart from them.
+constexpr std::u32string_view KEYBOARD_LETTERS = U"йцукенгшщзхъфывапролджэячсмитьбю";
+
+constexpr Exercise EXERCISES[] = {
+    {1, Drill::cryptograms, VOWELS},       {2, Drill::syllables, U"CV"},
+    {3, Drill::syllables, U"VC"},          {4, Drill::words, U""},
+    {5, Drill::syllables, U"CVC"},         {6, Drill::words, U""},
+    {7, Drill::syllables, U"CCV"},         {8, Drill::words, U""},
+    {9, Drill::cryptograms, HOME_LETTERS}, {10, Drill::words, U""},
+    {11, Drill::cryptograms, U"ол"},       {12, Drill::cryptograms, ALL_LETTERS},
+    {13, Drill::syllables, U"CVCC"},       {14, Drill::endings, U""},
+    {15, Drill::syllables, U"CCVC"},       {16, Drill::endings, U""},
+};
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The lines of a file, each without its line feed; a last line without one is
+// left out and reported through `unended`.
+std::vector<std::string> ended_lines(std::string_view bytes, bool& unended) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = bytes.find(LINE_FEED); end != std::string_view::npos;
+         end = bytes.find(LINE_FEED, start)) {
+        lines.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    unended = start < bytes.size();
+    return lines;
+}
+
+// The name and frame count the course uses for exercise n.
+std::pair<std::string, std::int16_t> course_file_of(std::int16_t exercise) {
+    velta8::course = velta8::CourseState{};
+    velta8::course.exercise_choice = exercise;
+    velta8::FileName name = velta8::course.course_file_name;
+    const std::int16_t frames = velta8::name_exercise_file(name);
+    std::string file(name.data());
+    file.erase(file.find_last_not_of(' ') + 1);
+    return {file, frames};
+}
+
+// The frames of an exercise as text, the Latin p read back as the letter er.
+std::vector<std::u32string> frames_of(const Exercise& exercise) {
+    const auto [file, frames] = course_file_of(exercise.number);
+    bool unended = false;
+    const auto lines = ended_lines(read_bytes(DATA_DIR / file), unended);
+    std::vector<std::u32string> texts;
+    for (std::size_t k = 0; k < lines.size() && k < static_cast<std::size_t>(frames); ++k) {
+        std::u32string text;
+        for (const char c : lines[k]) {
+            const auto byte = static_cast<unsigned char>(c);
+            text += byte == 'p' ? U'р' : console::CP866_GLYPHS[byte];
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::vector<std::u32string> groups_of(const std::u32string& line) {
+    std::vector<std::u32string> groups;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t end = std::min(line.find(U' ', start), line.size());
+        groups.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return groups;
+}
+
+bool holds(std::u32string_view set, char32_t c) {
+    return set.find(c) != std::u32string_view::npos;
+}
+
+// "C" for a consonant, "V" for a vowel, "?" for anything else.
+std::u32string shape_of(const std::u32string& group) {
+    std::u32string shape;
+    for (const char32_t c : group) {
+        shape += holds(VOWELS, c) ? U'V' : holds(CONSONANTS, c) ? U'C' : U'?';
+    }
+    return shape;
+}
+
+// A cryptogram group: letters of the set only, exactly two different ones.
+bool is_cryptogram_group(const std::u32string& group, std::u32string_view letters) {
+    const std::set<char32_t> distinct(group.begin(), group.end());
+    return distinct.size() == 2 && std::all_of(distinct.begin(), distinct.end(),
+                                               [&](char32_t c) { return holds(letters, c); });
+}
+
+// A word: lower-case letters, with single hyphens only between them.
+bool is_word(const std::u32string& group) {
+    if (group.empty() || group.front() == U'-' || group.back() == U'-' ||
+        group.find(U"--") != std::u32string::npos) {
+        return false;
+    }
+    return std::all_of(group.begin(), group.end(),
+                       [](char32_t c) { return c == U'-' || holds(ALL_LETTERS, c); });
+}
+
+std::string utf8(const std::u32string& text) {
+    std::string out;
+    for (const char32_t c : text) {
+        out += console::glyph_utf8(console::cp866_byte(c).value_or('?'));
+    }
+    return out;
+}
+
+TEST(DrillChecks, TellTheShapesAndGroupsApart) {
+    EXPECT_EQ(shape_of(U"стол"), U"CCVC");
+    EXPECT_EQ(shape_of(U"вьюга"), U"C?VCV");
+    EXPECT_TRUE(is_cryptogram_group(U"олоол", U"ол"));
+    EXPECT_FALSE(is_cryptogram_group(U"ооооо", U"ол"));
+    EXPECT_FALSE(is_cryptogram_group(U"олоал", U"ол"));
+    EXPECT_FALSE(is_cryptogram_group(U"олоом", U"олм"));
+    EXPECT_TRUE(is_word(U"кое-где"));
+    EXPECT_FALSE(is_word(U"кое--где"));
+    EXPECT_FALSE(is_word(U"Москва"));
+    EXPECT_FALSE(is_word(U"дом,"));
+}
+
+TEST(ExerciseFiles, HoldAFullLineEndedByALineFeedForEveryFrame) {
+    for (const Exercise& exercise : EXERCISES) {
+        const auto [file, frames] = course_file_of(exercise.number);
+        SCOPED_TRACE(file);
+        const std::string bytes = read_bytes(DATA_DIR / file);
+        bool unended = false;
+        const auto lines = ended_lines(bytes, unended);
+        EXPECT_FALSE(unended) << "the last line has no line feed";
+        ASSERT_GE(lines.size(), static_cast<std::size_t>(frames));
+        for (std::size_t k = 0; k < static_cast<std::size_t>(frames); ++k) {
+            SCOPED_TRACE("line " + std::to_string(k + 1));
+            const std::string& line = lines[k];
+            EXPECT_LE(line.size(), static_cast<std::size_t>(velta8::MAX_LINE_LENGTH));
+            // A drill line fills most of the sample box.
+            EXPECT_GE(line.size(), 40U);
+            EXPECT_NE(line.front(), ' ');
+            EXPECT_NE(line.back(), ' ');
+            EXPECT_EQ(line.find("  "), std::string::npos);
+        }
+    }
+}
+
+TEST(CourseFiles, HoldOnlyLettersAndSignsWithTheErAsLatinP) {
+    std::vector<std::filesystem::path> files;
+    for (int n = 1; n <= 16; ++n) {
+        files.push_back(DATA_DIR / ("upr" + std::to_string(n) + ".ud"));
+    }
+    for (int n = 20; n <= 25; ++n) {
+        files.push_back(DATA_DIR / ("upr" + std::to_string(n) + ".ud"));
+    }
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        const std::string bytes = read_bytes(path);
+        ASSERT_FALSE(bytes.empty());
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            SCOPED_TRACE("byte " + std::to_string(i) + " = " + std::to_string(byte));
+            EXPECT_NE(byte, CYRILLIC_SMALL_ER);
+            const char32_t glyph = console::CP866_GLYPHS[byte];
+            const bool sign = byte >= 32 && byte < 127 && !std::isalpha(byte);
+            const bool letter = holds(ALL_LETTERS, glyph) || (glyph >= U'А' && glyph <= U'Я') ||
+                                glyph == U'Ё' || byte == 'p';
+            // Any other Latin letter is a look-alike slipped in for a Cyrillic one.
+            EXPECT_TRUE(byte == LINE_FEED || sign || letter);
+        }
+    }
+}
+
+TEST(SpeedTestFiles, HoldOneLineOfAtLeast364Characters) {
+    for (int n = 20; n <= 25; ++n) {
+        SCOPED_TRACE(n);
+        const std::string bytes = read_bytes(DATA_DIR / ("upr" + std::to_string(n) + ".ud"));
+        EXPECT_GE(bytes.find(LINE_FEED), SPEED_TEXT_LENGTH);
+        EXPECT_EQ(bytes.find(LINE_FEED), bytes.size() - 1) << "one line, ended by a line feed";
+    }
+}
+
+// The part of each text that is typed: counts by which typing speeds compare.
+struct TextMeasure {
+    double mean_word_length = 0;
+    int capitals = 0;
+    int punctuation = 0;
+};
+
+TEST(SpeedTestFiles, AreProseOfComparableDifficulty) {
+    std::vector<TextMeasure> measures;
+    for (int n = 20; n <= 25; ++n) {
+        SCOPED_TRACE(n);
+        const std::string bytes = read_bytes(DATA_DIR / ("upr" + std::to_string(n) + ".ud"));
+        ASSERT_GE(bytes.size(), SPEED_TEXT_LENGTH);
+        const std::string typed = bytes.substr(0, SPEED_TEXT_LENGTH);
+        const std::string text = console::to_utf8(typed);
+        const auto first = static_cast<unsigned char>(typed.front());
+        EXPECT_TRUE(first >= 128 && first < 160) << "starts with a capital letter";
+        EXPECT_EQ(typed.find("  "), std::string::npos);
+        TextMeasure measure;
+        int letters = 0;
+        int words = 0;
+        bool in_word = false;
+        for (const char c : typed) {
+            const auto byte = static_cast<unsigned char>(c);
+            const bool letter = byte >= 128 || byte == 'p';
+            if (letter) {
+                ++letters;
+                words += in_word ? 0 : 1;
+            }
+            in_word = letter || (in_word && c == '-');
+            measure.capitals += byte >= 128 && byte < 160 ? 1 : 0;
+            measure.punctuation += std::ispunct(byte) ? 1 : 0;
+        }
+        ASSERT_GT(words, 0);
+        measure.mean_word_length = static_cast<double>(letters) / words;
+        // Sentences of ordinary prose: a few capitals, commas and full stops.
+        EXPECT_GE(measure.capitals, 3) << text;
+        EXPECT_LE(measure.capitals, 10) << text;
+        EXPECT_GE(measure.punctuation, 5) << text;
+        EXPECT_LE(measure.punctuation, 16) << text;
+        measures.push_back(measure);
+    }
+    const auto [shortest, longest] = std::minmax_element(
+        measures.begin(), measures.end(),
+        [](const auto& a, const auto& b) { return a.mean_word_length < b.mean_word_length; });
+    EXPECT_LE(longest->mean_word_length / shortest->mean_word_length, 1.15);
+}
+
+TEST(CryptogramExercises, PairTwoOfTheirLettersInGroupsOfOneLength) {
+    for (const Exercise& exercise : EXERCISES) {
+        if (exercise.drill != Drill::cryptograms) {
+            continue;
+        }
+        SCOPED_TRACE(exercise.number);
+        for (const auto& line : frames_of(exercise)) {
+            const auto groups = groups_of(line);
+            for (const auto& group : groups) {
+                EXPECT_TRUE(is_cryptogram_group(group, exercise.detail)) << utf8(group);
+                EXPECT_EQ(group.size(), groups.front().size()) << utf8(line);
+            }
+        }
+    }
+}
+
+TEST(CryptogramExercises, WholeKeyboardOneReachesEveryLetterKey) {
+    const auto twelve = std::find_if(std::begin(EXERCISES), std::end(EXERCISES),
+                                     [](const Exercise& e) { return e.number == 12; });
+    const auto lines = frames_of(*twelve);
+    std::u32string all;
+    for (const auto& line : lines) {
+        all += line;
+    }
+    for (const char32_t key : KEYBOARD_LETTERS) {
+        EXPECT_TRUE(holds(all, key)) << utf8(std::u32string(1, key));
+    }
+}
+
+TEST(SyllableExercises, TypeGroupsOfTheShapeInTheirTitle) {
+    for (const Exercise& exercise : EXERCISES) {
+        if (exercise.drill != Drill::syllables) {
+            continue;
+        }
+        SCOPED_TRACE(exercise.number);
+        std::set<std::u32string> distinct;
+        for (const auto& line : frames_of(exercise)) {
+            for (const auto& group : groups_of(line)) {
+                EXPECT_EQ(utf8(shape_of(group)), utf8(std::u32string(exercise.detail)))
+                    << utf8(group);
+                distinct.insert(group);
+            }
+        }
+        // Many syllables, not a few repeated.
+        EXPECT_GE(distinct.size(), 60U);
+    }
+}
+
+TEST(WordExercises, UseWholeWordsGrowingLongerFromExerciseToExercise) {
+    double previous_mean = 0;
+    for (const Exercise& exercise : EXERCISES) {
+        if (exercise.drill != Drill::words) {
+            continue;
+        }
+        SCOPED_TRACE(exercise.number);
+        std::size_t letters = 0;
+        std::size_t words = 0;
+        for (const auto& line : frames_of(exercise)) {
+            for (const auto& group : groups_of(line)) {
+                EXPECT_TRUE(is_word(group)) << utf8(group);
+                letters += group.size();
+                ++words;
+            }
+        }
+        ASSERT_GT(words, 0U);
+        const double mean = static_cast<double>(letters) / static_cast<double>(words);
+        EXPECT_GT(mean, previous_mean + 1.0);
+        previous_mean = mean;
+    }
+}
+
+TEST(EndingExercises, DrillTheEndingsTheirLinesBeginWith) {
+    for (const Exercise& exercise : EXERCISES) {
+        if (exercise.drill != Drill::endings) {
+            continue;
+        }
+        SCOPED_TRACE(exercise.number);
+        const std::size_t ending_length = exercise.number == 14 ? 2 : 3;
+        for (const auto& line : frames_of(exercise)) {
+            const auto groups = groups_of(line);
+            std::set<std::u32string> endings;
+            std::size_t k = 0;
+            for (; k < groups.size() && groups[k].size() == ending_length; ++k) {
+                endings.insert(groups[k]);
+            }
+            ASSERT_FALSE(endings.empty()) << utf8(line);
+            ASSERT_LT(k + 4, groups.size()) << "a few words after the endings: " << utf8(line);
+            for (; k < groups.size(); ++k) {
+                const auto& word = groups[k];
+                EXPECT_TRUE(is_word(word)) << utf8(word);
+                EXPECT_GT(word.size(), ending_length) << utf8(word);
+                EXPECT_TRUE(
+                    endings.count(word.substr(word.size() - std::min(word.size(), ending_length))))
+                    << utf8(word);
+            }
+        }
+    }
+}
+
+// The shipped file for a source: the letter er as the Latin p, code page 866,
+// a line feed after every line.
+std::string converted(const std::string& source) {
+    std::string out;
+    const std::u8string text(source.begin(), source.end());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto code_point = console::decode_utf8(text, pos);
+        if (!code_point) {
+            ADD_FAILURE() << "ill-formed UTF-8 at byte " << pos;
+            return {};
+        }
+        if (*code_point == U'\r' && pos < text.size() && text[pos] == u8'\n') {
+            continue;
+        }
+        const auto byte = *code_point == U'р' ? std::optional<unsigned char>('p')
+                                              : console::cp866_byte(*code_point);
+        if (!byte) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(*code_point)
+                          << " is not in code page 866";
+            return {};
+        }
+        out += static_cast<char>(*byte);
+    }
+    if (!out.empty() && out.back() != LINE_FEED) {
+        out += LINE_FEED;
+    }
+    return out;
+}
+
+TEST(CourseFiles, AreTheirSourcesConverted) {
+    std::vector<int> numbers;
+    for (int n = 1; n <= 16; ++n) {
+        numbers.push_back(n);
+    }
+    for (int n = 20; n <= 25; ++n) {
+        numbers.push_back(n);
+    }
+    for (const int n : numbers) {
+        const std::string name = "upr" + std::to_string(n);
+        SCOPED_TRACE(name);
+        const std::string source = read_bytes(SOURCE_DIR / (name + ".txt"));
+        ASSERT_FALSE(source.empty());
+        // A Latin p in a source would come out as the letter er.
+        EXPECT_EQ(source.find('p'), std::string::npos);
+        bool unended = false;
+        const auto shipped = ended_lines(read_bytes(DATA_DIR / (name + ".ud")), unended);
+        const auto expected = ended_lines(converted(source), unended);
+        EXPECT_FALSE(unended);
+        EXPECT_EQ(shipped.size(), expected.size()) << "lines";
+        for (std::size_t k = 0; k < std::min(shipped.size(), expected.size()); ++k) {
+            EXPECT_EQ(console::to_utf8(shipped[k]), console::to_utf8(expected[k]))
+                << "line " << k + 1;
+        }
+    }
+}
+
+}  // namespace
