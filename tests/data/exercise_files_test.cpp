@@ -169,7 +169,7 @@ TEST(DrillChecks, TellTheShapesAndGroupsApart) {
     EXPECT_FALSE(is_word(U"дом,"));
 }
 
-TEST(ExerciseFiles, HoldAFullLineEndedByALineFeedForEveryFrame) {
+TEST(ShippedExerciseFiles, HoldAFullLineEndedByALineFeedForEveryFrame) {
     for (const Exercise& exercise : EXERCISES) {
         const auto [file, frames] = course_file_of(exercise.number);
         SCOPED_TRACE(file);
