@@ -13,28 +13,64 @@ struct FinalKey {
     std::uint8_t scan = 0;
 };
 
+// clang-format off
 // ESC [ <final>, and ESC [ 1 ; <modifier> <final> (xterm, VTE, tmux, the Linux console).
 constexpr FinalKey CSI_LETTER_KEYS[] = {
-    {'A', scan::UP},   {'B', scan::DOWN},      {'C', scan::RIGHT},
-    {'D', scan::LEFT}, {'H', scan::HOME},      {'F', scan::END},
-    {'P', scan::F1},   {'Q', scan::F2},        {'R', scan::F3},
-    {'S', scan::F4},   {'Z', scan::SHIFT_TAB}, {'a', scan::UP},  // rxvt's Shift+arrows
-    {'b', scan::DOWN}, {'c', scan::RIGHT},     {'d', scan::LEFT},
+    {'A', scan::UP},
+    {'B', scan::DOWN},
+    {'C', scan::RIGHT},
+    {'D', scan::LEFT},
+    {'H', scan::HOME},
+    {'F', scan::END},
+    {'P', scan::F1},
+    {'Q', scan::F2},
+    {'R', scan::F3},
+    {'S', scan::F4},
+    {'Z', scan::SHIFT_TAB},
+    {'a', scan::UP},     // rxvt's Shift+arrows
+    {'b', scan::DOWN},
+    {'c', scan::RIGHT},
+    {'d', scan::LEFT},
 };
 
 // ESC O <final>: the cursor keys in application mode and F1-F4.
 constexpr FinalKey SS3_KEYS[] = {
-    {'A', scan::UP},   {'B', scan::DOWN},  {'C', scan::RIGHT}, {'D', scan::LEFT},
-    {'H', scan::HOME}, {'F', scan::END},   {'P', scan::F1},    {'Q', scan::F2},
-    {'R', scan::F3},   {'S', scan::F4},    {'a', scan::UP},  // rxvt's Ctrl+arrows
-    {'b', scan::DOWN}, {'c', scan::RIGHT}, {'d', scan::LEFT},
+    {'A', scan::UP},
+    {'B', scan::DOWN},
+    {'C', scan::RIGHT},
+    {'D', scan::LEFT},
+    {'H', scan::HOME},
+    {'F', scan::END},
+    {'P', scan::F1},
+    {'Q', scan::F2},
+    {'R', scan::F3},
+    {'S', scan::F4},
+    {'a', scan::UP},     // rxvt's Ctrl+arrows
+    {'b', scan::DOWN},
+    {'c', scan::RIGHT},
+    {'d', scan::LEFT},
 };
 
 // ESC O <final> of the numeric keypad in application mode: the character it types.
 constexpr FinalKey SS3_KEYPAD_CHARACTERS[] = {
-    {'M', key::ENTER}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
-    {'n', '.'},        {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
-    {'t', '4'},        {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+    {'M', key::ENTER},
+    {'X', '='},
+    {'j', '*'},
+    {'k', '+'},
+    {'l', ','},
+    {'m', '-'},
+    {'n', '.'},
+    {'o', '/'},
+    {'p', '0'},
+    {'q', '1'},
+    {'r', '2'},
+    {'s', '3'},
+    {'t', '4'},
+    {'u', '5'},
+    {'v', '6'},
+    {'w', '7'},
+    {'x', '8'},
+    {'y', '9'},
 };
 
 struct NumberKey {
@@ -44,14 +80,28 @@ struct NumberKey {
 
 // ESC [ <number> ~ (also with a modifier, and rxvt's ^ and @ endings).
 constexpr NumberKey CSI_NUMBER_KEYS[] = {
-    {1, scan::HOME},  // the Linux console and tmux
-    {2, scan::INSERT},    {3, scan::DELETE}, {4, scan::END},  {5, scan::PAGE_UP},
-    {6, scan::PAGE_DOWN}, {7, scan::HOME},  // rxvt
-    {8, scan::END},                         // rxvt
-    {11, scan::F1},       {12, scan::F2},    {13, scan::F3},  {14, scan::F4},
-    {15, scan::F5},       {17, scan::F6},    {18, scan::F7},  {19, scan::F8},
-    {20, scan::F9},       {21, scan::F10},   {23, scan::F11}, {24, scan::F12},
+    {1, scan::HOME},     // the Linux console, tmux
+    {2, scan::INSERT},
+    {3, scan::DELETE},
+    {4, scan::END},      // the Linux console, tmux
+    {5, scan::PAGE_UP},
+    {6, scan::PAGE_DOWN},
+    {7, scan::HOME},     // rxvt
+    {8, scan::END},      // rxvt
+    {11, scan::F1},
+    {12, scan::F2},
+    {13, scan::F3},
+    {14, scan::F4},
+    {15, scan::F5},
+    {17, scan::F6},
+    {18, scan::F7},
+    {19, scan::F8},
+    {20, scan::F9},
+    {21, scan::F10},
+    {23, scan::F11},
+    {24, scan::F12},
 };
+// clang-format on
 
 template <typename Table>
 std::optional<std::uint8_t> find_final(const Table& table, std::uint8_t final_byte) {
