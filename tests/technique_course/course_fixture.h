@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/scripted.h"
