@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -26,17 +27,10 @@ std::string program_path(const char* file) {
     }
     std::string_view name(file);
     constexpr std::string_view EXE = ".exe";
-    if (name.size() > EXE.size()) {
-        const std::string_view ending = name.substr(name.size() - EXE.size());
-        bool is_exe = true;
-        for (std::size_t i = 0; i < EXE.size(); ++i) {
-            const char c = ending[i];
-            is_exe =
-                is_exe && (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == EXE[i];
-        }
-        if (is_exe) {
-            name.remove_suffix(EXE.size());
-        }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (name.size() > EXE.size() && std::equal(EXE.begin(), EXE.end(), name.end() - EXE.size(),
+                                               [&](char e, char c) { return e == lower(c); })) {
+        name.remove_suffix(EXE.size());  // as DOS names go, in either case
     }
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
         return {};

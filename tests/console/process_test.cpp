@@ -61,6 +61,7 @@ TEST_F(RunProgram, RunsTheFileWithoutExeFromTheCurrentDirectory) {
     EXPECT_EQ(run_program("ud6.exe", "ud4"), 0);
     EXPECT_EQ(recorded_argv0(), "ud4");
     EXPECT_EQ(keys_.suspensions(), 1);
+    EXPECT_EQ(run_program("ud6.EXE", "exit3"), 3) << "as DOS names go, in either case";
 }
 
 TEST_F(RunProgram, ReturnsTheChildsExitStatus) {
