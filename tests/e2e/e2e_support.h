@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <sstream>
 #include <string>
@@ -18,20 +20,93 @@
 
 namespace e2e {
 
-// The screen at every key wait of `program` run on the scripted backend with
-// the keys `script` gives, until the keys run out.
-inline std::vector<console::Screen> scripted_screens(
-    int (*program)(), const std::function<void(console::ScriptedBackend&)>& script) {
+// Runs in `directory` while it lives (the programs read their data files from
+// the current directory).
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(const std::string& directory) {
+        char here[4096] = {};
+        if (getcwd(here, sizeof here) != nullptr) {
+            previous_ = here;
+        }
+        EXPECT_EQ(chdir(directory.c_str()), 0) << directory;
+    }
+    ~WorkingDirectory() {
+        if (!previous_.empty()) {
+            static_cast<void>(chdir(previous_.c_str()));
+        }
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+  private:
+    std::string previous_;
+};
+
+struct ScriptedRun {
+    std::vector<console::Screen> screens;  // the screen at every key wait
+    int bells = 0;
+};
+
+// `program` run on the scripted backend in `directory` with the keys `script`
+// gives, until the keys run out.
+inline ScriptedRun run_scripted(int (*program)(),
+                                const std::function<void(console::ScriptedBackend&)>& script,
+                                const std::string& directory = run_directory()) {
+    const WorkingDirectory here(directory);
     console::ScriptedBackend keys;
     script(keys);
-    std::vector<console::Screen> screens;
-    keys.on_wait([&](const console::Screen& screen) { screens.push_back(screen); });
-    const console::BackendScope scope(keys);
-    try {
-        program();
-    } catch (const console::InputEnded&) {
+    ScriptedRun run;
+    keys.on_wait([&](const console::Screen& screen) { run.screens.push_back(screen); });
+    {
+        const console::BackendScope scope(keys);
+        try {
+            program();
+        } catch (const console::InputEnded&) {
+        }
     }
-    return screens;
+    run.bells = keys.bell_count();
+    return run;
+}
+
+inline std::vector<console::Screen> scripted_screens(
+    int (*program)(), const std::function<void(console::ScriptedBackend&)>& script) {
+    return run_scripted(program, script).screens;
+}
+
+// The key a scripted backend gets for the bytes a terminal sends.
+inline void add_key(console::ScriptedBackend& keys, std::string_view bytes) {
+    struct Sequence {
+        std::string_view bytes;
+        std::uint8_t code;
+        bool extended;
+    };
+    constexpr Sequence SEQUENCES[] = {
+        {keys::ESC, 27, false},
+        {keys::ENTER, 13, false},
+        {keys::TAB, 9, false},
+        {keys::UP, 72, true},
+        {keys::DOWN, 80, true},
+        {keys::RIGHT, 77, true},
+        {keys::LEFT, 75, true},
+        {keys::UP_APPLICATION, 72, true},
+        {keys::DOWN_APPLICATION, 80, true},
+        {keys::F1, 59, true},
+        {keys::F5, 63, true},
+        {keys::HOME, 71, true},
+        {keys::DELETE, 83, true},
+    };
+    for (const Sequence& sequence : SEQUENCES) {
+        if (bytes == sequence.bytes) {
+            if (sequence.extended) {
+                keys.press_extended(sequence.code);
+            } else {
+                keys.press(sequence.code);
+            }
+            return;
+        }
+    }
+    keys.type(bytes);
 }
 
 // Empty when the terminal shows `expected` exactly (glyphs, colours, blink);
@@ -82,5 +157,71 @@ inline void expect_clean_exit(PtyTerminal& terminal, int status = 0) {
     EXPECT_EQ(WEXITSTATUS(*wait_status), status);
     EXPECT_EQ(modes_difference(terminal.modes_at_start(), terminal.modes()), "");
 }
+
+// A program at the terminal next to the same program's logic on the scripted
+// backend: every key goes to both, and the terminal must come to show the
+// screen the logic has drawn when it waits for the next key.
+class Road {
+  public:
+    Road(int (*program)(), const Launch& launch)
+        : terminal(launch),
+          program_(program),
+          directory_(launch.directory.empty() ? run_directory() : launch.directory) {}
+
+    // Keys as one terminal write each: a key, or text typed key by key.
+    void send(std::string_view bytes) {
+        sent_.emplace_back(bytes);
+        terminal.send(bytes);
+    }
+    void type(std::string_view utf8) {
+        sent_.emplace_back(utf8);
+        terminal.type(utf8);
+    }
+
+    // The screen the logic shows at its next key wait after the keys sent so
+    // far; empty when it has ended instead.
+    std::optional<console::Screen> reference() const {
+        ScriptedRun run = scripted_run();
+        if (run.screens.size() < key_count()) {
+            return std::nullopt;
+        }
+        return run.screens.back();
+    }
+    int reference_bells() const { return scripted_run().bells; }
+
+    // Waits until the terminal shows what the logic shows; the difference if not.
+    std::string follows() {
+        const std::optional<console::Screen> expected = reference();
+        if (!expected) {
+            return "the program's logic has ended at these keys";
+        }
+        return wait_for_screen(terminal, *expected);
+    }
+
+    PtyTerminal terminal;
+
+  private:
+    ScriptedRun scripted_run() const {
+        return run_scripted(
+            program_,
+            [&](console::ScriptedBackend& keys) {
+                for (const std::string& bytes : sent_) {
+                    add_key(keys, bytes);
+                }
+            },
+            directory_);
+    }
+    std::size_t key_count() const {
+        console::ScriptedBackend keys;
+        for (const std::string& bytes : sent_) {
+            add_key(keys, bytes);
+        }
+        return keys.keys_left() + 1;
+    }
+
+    int (*program_)();
+    std::string directory_;
+    std::vector<std::string> sent_;
+};
 
 }  // namespace e2e
