@@ -18,8 +18,13 @@ void load_lesson_offsets();
 // the next frame of exercise e into course.frame_line and returns the code of its
 // mark. At the end of the file it returns EXERCISE_END_MARK; when no character
 // could be taken, frame_line is left empty (length 0) and is not to be shown.
-// A lesson file that cannot be read shows a message naming it, waits for Space
-// and throws ReturnToMenu.
+// A frame keeps its first 25 characters; an exercise-5 word its first four, and
+// a shorter word is repeated as it is ("ab ab ab ab").
+// The file is read whole on first use, in binary with the text-mode rules: byte
+// 26 ends it, and a carriage return before a line feed is stepped over, offsets
+// still counting the bytes as stored. A lesson file that cannot be read shows a
+// message naming it, waits for Space and throws ReturnToMenu; the next exercise
+// that needs it tries again.
 std::int16_t read_frame(std::int16_t exercise);
 
 }  // namespace ud6
