@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -171,6 +173,29 @@ int pc_colour(const VTermState* state, VTermColor colour, bool foreground, bool 
     return foreground && bold && pc < 8 ? pc + 8 : pc;
 }
 
+// Each sanitizer writes its reports to files named after this prefix.
+std::string sanitizer_options(const char* variable, const std::string& prefix) {
+    const char* const current = std::getenv(variable);
+    std::string options = current != nullptr ? std::string(current) + ":" : std::string();
+    return options + "log_path=" + prefix;
+}
+
+std::string new_report_prefix() {
+    static int terminals = 0;
+    return "/tmp/tutor-e2e-sanitizer-" + std::to_string(getpid()) + "-" +
+           std::to_string(++terminals);
+}
+
+void remove_reports(const std::string& report_prefix) {
+    const fs::path prefix(report_prefix);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(prefix.parent_path(), error)) {
+        if (entry.path().filename().string().rfind(prefix.filename().string(), 0) == 0) {
+            fs::remove(entry.path(), error);
+        }
+    }
+}
+
 }  // namespace
 
 struct PtyTerminal::Hooks {
@@ -213,7 +238,8 @@ PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(la
 }
 
 PtyTerminal::~PtyTerminal() {
-    if (running()) {
+    const bool was_running = running();
+    if (was_running) {
         kill(-pid_, SIGKILL);  // its own process group: a course it started goes too
         kill(pid_, SIGKILL);
         int status = 0;
@@ -227,6 +253,22 @@ PtyTerminal::~PtyTerminal() {
         close(slave_);
     }
     vterm_free(vterm_);
+    const std::string reports = sanitizer_reports();
+    remove_reports(report_prefix_);
+    EXPECT_EQ(reports, "") << "the program's sanitizer reported";
+}
+
+std::string PtyTerminal::sanitizer_reports() const {
+    std::string reports;
+    const fs::path prefix(report_prefix_);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(prefix.parent_path(), error)) {
+        if (entry.path().filename().string().rfind(prefix.filename().string(), 0) == 0) {
+            std::ifstream in(entry.path());
+            reports.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return reports;
 }
 
 void PtyTerminal::start(const Launch& launch) {
@@ -248,6 +290,16 @@ void PtyTerminal::start(const Launch& launch) {
     std::string path = directory + "/" + launch.program;
     std::string argv0 = launch.program;
     std::vector<std::string> environment = program_environment(launch);
+    report_prefix_ = new_report_prefix();
+    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                         [&](const std::string& entry) {
+                                             return names_variable(entry, variable);
+                                         }),
+                          environment.end());
+        environment.push_back(std::string(variable) + "=" +
+                              sanitizer_options(variable, report_prefix_));
+    }
     std::vector<char*> envp = pointers_to(environment);
     char* const argv[] = {argv0.data(), nullptr};
 
@@ -436,6 +488,23 @@ void PtyTerminal::resize(int rows, int columns) {
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(master_, TIOCSWINSZ, &size);
+}
+
+int PtyTerminal::input_pending() const {
+    int bytes = 0;
+    ioctl(slave_, TIOCINQ, &bytes);
+    return bytes;
+}
+
+bool PtyTerminal::wait_input_read(std::chrono::milliseconds timeout) {
+    return wait_for([&] { return input_pending() == 0; }, timeout);
+}
+
+void PtyTerminal::close_terminal() {
+    close(master_);
+    master_ = -1;
+    close(slave_);
+    slave_ = -1;
 }
 
 void PtyTerminal::signal(int signal_number) {

@@ -104,8 +104,15 @@ class PtyTerminal {
     // The screen as text, for failure messages.
     std::string dump() const;
 
+    // Bytes written to the program that it has not read yet.
+    int input_pending() const;
+    // Waits until the program has read every byte written to it.
+    bool wait_input_read(std::chrono::milliseconds timeout = WAIT_TIMEOUT);
+
     // The window changes size; the kernel tells the program with SIGWINCH.
     void resize(int rows, int columns);
+    // The terminal goes away (its window closed): the program's side hangs up.
+    void close_terminal();
     void signal(int signal_number);
     pid_t pid() const { return pid_; }
 
@@ -116,6 +123,10 @@ class PtyTerminal {
     // The pseudo-terminal's modes now, and as they were before the program started.
     termios modes() const;
     const termios& modes_at_start() const { return modes_at_start_; }
+
+    // What a sanitizer reported in the program (its reports go to files); a
+    // report fails the test when the terminal is destroyed.
+    std::string sanitizer_reports() const;
 
   private:
     void start(const Launch& launch);
@@ -138,6 +149,7 @@ class PtyTerminal {
     bool cursor_visible_ = true;
     std::size_t bytes_received_ = 0;
     std::string output_;
+    std::string report_prefix_;  // where sanitizer reports of the program go
 };
 
 // Whether two sets of terminal modes are the same, and if not, a description.
