@@ -164,9 +164,12 @@ TEST_F(Driver, MenusMoveAroundBothWaysAndChoose) {
         EXPECT_EQ(highlighted_main_item(console::screen()), c.chosen) << c.start;
     }
     const MenuCase exercise_cases[] = {
-        {1, {0, UP, ENTER}, 17}, {17, {ENTER}, 1},  // after "Выход" the menu reopens on the first
-                                                    // exercise
-        {16, {DOWN, ENTER}, 17}, {5, {ENTER}, 5},  {1, {DOWN, DOWN, UP, ENTER}, 2},
+        {1, {0, UP, ENTER}, 17},
+        {17, {ENTER}, 1},  // after "Выход" the menu reopens on the first
+                           // exercise
+        {16, {DOWN, ENTER}, 17},
+        {5, {ENTER}, 5},
+        {1, {DOWN, DOWN, UP, ENTER}, 2},
     };
     for (const auto& c : exercise_cases) {
         course = CourseState{};
@@ -242,9 +245,11 @@ TEST_F(Driver, SpeedTestFromTheMainMenuReturnsToItOnItsSecondItem) {
 // The road of the course: an exercise to its end, the speed test it leads to,
 // the main menu, and the measured speed on the next exercise screen.
 TEST_F(Driver, CompletedExerciseLeadsToTheSpeedTestAndItsSpeedStays) {
-    std::string lines;
-    for (int i = 0; i < 13; ++i) {
-        lines += "фыва олдж\n";
+    // The first line differs from the others, so that the second start of the
+    // exercise shows where its file is read from.
+    std::string lines = "фыва олдж\n";
+    for (int i = 1; i < 13; ++i) {
+        lines += "олдж фыва\n";
     }
     write_exercise(1, lines);
     std::string text;
@@ -257,7 +262,7 @@ TEST_F(Driver, CompletedExerciseLeadsToTheSpeedTestAndItsSpeedStays) {
     keys.press(ENTER).press(ENTER);  // exercises, exercise 1
     keys.type("фыва олдд");          // one error in the first frame
     for (int i = 1; i < 13; ++i) {
-        keys.type("фыва олдж");
+        keys.type("олдж фыва");
     }
     keys.press(SPACE);  // the closing request
     keys.press(SPACE).type(console::to_utf8(text.substr(0, 363))).advance_clock(121);
@@ -291,7 +296,6 @@ TEST_F(Driver, CompletedExerciseLeadsToTheSpeedTestAndItsSpeedStays) {
     EXPECT_EQ(screen_text(5, 48, "0"), "0");
     EXPECT_EQ(screen_text(12, 15, "фыва олдж"), "фыва олдж");
     EXPECT_EQ(course.error_count, 0);
-    // The speed test's file was closed and the exercise file opened again.
     EXPECT_TRUE(course.course_file.is_open());
 }
 
