@@ -195,7 +195,11 @@ class Road {
         if (!expected) {
             return "the program's logic has ended at these keys";
         }
-        return wait_for_screen(terminal, *expected);
+        std::string difference = wait_for_screen(terminal, *expected);
+        if (difference.empty() && !terminal.wait_key_wait()) {
+            difference = "the program shows the screen but does not come to a key wait";
+        }
+        return difference;
     }
 
     PtyTerminal terminal;

@@ -26,6 +26,54 @@ void open_menu(Road& road) {
     ASSERT_EQ(road.follows(), "");
 }
 
+// From the menu to the first frame screen of exercise 2.
+void open_exercise_2(Road& road) {
+    ASSERT_NO_FATAL_FAILURE(open_menu(road));
+    road.send(keys::DOWN);
+    road.send(keys::ENTER);
+    ASSERT_EQ(road.follows(), "");
+    road.send(keys::SPACE);
+    ASSERT_EQ(road.follows(), "");
+}
+
+// The model line of a frame screen: row 13, centred in the typing box.
+std::u32string model_line(const PtyTerminal& terminal) {
+    std::u32string line;
+    for (int column = 26; column <= 55; ++column) {
+        line += terminal.cell(13, column).glyph;
+    }
+    const std::size_t first = line.find_first_not_of(U' ');
+    const std::size_t last = line.find_last_not_of(U' ');
+    return first == std::u32string::npos ? U"" : line.substr(first, last - first + 1);
+}
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// The key a person presses for a model character: the Russian er key for the
+// Latin "p" that stands for it in the course's texts.
+std::string key_for(char32_t model) {
+    return model == U'p' ? "р" : utf8(model);
+}
+
+// A letter that is not in the line: a wrong key wherever it is typed.
+std::string wrong_key_for(const std::u32string& line) {
+    for (const char32_t candidate : std::u32string(U"жэюбщ")) {
+        if (line.find(candidate) == std::u32string::npos) {
+            return utf8(candidate);
+        }
+    }
+    return "0";
+}
+
 TEST(InitialCourseOnTerminal, AlphabetScreenNoticeAndMenuShowAsDrawn) {
     Road road(ud6::run_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;
@@ -107,6 +155,141 @@ TEST(InitialCourseOnTerminal, MissingLessonFileIsNamedAndTheMenuComesBack) {
     road.send(keys::SPACE);
     ASSERT_EQ(road.follows(), "");
     EXPECT_EQ(road.terminal.text(2, 22, 37), texts::UD6_MENU_TITLE);
+}
+
+TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
+    Road road(ud6::run_ud6, ud6_launch());
+    PtyTerminal& terminal = road.terminal;
+    ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
+    const std::u32string line = model_line(terminal);
+    ASSERT_EQ(line.size(), 23u) << terminal.dump();
+    const int first_column = 40 - static_cast<int>(line.size()) / 2;
+    EXPECT_EQ(terminal.cell(13, first_column).colour, 15);
+    for (int row = 20; row <= 23; ++row) {
+        EXPECT_EQ(terminal.cell(row, 7).glyph, U'○');
+        EXPECT_EQ(terminal.cell(row, 7).colour, 14);
+        EXPECT_FALSE(terminal.cell(row, 7).blink);
+    }
+    EXPECT_EQ(terminal.text(24, 2, 5), texts::UD6_RESERVE_LABEL);
+
+    road.type(key_for(line[0]));
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(terminal.cell(14, first_column).glyph, line[0]);
+    EXPECT_EQ(terminal.cell(14, first_column).colour, 11);
+    EXPECT_EQ(terminal.bells(), 0);
+
+    // A wrong key: shown under its model character, one bell, one reserve cell used.
+    const std::string wrong = wrong_key_for(line);
+    road.type(wrong);
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(terminal.text(14, first_column + 1, 1), wrong);
+    EXPECT_EQ(terminal.cell(14, first_column + 1).colour, 11);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.bells() == 1; }));
+    EXPECT_EQ(road.reference_bells(), 1);
+    EXPECT_EQ(terminal.cell(20, 7).glyph, U'○');
+    EXPECT_EQ(terminal.cell(20, 7).colour, 12);
+    EXPECT_TRUE(terminal.cell(20, 7).blink);
+    EXPECT_EQ(terminal.cell(21, 7).colour, 14);
+
+    // The right key overwrites the wrong one, and the line goes on.
+    for (std::size_t i = 1; i < 5; ++i) {
+        road.type(key_for(line[i]));
+    }
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(terminal.cell(14, first_column + 1).glyph, line[1]);
+    EXPECT_EQ(terminal.bells(), 1);
+}
+
+TEST(InitialCourseOnTerminal, ForgottenBlankShowsReminderUntilSpace) {
+    Road road(ud6::run_ud6, ud6_launch());
+    PtyTerminal& terminal = road.terminal;
+    ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
+    const std::u32string line = model_line(terminal);
+    ASSERT_EQ(line[5], U' ') << terminal.dump();
+    for (std::size_t i = 0; i < 5; ++i) {
+        road.type(key_for(line[i]));
+    }
+    road.type(key_for(line[6]));
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(terminal.text(21, 26, 28), texts::UD6_FORGOTTEN_BLANK);
+    // Other keys, ESC and TAB among them, are ignored until Space.
+    road.send(keys::TAB);
+    road.send(keys::ESC);
+    road.type("ж");
+    road.send(keys::SPACE);
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(terminal.text(21, 26, 28), std::string(28, ' '));
+    EXPECT_EQ(terminal.bells(), 0);
+}
+
+TEST(InitialCourseOnTerminal, FourthErrorWarnsAndRestartsTheFrame) {
+    Road road(ud6::run_ud6, ud6_launch());
+    PtyTerminal& terminal = road.terminal;
+    ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
+    const std::u32string line = model_line(terminal);
+    const std::string wrong = wrong_key_for(line);
+    for (int error = 1; error <= 4; ++error) {
+        road.type(wrong);  // each error starts the line's key check again: wait for it
+        ASSERT_EQ(road.follows(), "") << "error " << error;
+    }
+    EXPECT_EQ(terminal.text(19, 20, 40), texts::UD6_FOURTH_ERROR);
+    EXPECT_EQ(terminal.text(21, 33, 14), texts::PRESS_SPACE);
+    EXPECT_TRUE(terminal.cell(21, 33).blink);
+    for (int row = 20; row <= 23; ++row) {
+        EXPECT_EQ(terminal.cell(row, 7).colour, 12) << "row " << row;
+    }
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.bells() == 4; }));
+    road.send(keys::SPACE);
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(model_line(terminal), line);
+    for (int row = 20; row <= 23; ++row) {
+        EXPECT_EQ(terminal.cell(row, 7).colour, 14) << "row " << row;
+        EXPECT_FALSE(terminal.cell(row, 7).blink) << "row " << row;
+    }
+}
+
+TEST(InitialCourseOnTerminal, TabSkipsTheFrameAndEscReturnsToTheMenu) {
+    Road road(ud6::run_ud6, ud6_launch());
+    PtyTerminal& terminal = road.terminal;
+    ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
+    const std::u32string first = model_line(terminal);
+    road.send(keys::TAB);
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_NE(model_line(terminal), first);
+    road.send(keys::ESC);
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(terminal.text(2, 22, 37), texts::UD6_MENU_TITLE);
+}
+
+TEST(InitialCourseOnTerminal, KeysPastedBeforeALineAreDroppedAndWithinItTyped) {
+    Road road(ud6::run_ud6, ud6_launch());
+    PtyTerminal& terminal = road.terminal;
+    ASSERT_NO_FATAL_FAILURE(open_menu(road));
+    road.send(keys::DOWN);
+    road.send(keys::ENTER);
+    ASSERT_EQ(road.follows(), "");
+    // Space and a long text in one paste: the text is typed ahead of the frame.
+    std::string paste = " ";
+    for (int i = 0; i < 40; ++i) {
+        paste += "ппppп pпpпp жэюб ";
+    }
+    terminal.send(paste);
+    ASSERT_TRUE(terminal.wait_for([&] { return model_line(terminal).size() == 23; }))
+        << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait());
+    const std::u32string line = model_line(terminal);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.cell(21, 7).colour == 14; }));
+    EXPECT_EQ(terminal.text(14, 29, 23), std::string(23, ' ')) << terminal.dump();
+    EXPECT_EQ(terminal.bells(), 0);
+
+    // The whole line pasted at the typing line is typed: the next frame comes.
+    std::string typed;
+    for (const char32_t c : line) {
+        typed += c == U' ' ? " " : key_for(c);
+    }
+    terminal.send(typed);
+    ASSERT_TRUE(terminal.wait_for([&] { return model_line(terminal) != line; })) << terminal.dump();
+    EXPECT_EQ(terminal.bells(), 0);
 }
 
 }  // namespace

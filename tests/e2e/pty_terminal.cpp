@@ -490,6 +490,64 @@ void PtyTerminal::resize(int rows, int columns) {
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
+namespace {
+
+std::string read_small_file(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct ProcessState {
+    char state = '?';
+    long session = 0;
+};
+
+// From /proc/PID/stat: the state letter and the session id.
+std::optional<ProcessState> process_state(const std::string& pid) {
+    const std::string stat = read_small_file("/proc/" + pid + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(stat.substr(name_end + 2));
+    ProcessState process;
+    long parent = 0;
+    long group = 0;
+    fields >> process.state >> parent >> group >> process.session;
+    return process;
+}
+
+}  // namespace
+
+bool PtyTerminal::at_key_wait() const {
+    if (input_pending() != 0) {
+        return false;
+    }
+    int members = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::optional<ProcessState> process = process_state(pid);
+        if (!process || process->session != pid_ || process->state == 'Z') {
+            continue;
+        }
+        ++members;
+        const std::string waits_in = read_small_file("/proc/" + pid + "/wchan");
+        const bool waiting = process->state == 'S' && (waits_in.find("poll") != std::string::npos ||
+                                                       waits_in.rfind("do_wait", 0) == 0);
+        if (!waiting) {
+            return false;
+        }
+    }
+    return members > 0;
+}
+
+bool PtyTerminal::wait_key_wait(std::chrono::milliseconds timeout) {
+    return wait_for([&] { return at_key_wait(); }, timeout);
+}
+
 int PtyTerminal::input_pending() const {
     int bytes = 0;
     ioctl(slave_, TIOCINQ, &bytes);

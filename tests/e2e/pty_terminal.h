@@ -104,6 +104,12 @@ class PtyTerminal {
     // The screen as text, for failure messages.
     std::string dump() const;
 
+    // True when the program (and any course it started) sleeps at a wait for
+    // a key or for a child, having read every byte written to it: keys sent
+    // now are not typed ahead of what it shows.
+    bool at_key_wait() const;
+    bool wait_key_wait(std::chrono::milliseconds timeout = WAIT_TIMEOUT);
+
     // Bytes written to the program that it has not read yet.
     int input_pending() const;
     // Waits until the program has read every byte written to it.
