@@ -342,11 +342,12 @@ struct Cp866Text {
     constexpr operator const char*() const { return bytes.data(); }  // NOLINT: reads as a C string
 };
 
-template <std::size_t N>
-consteval Cp866Text<N> cp866(const char8_t (&utf8)[N]) {
-    Cp866Text<N> text;
-    const std::u8string_view source(utf8, N - 1);
+// Converts UTF-8 into code page 866 bytes at out, at most `capacity` of them, and
+// returns how many. Used in constant expressions, where a throw is a compile error:
+// ill-formed UTF-8, a character the code page lacks, or a text over capacity.
+constexpr std::size_t utf8_to_cp866(std::u8string_view source, char* out, std::size_t capacity) {
     std::size_t pos = 0;
+    std::size_t length = 0;
     while (pos < source.size()) {
         const auto code_point = decode_utf8(source, pos);
         if (!code_point) {
@@ -356,8 +357,18 @@ consteval Cp866Text<N> cp866(const char8_t (&utf8)[N]) {
         if (!byte) {
             throw "a screen text holds a character that code page 866 lacks";
         }
-        text.bytes[text.length++] = static_cast<char>(*byte);
+        if (length == capacity) {
+            throw "a screen text is longer than its place";
+        }
+        out[length++] = static_cast<char>(*byte);
     }
+    return length;
+}
+
+template <std::size_t N>
+consteval Cp866Text<N> cp866(const char8_t (&utf8)[N]) {
+    Cp866Text<N> text;
+    text.length = utf8_to_cp866(std::u8string_view(utf8, N - 1), text.bytes.data(), N - 1);
     return text;
 }
 

@@ -29,22 +29,8 @@ using ScreenText = console::Cp866Text<SCREEN_TEXT_CAPACITY>;
 template <std::size_t N>
 consteval ScreenText screen_text(const char8_t (&utf8)[N]) {
     ScreenText text;
-    const std::u8string_view source(utf8, N - 1);
-    std::size_t pos = 0;
-    while (pos < source.size()) {
-        const auto code_point = console::decode_utf8(source, pos);
-        if (!code_point) {
-            throw "ill-formed UTF-8 in a screen text";
-        }
-        const auto byte = console::cp866_byte(*code_point);
-        if (!byte) {
-            throw "a screen text holds a character that code page 866 lacks";
-        }
-        if (text.length + 1 >= SCREEN_TEXT_CAPACITY) {
-            throw "a screen text is wider than the screen";
-        }
-        text.bytes[text.length++] = static_cast<char>(*byte);
-    }
+    text.length = console::utf8_to_cp866(std::u8string_view(utf8, N - 1), text.bytes.data(),
+                                         SCREEN_TEXT_CAPACITY - 1);
     return text;
 }
 

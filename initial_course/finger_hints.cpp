@@ -34,14 +34,11 @@ struct FingerPair {
 // One key of the Russian rows, written as its letter.
 template <std::size_t N>
 consteval char key(const char8_t (&letter)[N]) {
-    const std::u8string_view source(letter, N - 1);
-    std::size_t pos = 0;
-    const auto code_point = console::decode_utf8(source, pos);
-    const auto byte = code_point ? console::cp866_byte(*code_point) : std::nullopt;
-    if (!byte || pos != source.size()) {
+    char byte = 0;
+    if (console::utf8_to_cp866(std::u8string_view(letter, N - 1), &byte, 1) != 1) {
         throw "a key is one character of code page 866";
     }
-    return static_cast<char>(*byte);
+    return byte;
 }
 
 // The key shown in the left box and the one in the right box, per pair.
