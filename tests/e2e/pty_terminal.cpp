@@ -492,9 +492,24 @@ void PtyTerminal::resize(int rows, int columns) {
 
 namespace {
 
+// A file of /proc may vanish between opening and reading it (the process ended):
+// that reads as empty, never as an exception.
 std::string read_small_file(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::string content;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return content;
 }
 
 struct ProcessState {
