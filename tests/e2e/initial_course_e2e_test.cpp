@@ -3,7 +3,7 @@
 // them, each next to what the course's logic draws for the same keys.
 #include <gtest/gtest.h>
 
-#include "initial_course/driver.h"
+#include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
 
@@ -75,7 +75,7 @@ std::string wrong_key_for(const std::u32string& line) {
 }
 
 TEST(InitialCourseOnTerminal, AlphabetScreenNoticeAndMenuShowAsDrawn) {
-    Road road(ud6::run_ud6, ud6_launch());
+    Road road(fresh_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;
     ASSERT_EQ(road.follows(), "");
     // The highlight box frames the digit of the first item, over its blanks.
@@ -104,7 +104,7 @@ TEST(InitialCourseOnTerminal, AlphabetScreenNoticeAndMenuShowAsDrawn) {
 }
 
 TEST(InitialCourseOnTerminal, LatinLettersGoStraightToTheMenu) {
-    Road road(ud6::run_ud6, ud6_launch());
+    Road road(fresh_ud6, ud6_launch());
     ASSERT_EQ(road.follows(), "");
     road.send(keys::DOWN);
     road.send(keys::ENTER);
@@ -113,7 +113,7 @@ TEST(InitialCourseOnTerminal, LatinLettersGoStraightToTheMenu) {
 }
 
 TEST(InitialCourseOnTerminal, EscOnInstructionScreenReturnsToMenuOnThatExercise) {
-    Road road(ud6::run_ud6, ud6_launch());
+    Road road(fresh_ud6, ud6_launch());
     ASSERT_NO_FATAL_FAILURE(open_menu(road));
     road.send(keys::DOWN);
     road.send(keys::ENTER);
@@ -127,7 +127,7 @@ TEST(InitialCourseOnTerminal, EscOnInstructionScreenReturnsToMenuOnThatExercise)
 }
 
 TEST(InitialCourseOnTerminal, ExitItemEndsTheCourseWithTheTerminalRestored) {
-    Road road(ud6::run_ud6, ud6_launch());
+    Road road(fresh_ud6, ud6_launch());
     ASSERT_NO_FATAL_FAILURE(open_menu(road));
     for (int i = 0; i < 9; ++i) {
         road.send(keys::DOWN);
@@ -143,7 +143,7 @@ TEST(InitialCourseOnTerminal, ExitItemEndsTheCourseWithTheTerminalRestored) {
 TEST(InitialCourseOnTerminal, MissingLessonFileIsNamedAndTheMenuComesBack) {
     RunDirectoryCopy run;
     run.remove("text1.ud");
-    Road road(ud6::run_ud6, ud6_launch(run.path()));
+    Road road(fresh_ud6, ud6_launch(run.path()));
     ASSERT_NO_FATAL_FAILURE(open_menu(road));
     road.send(keys::DOWN);
     road.send(keys::ENTER);
@@ -158,7 +158,7 @@ TEST(InitialCourseOnTerminal, MissingLessonFileIsNamedAndTheMenuComesBack) {
 }
 
 TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
-    Road road(ud6::run_ud6, ud6_launch());
+    Road road(fresh_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;
     ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
     const std::u32string line = model_line(terminal);
@@ -201,7 +201,7 @@ TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
 }
 
 TEST(InitialCourseOnTerminal, ForgottenBlankShowsReminderUntilSpace) {
-    Road road(ud6::run_ud6, ud6_launch());
+    Road road(fresh_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;
     ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
     const std::u32string line = model_line(terminal);
@@ -223,7 +223,7 @@ TEST(InitialCourseOnTerminal, ForgottenBlankShowsReminderUntilSpace) {
 }
 
 TEST(InitialCourseOnTerminal, FourthErrorWarnsAndRestartsTheFrame) {
-    Road road(ud6::run_ud6, ud6_launch());
+    Road road(fresh_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;
     ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
     const std::u32string line = model_line(terminal);
@@ -249,7 +249,7 @@ TEST(InitialCourseOnTerminal, FourthErrorWarnsAndRestartsTheFrame) {
 }
 
 TEST(InitialCourseOnTerminal, TabSkipsTheFrameAndEscReturnsToTheMenu) {
-    Road road(ud6::run_ud6, ud6_launch());
+    Road road(fresh_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;
     ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
     const std::u32string first = model_line(terminal);
@@ -262,7 +262,7 @@ TEST(InitialCourseOnTerminal, TabSkipsTheFrameAndEscReturnsToTheMenu) {
 }
 
 TEST(InitialCourseOnTerminal, KeysPastedBeforeALineAreDroppedAndWithinItTyped) {
-    Road road(ud6::run_ud6, ud6_launch());
+    Road road(fresh_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;
     ASSERT_NO_FATAL_FAILURE(open_menu(road));
     road.send(keys::DOWN);

@@ -3,7 +3,7 @@
 // launcher leaves it.
 #include <gtest/gtest.h>
 
-#include "launcher/launcher.h"
+#include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
 
@@ -18,7 +18,7 @@ Launch launcher_launch() {
 
 console::Screen launcher_screen_after(const std::function<void(console::ScriptedBackend&)>& keys,
                                       std::size_t wait) {
-    const std::vector<console::Screen> screens = scripted_screens(launcher::run_launcher, keys);
+    const std::vector<console::Screen> screens = scripted_screens(fresh_launcher, keys);
     if (wait >= screens.size()) {
         ADD_FAILURE() << "the launcher's logic waited only " << screens.size() << " times";
         return console::Screen{};

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "initial_course/driver.h"
-#include "launcher/launcher.h"
-#include "technique_course/driver.h"
+#include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace e2e {
@@ -19,9 +17,9 @@ struct Program {
 };
 
 constexpr Program PROGRAMS[] = {
-    {"launcher", launcher::run_launcher},
-    {"ud6", ud6::run_ud6},
-    {"velta8", velta8::run_velta8},
+    {"launcher", fresh_launcher},
+    {"ud6", fresh_ud6},
+    {"velta8", fresh_velta8},
 };
 
 std::string program_name(const testing::TestParamInfo<Program>& info) {

@@ -1,0 +1,217 @@
+// The technique course at a real terminal: its menus, an exercise typed to its
+// end from the exercise file, the speed test that follows, and the speed test
+// typed to its result; the exercise screens next to what the course's logic
+// draws for the same keys.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/e2e/course_logic.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/screen_texts.h"
+
+namespace e2e {
+namespace {
+
+Launch velta8_launch() {
+    Launch launch;
+    launch.program = "velta8";
+    return launch;
+}
+
+// The first `count` lines of an exercise file of the run directory, in UTF-8,
+// read as the course reads it (a CR before LF dropped, byte 26 ends the file).
+std::vector<std::string> exercise_lines(const std::string& file, std::size_t count) {
+    std::ifstream in(run_directory() + "/" + file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size() && lines.size() < count; ++i) {
+        const char c = bytes[i];
+        if (c == 26) {
+            break;
+        }
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            continue;
+        }
+        if (c == '\n') {
+            lines.push_back(console::to_utf8(line));
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+int glyph_count(const std::string& utf8) {
+    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The first `count` characters of a UTF-8 text.
+std::string first_glyphs(const std::string& utf8, int count) {
+    std::size_t end = 0;
+    for (int taken = 0; end < utf8.size(); ++end) {
+        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && taken++ == count) {
+            break;
+        }
+    }
+    return utf8.substr(0, end);
+}
+
+// The keys a person types for a sample line: the Russian er key where the
+// course's text has the Latin "p" that stands for it.
+std::string keys_for(const std::string& sample) {
+    std::string typed;
+    for (const char c : sample) {
+        typed += c == 'p' ? std::string("р") : std::string(1, c);
+    }
+    return typed;
+}
+
+// The speed-test text as the text window (rows 8 to 12, columns 4 to 76) shows it.
+std::string shown_speed_text(const PtyTerminal& terminal) {
+    std::string text;
+    for (int row = 8; row <= 12; ++row) {
+        text += terminal.text(row, 4, 73);
+    }
+    return text;
+}
+
+void expect_menu_item(const PtyTerminal& terminal, int row, int column, int colour,
+                      int background) {
+    EXPECT_EQ(terminal.cell(row, column).colour, colour) << "row " << row;
+    EXPECT_EQ(terminal.cell(row, column).background, background) << "row " << row;
+}
+
+TEST(TechniqueCourseOnTerminal, MainMenuAndExerciseMenuShowAsDrawn) {
+    Road road(fresh_velta8, velta8_launch());
+    PtyTerminal& terminal = road.terminal;
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(terminal.text(10, 28, 29), texts::VELTA8_EXERCISES);
+    EXPECT_EQ(terminal.text(12, 28, 29), texts::VELTA8_SPEED_TEST);
+    EXPECT_EQ(terminal.text(14, 28, 29), texts::VELTA8_MAIN_EXIT);
+    expect_menu_item(terminal, 10, 32, 7, 5);
+    expect_menu_item(terminal, 12, 32, 0, 3);
+    EXPECT_EQ(terminal.cell(8, 24).glyph, U'╔');
+    EXPECT_EQ(terminal.cell(8, 24).colour, 11);
+    EXPECT_EQ(terminal.cell(8, 24).background, 1);
+
+    road.send(keys::ENTER);
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(terminal.text(4, 13, 57), texts::VELTA8_EXERCISE_1);
+    EXPECT_EQ(terminal.text(20, 13, 57), texts::VELTA8_EXERCISE_EXIT);
+    expect_menu_item(terminal, 4, 16, 7, 5);
+    expect_menu_item(terminal, 5, 16, 0, 3);
+    // Up on the first item wraps to the last.
+    road.send(keys::UP);
+    ASSERT_EQ(road.follows(), "");
+    expect_menu_item(terminal, 20, 16, 7, 5);
+}
+
+TEST(TechniqueCourseOnTerminal, ExerciseRunsToItsEndAndTheSpeedTestFollows) {
+    Road road(fresh_velta8, velta8_launch());
+    PtyTerminal& terminal = road.terminal;
+    ASSERT_EQ(road.follows(), "");
+    road.send(keys::ENTER);
+    for (int i = 0; i < 3; ++i) {
+        road.send(keys::UP);  // 1 to 17, 16, 15: the shortest exercise
+    }
+    road.send(keys::ENTER);
+    ASSERT_EQ(road.follows(), "");
+
+    constexpr std::size_t FRAMES = 11;
+    const std::vector<std::string> lines = exercise_lines("upr15.ud", FRAMES);
+    ASSERT_EQ(lines.size(), FRAMES);
+    for (std::size_t frame = 0; frame < FRAMES; ++frame) {
+        ASSERT_EQ(terminal.text(12, 15, glyph_count(lines[frame])), lines[frame])
+            << "frame " << frame << "\n"
+            << terminal.dump();
+        std::string typed = keys_for(lines[frame]);
+        if (frame == 0 && !typed.empty()) {
+            typed[0] = typed[0] == 'x' ? 'y' : 'x';  // one error, counted at the line's end
+        }
+        road.type(typed);
+        ASSERT_EQ(road.follows(), "") << "frame " << frame;
+        EXPECT_EQ(terminal.cell(4, 60 + static_cast<int>(frame)).glyph, U'*');
+        EXPECT_EQ(terminal.cell(4, 60 + static_cast<int>(frame)).colour, 14);
+        EXPECT_FALSE(terminal.cell(4, 60 + static_cast<int>(frame)).blink);
+    }
+    EXPECT_EQ(terminal.text(5, 28, 1), "1");
+    EXPECT_EQ(terminal.text(21, 33, 14), texts::PRESS_SPACE);
+    EXPECT_EQ(terminal.cell(21, 33).colour, 14);
+    EXPECT_TRUE(terminal.cell(21, 33).blink);
+    EXPECT_EQ(terminal.bells(), 0);
+
+    road.send(keys::ENTER);  // only the space bar closes the exercise
+    road.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_text(3, 26, texts::VELTA8_SPEED_TITLE)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_text(21, 20, texts::VELTA8_SPEED_PROMPT)) << terminal.dump();
+    EXPECT_EQ(terminal.cell(3, 26).colour, 14);
+    EXPECT_EQ(terminal.cell(3, 26).background, 1);
+    EXPECT_EQ(terminal.cell(21, 20).colour, 2);
+    EXPECT_EQ(terminal.cell(8, 4).colour, 7);
+    EXPECT_NE(shown_speed_text(terminal), std::string(365, ' '));
+    ASSERT_TRUE(terminal.wait_key_wait());
+
+    road.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.bells() == 1; })) << terminal.dump();
+    road.type(first_glyphs(shown_speed_text(terminal), 12));
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.cell(15, 15).glyph != U' '; }))
+        << terminal.dump();
+    road.send(keys::ESC);
+    // Back to the main menu, whatever text the speed test had drawn.
+    ASSERT_EQ(road.follows(), "");
+    EXPECT_EQ(terminal.text(10, 28, 29), texts::VELTA8_EXERCISES);
+}
+
+TEST(TechniqueCourseOnTerminal, SpeedTestTypedToTheEndShowsSpeedAndErrors) {
+    PtyTerminal terminal(velta8_launch());
+    ASSERT_TRUE(terminal.wait_text(12, 28, texts::VELTA8_SPEED_TEST)) << terminal.dump();
+    terminal.send(keys::DOWN);
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_text(21, 20, texts::VELTA8_SPEED_PROMPT)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait());
+    const std::string text = shown_speed_text(terminal);
+
+    // The space bar and the whole text as fast as a terminal can send them.
+    terminal.send(std::string(keys::SPACE) + first_glyphs(text, 364));
+    const std::string_view speed_prefix =
+        texts::VELTA8_SPEED_RESULT.substr(0, texts::VELTA8_SPEED_RESULT.find("%d"));
+    const std::string_view errors_prefix =
+        texts::VELTA8_ERROR_RESULT.substr(0, texts::VELTA8_ERROR_RESULT.find("%d"));
+    ASSERT_TRUE(terminal.wait_text(12, 26, speed_prefix)) << terminal.dump();
+    EXPECT_TRUE(terminal.wait_text(14, 26, std::string(errors_prefix) + "0 ")) << terminal.dump();
+    EXPECT_EQ(terminal.cell(12, 26).colour, 7);
+    EXPECT_EQ(terminal.cell(12, 26).background, 5);
+    EXPECT_TRUE(terminal.wait_text(21, 33, texts::PRESS_SPACE)) << terminal.dump();
+    EXPECT_EQ(terminal.bells(), 1);
+
+    // Back to the main menu, on the speed test's item.
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_text(12, 28, texts::VELTA8_SPEED_TEST)) << terminal.dump();
+    expect_menu_item(terminal, 12, 32, 7, 5);
+}
+
+TEST(TechniqueCourseOnTerminal, TooSmallWindowMidLineRepaintsTheTypedCharacters) {
+    Road road(fresh_velta8, velta8_launch());
+    PtyTerminal& terminal = road.terminal;
+    ASSERT_EQ(road.follows(), "");
+    road.send(keys::ENTER);
+    road.send(keys::ENTER);
+    ASSERT_EQ(road.follows(), "");
+    road.type(keys_for(exercise_lines("upr1.ud", 1).at(0).substr(0, 3)));
+    ASSERT_EQ(road.follows(), "");
+    terminal.resize(24, 79);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text("80x25"); })) << terminal.dump();
+    terminal.resize(25, 80);
+    ASSERT_EQ(road.follows(), "");
+    road.type("x");
+    ASSERT_EQ(road.follows(), "");
+}
+
+}  // namespace
+}  // namespace e2e
