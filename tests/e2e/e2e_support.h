@@ -158,51 +158,25 @@ inline void expect_clean_exit(PtyTerminal& terminal, int status = 0) {
     EXPECT_EQ(modes_difference(terminal.modes_at_start(), terminal.modes()), "");
 }
 
-// A program at the terminal next to the same program's logic on the scripted
-// backend: every key goes to both, and the terminal must come to show the
-// screen the logic has drawn when it waits for the next key.
-class Road {
+// A program's logic on the scripted backend, given the keys a terminal is
+// sent: the screen it shows at its next key wait is what the terminal must show.
+class LogicReference {
   public:
-    Road(int (*program)(), const Launch& launch)
-        : terminal(launch),
-          program_(program),
-          directory_(launch.directory.empty() ? run_directory() : launch.directory) {}
+    LogicReference(int (*program)(), std::string directory)
+        : program_(program), directory_(std::move(directory)) {}
 
-    // Keys as one terminal write each: a key, or text typed key by key.
-    void send(std::string_view bytes) {
-        sent_.emplace_back(bytes);
-        terminal.send(bytes);
-    }
-    void type(std::string_view utf8) {
-        sent_.emplace_back(utf8);
-        terminal.type(utf8);
-    }
+    void add(std::string_view bytes) { sent_.emplace_back(bytes); }
 
-    // The screen the logic shows at its next key wait after the keys sent so
-    // far; empty when it has ended instead.
-    std::optional<console::Screen> reference() const {
+    // The screen at the next key wait after the keys so far; empty when the
+    // logic has ended instead.
+    std::optional<console::Screen> screen() const {
         ScriptedRun run = scripted_run();
         if (run.screens.size() < key_count()) {
             return std::nullopt;
         }
         return run.screens.back();
     }
-    int reference_bells() const { return scripted_run().bells; }
-
-    // Waits until the terminal shows what the logic shows; the difference if not.
-    std::string follows() {
-        const std::optional<console::Screen> expected = reference();
-        if (!expected) {
-            return "the program's logic has ended at these keys";
-        }
-        std::string difference = wait_for_screen(terminal, *expected);
-        if (difference.empty() && !terminal.wait_key_wait()) {
-            difference = "the program shows the screen but does not come to a key wait";
-        }
-        return difference;
-    }
-
-    PtyTerminal terminal;
+    int bells() const { return scripted_run().bells; }
 
   private:
     ScriptedRun scripted_run() const {
@@ -226,6 +200,44 @@ class Road {
     int (*program_)();
     std::string directory_;
     std::vector<std::string> sent_;
+};
+
+// Waits until the terminal shows what the logic shows and the program waits
+// for a key; the difference if it does not.
+inline std::string follows(PtyTerminal& terminal, const LogicReference& logic) {
+    const std::optional<console::Screen> expected = logic.screen();
+    if (!expected) {
+        return "the program's logic has ended at these keys";
+    }
+    std::string difference = wait_for_screen(terminal, *expected);
+    if (difference.empty() && !terminal.wait_key_wait()) {
+        difference = "the program shows the screen but does not come to a key wait";
+    }
+    return difference;
+}
+
+// A program at the terminal next to the same program's logic: every key goes
+// to both.
+class Road {
+  public:
+    Road(int (*program)(), const Launch& launch)
+        : terminal(launch),
+          logic(program, launch.directory.empty() ? run_directory() : launch.directory) {}
+
+    // Keys as one terminal write each: a key, or text typed key by key.
+    void send(std::string_view bytes) {
+        logic.add(bytes);
+        terminal.send(bytes);
+    }
+    void type(std::string_view utf8) {
+        logic.add(utf8);
+        terminal.type(utf8);
+    }
+    std::string follows() { return e2e::follows(terminal, logic); }
+    int reference_bells() const { return logic.bells(); }
+
+    PtyTerminal terminal;
+    LogicReference logic;
 };
 
 }  // namespace e2e

@@ -514,6 +514,7 @@ std::string read_small_file(const std::string& path) {
 
 struct ProcessState {
     char state = '?';
+    long parent = 0;
     long session = 0;
 };
 
@@ -526,9 +527,8 @@ std::optional<ProcessState> process_state(const std::string& pid) {
     }
     std::istringstream fields(stat.substr(name_end + 2));
     ProcessState process;
-    long parent = 0;
     long group = 0;
-    fields >> process.state >> parent >> group >> process.session;
+    fields >> process.state >> process.parent >> group >> process.session;
     return process;
 }
 
@@ -557,6 +557,21 @@ bool PtyTerminal::at_key_wait() const {
         }
     }
     return members > 0;
+}
+
+std::vector<pid_t> PtyTerminal::children() const {
+    std::vector<pid_t> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::optional<ProcessState> process = process_state(pid);
+        if (process && process->parent == pid_ && process->state != 'Z') {
+            found.push_back(static_cast<pid_t>(std::stol(pid)));
+        }
+    }
+    return found;
 }
 
 bool PtyTerminal::wait_key_wait(std::chrono::milliseconds timeout) {

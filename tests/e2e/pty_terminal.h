@@ -121,6 +121,8 @@ class PtyTerminal {
     void close_terminal();
     void signal(int signal_number);
     pid_t pid() const { return pid_; }
+    // The processes the program has started and that still run.
+    std::vector<pid_t> children() const;
 
     // The program's wait status once it has ended, or nothing after `timeout`.
     std::optional<int> wait_exit(std::chrono::milliseconds timeout = WAIT_TIMEOUT);
