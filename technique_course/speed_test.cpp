@@ -174,7 +174,10 @@ std::int16_t characters_per_minute(float characters, std::int32_t start_time,
     if (seconds < 1) {
         seconds = 1;
     }
-    return static_cast<std::int16_t>(characters / static_cast<float>(seconds) * 60.0);
+    // Worked out in double precision: a quotient rounded to single precision
+    // would put an exact speed (363 characters in 110 seconds, 198) just below
+    // its whole number, and the truncation would show one less.
+    return static_cast<std::int16_t>(static_cast<double>(characters) / seconds * 60.0);
 }
 
 void show_speed_result() {

@@ -65,7 +65,10 @@ struct SpeedCase {
 TEST_F(SpeedTest, CharactersPerMinuteOverWholeSeconds) {
     const SpeedCase cases[] = {
         {363, 1000, 1121, 180},
-        {300, 1000, 1181, 99},                    // 99.4
+        {300, 1000, 1181, 99},   // 99.4
+        {363, 1000, 1110, 198},  // exact speeds stay whole
+        {363, 1000, 1180, 121},
+        {300, 1000, 1180, 100},
         {363, 1000, 1000, 21780},                 // within the second it started: one second
         {363, INT_MAX - 10, INT_MIN + 110, 180},  // across the wrap of the 32-bit clock
     };
