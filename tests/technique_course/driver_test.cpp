@@ -242,6 +242,19 @@ TEST_F(Driver, SpeedTestFromTheMainMenuReturnsToItOnItsSecondItem) {
     EXPECT_EQ(console::screen().window().top, 1);
 }
 
+TEST_F(Driver, EscAtTheSpeedTestAfterAnExerciseReturnsToTheMainMenu) {
+    write_exercise(1, std::string(13, '\n'));  // empty lines: nothing to type
+    write_speed_texts(std::string(364, 'a'));
+    keys.press(ENTER).press(ENTER);  // exercises, exercise 1
+    keys.press(SPACE);               // the closing request
+    keys.press(ESC);                 // at the start of the speed test
+    record_screens();
+    run_until_script_ends([] { run_velta8(); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"main menu", "exercise menu", "exercise",
+                                              "speed test", "main menu"}));
+    EXPECT_EQ(highlighted_main_item(console::screen()), 1);
+}
+
 // The road of the course: an exercise to its end, the speed test it leads to,
 // the main menu, and the measured speed on the next exercise screen.
 TEST_F(Driver, CompletedExerciseLeadsToTheSpeedTestAndItsSpeedStays) {
