@@ -36,6 +36,10 @@ TEST_F(CountErrors, TypedVariantsOfOneSample) {
         {"мама мыла окн ", 0},  // a blank at the last place of the sample
         {"мама мыыыла ок", 1},
         {"мма мыла окно ", 7},  // taken for a surplus letter, the line never recovers
+        // A blank is passed over by what the typed text holds one place before
+        // the sample's position, not before the blank itself.
+        {"мама мл ла окн", 2},
+        {"мама мы  а окн", 3},
     };
     for (const auto& c : cases) {
         course = CourseState{};
