@@ -277,6 +277,50 @@ TEST_F(Ud6Run, EveryChoiceOfExercise5To7StartsItFromItsFirstFrame) {
                                                      "Six", "Ten", "Six"}));
 }
 
+// Remedial frames are told by their missing error reserve.
+TEST_F(Ud6Run, RemedialModeReachedInExercise4GoesOnIn5AndExercise2ClearsIt) {
+    std::string lesson(197, '#');
+    lesson += "q}q}q}q}q~";  // exercise 2
+    lesson.resize(783, '#');
+    lesson += "zz|qq~";  // exercise 4: remediation from its second lesson frame on
+    lesson.resize(1030, '#');
+    lesson += "abcd~";  // exercise 5
+    directory.write("text2.ud", lesson);
+    std::vector<std::pair<std::string, bool>> frames;  // model line, reserve shown
+    keys.on_wait([&](const console::Screen& s) {
+        if (frame_screen(s)) {
+            frames.emplace_back(model_line(s), s.cell(20, 7).ch == console::RING);
+        }
+    });
+    choose_latin(keys);
+    choose_item(keys, 0, 3);
+    keys.press(32).press(9).press(9).press(9).press(9);  // the instructions, zqz and pap
+    keys.press(32).press(9).press(9);                    // the remedial notice, "zz", "qq"
+    choose_item(keys, 3, 4);
+    keys.press(32).press(9);
+    choose_item(keys, 4, 1);
+    keys.press(32).press(9).press(9).press(27);  // ghg, then ESC at the first lesson frame
+    choose_item(keys, 1, EXIT_ITEM);
+
+    EXPECT_EQ(ud6::run_ud6(), 0);
+
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"qqzzq zzqzq zqqzq qzqzq", true},
+        {"zzqqz qqzqz qzzqz zqzqz", true},
+        {"aappa ppapa paapa apapa", true},
+        {"ppaap aapap appap papap", true},
+        {"zz", false},
+        {"qq", false},
+        {"abcd abcd abcd abcd", false},
+        {"hhggh gghgh ghhgh hghgh", true},
+        {"gghhg hhghg hgghg ghghg", true},
+        {"q", true},
+    };
+    EXPECT_EQ(frames, expected);
+    EXPECT_FALSE(course.remedial_mode);
+    EXPECT_EQ(keys.keys_left(), 0u);
+}
+
 TEST_F(Ud6Run, AMissingLessonFileIsReportedAtEveryExerciseThatNeedsIt) {
     choose_latin(keys);
     choose_item(keys, 0, 4);
