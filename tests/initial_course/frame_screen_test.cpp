@@ -274,7 +274,7 @@ TEST_F(FrameScreenTest, AForgottenBlankShowsTheReminderUntilSpaceAndCountsNoErro
     EXPECT_EQ(keys.bell_count(), 0);
 }
 
-TEST_F(FrameScreenTest, TheReminderAfterAnErrorIsLightCyan) {
+TEST_F(FrameScreenTest, TheReminderTakesTheColourLeftByTheLastKey) {
     course.current_exercise = 1;
     set_frame_line("a b");
     keys.type("ax").type("b");
