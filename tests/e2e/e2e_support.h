@@ -142,6 +142,14 @@ inline std::string screen_difference(const PtyTerminal& terminal, const console:
     return out.str();
 }
 
+// Success for no difference between two screens, else a failure that shows it.
+inline testing::AssertionResult same_screen(const std::string& difference) {
+    if (difference.empty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << difference;
+}
+
 // Waits until the terminal shows `expected`; the difference when it does not.
 inline std::string wait_for_screen(PtyTerminal& terminal, const console::Screen& expected,
                                    std::chrono::milliseconds timeout = WAIT_TIMEOUT) {

@@ -19,11 +19,11 @@ Launch ud6_launch(const std::string& directory = {}) {
 
 // Past the alphabet screen (Russian letters) and the notice, to the menu.
 void open_menu(Road& road) {
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.send(keys::SPACE);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
 }
 
 // From the menu to the first frame screen of exercise 2.
@@ -31,9 +31,9 @@ void open_exercise_2(Road& road) {
     ASSERT_NO_FATAL_FAILURE(open_menu(road));
     road.send(keys::DOWN);
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.send(keys::SPACE);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
 }
 
 // The model line of a frame screen: row 13, centred in the typing box.
@@ -77,7 +77,7 @@ std::string wrong_key_for(const std::u32string& line) {
 TEST(InitialCourseOnTerminal, AlphabetScreenNoticeAndMenuShowAsDrawn) {
     Road road(fresh_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     // The highlight box frames the digit of the first item, over its blanks.
     EXPECT_EQ(terminal.text(10, 31, 1), texts::UD6_RUSSIAN_LETTERS.substr(0, 1));
     EXPECT_EQ(terminal.text(10, 34, 14), texts::UD6_RUSSIAN_LETTERS.substr(3));
@@ -87,7 +87,7 @@ TEST(InitialCourseOnTerminal, AlphabetScreenNoticeAndMenuShowAsDrawn) {
     EXPECT_EQ(terminal.cell(10, 34).background, 3);
 
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.text(11, 21, 37), texts::UD6_RUSSIAN_NOTICE);
     EXPECT_EQ(terminal.cell(11, 21).colour, 15);
     EXPECT_EQ(terminal.text(22, 33, 14), texts::PRESS_SPACE);
@@ -95,7 +95,7 @@ TEST(InitialCourseOnTerminal, AlphabetScreenNoticeAndMenuShowAsDrawn) {
     EXPECT_TRUE(terminal.cell(22, 33).blink);
 
     road.send(keys::SPACE);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.text(2, 22, 37), texts::UD6_MENU_TITLE);
     EXPECT_EQ(terminal.text(7, 17, 38), texts::UD6_EXERCISE_2);
     EXPECT_EQ(terminal.text(23, 17, 10), texts::UD6_EXIT);
@@ -105,10 +105,10 @@ TEST(InitialCourseOnTerminal, AlphabetScreenNoticeAndMenuShowAsDrawn) {
 
 TEST(InitialCourseOnTerminal, LatinLettersGoStraightToTheMenu) {
     Road road(fresh_ud6, ud6_launch());
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.send(keys::DOWN);
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(road.terminal.text(2, 22, 37), texts::UD6_MENU_TITLE);
 }
 
@@ -117,10 +117,10 @@ TEST(InitialCourseOnTerminal, EscOnInstructionScreenReturnsToMenuOnThatExercise)
     ASSERT_NO_FATAL_FAILURE(open_menu(road));
     road.send(keys::DOWN);
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(road.terminal.text(7, 20, 42), texts::UD6_EXERCISE_2_FIRST_LINE);
     road.send(keys::ESC);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(road.terminal.text(2, 22, 37), texts::UD6_MENU_TITLE);
     // The highlight box stands around item 2 (row 7): its top edge on row 6.
     EXPECT_NE(road.terminal.cell(6, 16).glyph, U' ');
@@ -132,7 +132,7 @@ TEST(InitialCourseOnTerminal, ExitItemEndsTheCourseWithTheTerminalRestored) {
     for (int i = 0; i < 9; ++i) {
         road.send(keys::DOWN);
     }
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.send(keys::ENTER);
     const std::optional<int> status = road.terminal.wait_exit();
     ASSERT_TRUE(status.has_value()) << road.terminal.dump();
@@ -147,13 +147,13 @@ TEST(InitialCourseOnTerminal, MissingLessonFileIsNamedAndTheMenuComesBack) {
     ASSERT_NO_FATAL_FAILURE(open_menu(road));
     road.send(keys::DOWN);
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.send(keys::SPACE);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_TRUE(road.terminal.has_text("text1.ud")) << road.terminal.dump();
     EXPECT_TRUE(road.terminal.has_text(texts::PRESS_SPACE)) << road.terminal.dump();
     road.send(keys::SPACE);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(road.terminal.text(2, 22, 37), texts::UD6_MENU_TITLE);
 }
 
@@ -173,7 +173,7 @@ TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
     EXPECT_EQ(terminal.text(24, 2, 5), texts::UD6_RESERVE_LABEL);
 
     road.type(key_for(line[0]));
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.cell(14, first_column).glyph, line[0]);
     EXPECT_EQ(terminal.cell(14, first_column).colour, 11);
     EXPECT_EQ(terminal.bells(), 0);
@@ -181,7 +181,7 @@ TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
     // A wrong key: shown under its model character, one bell, one reserve cell used.
     const std::string wrong = wrong_key_for(line);
     road.type(wrong);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.text(14, first_column + 1, 1), wrong);
     EXPECT_EQ(terminal.cell(14, first_column + 1).colour, 11);
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.bells() == 1; }));
@@ -195,7 +195,7 @@ TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
     for (std::size_t i = 1; i < 5; ++i) {
         road.type(key_for(line[i]));
     }
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.cell(14, first_column + 1).glyph, line[1]);
     EXPECT_EQ(terminal.bells(), 1);
 }
@@ -210,14 +210,14 @@ TEST(InitialCourseOnTerminal, ForgottenBlankShowsReminderUntilSpace) {
         road.type(key_for(line[i]));
     }
     road.type(key_for(line[6]));
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.text(21, 26, 28), texts::UD6_FORGOTTEN_BLANK);
     // Other keys, ESC and TAB among them, are ignored until Space.
     road.send(keys::TAB);
     road.send(keys::ESC);
     road.type("ж");
     road.send(keys::SPACE);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.text(21, 26, 28), std::string(28, ' '));
     EXPECT_EQ(terminal.bells(), 0);
 }
@@ -230,7 +230,7 @@ TEST(InitialCourseOnTerminal, FourthErrorWarnsAndRestartsTheFrame) {
     const std::string wrong = wrong_key_for(line);
     for (int error = 1; error <= 4; ++error) {
         road.type(wrong);  // each error starts the line's key check again: wait for it
-        ASSERT_EQ(road.follows(), "") << "error " << error;
+        ASSERT_TRUE(same_screen(road.follows())) << "error " << error;
     }
     EXPECT_EQ(terminal.text(19, 20, 40), texts::UD6_FOURTH_ERROR);
     EXPECT_EQ(terminal.text(21, 33, 14), texts::PRESS_SPACE);
@@ -240,7 +240,7 @@ TEST(InitialCourseOnTerminal, FourthErrorWarnsAndRestartsTheFrame) {
     }
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.bells() == 4; }));
     road.send(keys::SPACE);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(model_line(terminal), line);
     for (int row = 20; row <= 23; ++row) {
         EXPECT_EQ(terminal.cell(row, 7).colour, 14) << "row " << row;
@@ -254,10 +254,10 @@ TEST(InitialCourseOnTerminal, TabSkipsTheFrameAndEscReturnsToTheMenu) {
     ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
     const std::u32string first = model_line(terminal);
     road.send(keys::TAB);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_NE(model_line(terminal), first);
     road.send(keys::ESC);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.text(2, 22, 37), texts::UD6_MENU_TITLE);
 }
 
@@ -267,7 +267,7 @@ TEST(InitialCourseOnTerminal, KeysPastedBeforeALineAreDroppedAndWithinItTyped) {
     ASSERT_NO_FATAL_FAILURE(open_menu(road));
     road.send(keys::DOWN);
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     // Space and a long text in one paste: the text is typed ahead of the frame.
     std::string paste = " ";
     for (int i = 0; i < 40; ++i) {

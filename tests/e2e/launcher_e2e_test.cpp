@@ -38,7 +38,7 @@ void expect_item_colours(const PtyTerminal& terminal, int item, int colour, int 
 TEST(LauncherOnTerminal, TitleScreenShowsLogoCaptionAndNoCursor) {
     PtyTerminal terminal(launcher_launch());
     const console::Screen title = launcher_screen_after([](console::ScriptedBackend&) {}, 0);
-    ASSERT_EQ(wait_for_screen(terminal, title), "");
+    ASSERT_TRUE(same_screen(wait_for_screen(terminal, title)));
 
     const ShownCell block = terminal.cell(22, 78);
     EXPECT_EQ(block.glyph, U'█');
@@ -68,7 +68,7 @@ TEST(LauncherOnTerminal, TitleIgnoresOtherKeysAndSpaceOpensMenuOnFirstItem) {
     terminal.send(keys::SPACE);
     const console::Screen menu =
         launcher_screen_after([](console::ScriptedBackend& keys) { keys.press(' '); }, 1);
-    ASSERT_EQ(wait_for_screen(terminal, menu), "");
+    ASSERT_TRUE(same_screen(wait_for_screen(terminal, menu)));
     EXPECT_EQ(terminal.text(13, 25, 34), texts::LAUNCHER_FIRST_COURSE);
     EXPECT_EQ(terminal.text(15, 25, 34), texts::LAUNCHER_SECOND_COURSE);
     EXPECT_EQ(terminal.text(17, 25, 34), texts::LAUNCHER_EXIT);
@@ -105,9 +105,7 @@ TEST(LauncherOnTerminal, ArrowsAndLettersMoveTheHighlightWithoutWrapping) {
     terminal.send("P");
     terminal.send(keys::DOWN);
     terminal.send("H");
-    ASSERT_TRUE(terminal.wait_for([&] {
-        return terminal.cell(15, 25).background == 4 && terminal.cell(17, 25).background == 3;
-    })) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
     expect_item_colours(terminal, 2, 7, 4);
     expect_item_colours(terminal, 3, 0, 3);
 
@@ -115,8 +113,7 @@ TEST(LauncherOnTerminal, ArrowsAndLettersMoveTheHighlightWithoutWrapping) {
     terminal.send(keys::UP);
     terminal.send(keys::UP_APPLICATION);
     terminal.send(keys::DOWN);
-    ASSERT_TRUE(terminal.wait_for([&] { return terminal.cell(15, 25).background == 4; }))
-        << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
     expect_item_colours(terminal, 1, 0, 3);
     expect_item_colours(terminal, 3, 0, 3);
 }

@@ -196,6 +196,78 @@ void remove_reports(const std::string& report_prefix) {
     }
 }
 
+// A file of /proc may vanish between opening and reading it (the process ended):
+// that reads as empty, never as an exception.
+std::string read_small_file(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::string content;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return content;
+}
+
+struct ProcessState {
+    char state = '?';
+    long parent = 0;
+    long session = 0;
+};
+
+// From /proc/PID/stat: the state letter and the session id.
+std::optional<ProcessState> process_state(const std::string& pid) {
+    const std::string stat = read_small_file("/proc/" + pid + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(stat.substr(name_end + 2));
+    ProcessState process;
+    long group = 0;
+    fields >> process.state >> process.parent >> group >> process.session;
+    return process;
+}
+
+// The live processes of a session (the program and the courses it started).
+std::vector<std::string> session_members(pid_t session) {
+    std::vector<std::string> members;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::optional<ProcessState> process = process_state(pid);
+        if (process && process->session == session && process->state != 'Z') {
+            members.push_back(pid);
+        }
+    }
+    return members;
+}
+
+unsigned long long bytes_read_by(const std::string& pid) {
+    std::istringstream io(read_small_file("/proc/" + pid + "/io"));
+    std::string name;
+    unsigned long long bytes = 0;
+    io >> name >> bytes;  // "rchar: N" comes first
+    return name == "rchar:" ? bytes : 0;
+}
+
+std::vector<std::pair<pid_t, unsigned long long>> bytes_read_in(pid_t session) {
+    std::vector<std::pair<pid_t, unsigned long long>> read;
+    for (const std::string& pid : session_members(session)) {
+        read.emplace_back(static_cast<pid_t>(std::stol(pid)), bytes_read_by(pid));
+    }
+    return read;
+}
+
 }  // namespace
 
 struct PtyTerminal::Hooks {
@@ -344,6 +416,8 @@ bool PtyTerminal::pump(int timeout_ms) {
 }
 
 void PtyTerminal::send(std::string_view bytes) {
+    read_at_send_ = bytes_read_in(pid_);
+    keys_unread_ = true;
     write_all(master_, bytes);
     if (bytes == keys::ESC) {
         // Keep reading meanwhile, so that the program never blocks on its output.
@@ -490,73 +564,34 @@ void PtyTerminal::resize(int rows, int columns) {
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
-namespace {
-
-// A file of /proc may vanish between opening and reading it (the process ended):
-// that reads as empty, never as an exception.
-std::string read_small_file(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    std::string content;
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return content;
-}
-
-struct ProcessState {
-    char state = '?';
-    long parent = 0;
-    long session = 0;
-};
-
-// From /proc/PID/stat: the state letter and the session id.
-std::optional<ProcessState> process_state(const std::string& pid) {
-    const std::string stat = read_small_file("/proc/" + pid + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream fields(stat.substr(name_end + 2));
-    ProcessState process;
-    long group = 0;
-    fields >> process.state >> process.parent >> group >> process.session;
-    return process;
-}
-
-}  // namespace
-
-bool PtyTerminal::at_key_wait() const {
+bool PtyTerminal::at_key_wait() {
     if (input_pending() != 0) {
         return false;
     }
-    int members = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
+    const std::vector<std::pair<pid_t, unsigned long long>> read = bytes_read_in(pid_);
+    if (keys_unread_) {
+        // The kernel hands written bytes to the program's side a moment later:
+        // until then nothing shows that keys are on their way.
+        if (read == read_at_send_) {
+            return false;
         }
-        const std::optional<ProcessState> process = process_state(pid);
-        if (!process || process->session != pid_ || process->state == 'Z') {
-            continue;
-        }
-        ++members;
-        const std::string waits_in = read_small_file("/proc/" + pid + "/wchan");
-        const bool waiting = process->state == 'S' && (waits_in.find("poll") != std::string::npos ||
-                                                       waits_in.rfind("do_wait", 0) == 0);
+    }
+    for (const auto& [pid, bytes] : read) {
+        const std::string name = std::to_string(pid);
+        const std::optional<ProcessState> process = process_state(name);
+        const std::string waits_in = read_small_file("/proc/" + name + "/wchan");
+        const bool waiting =
+            process && process->state == 'S' &&
+            (waits_in.find("poll") != std::string::npos || waits_in.rfind("do_wait", 0) == 0);
         if (!waiting) {
             return false;
         }
     }
-    return members > 0;
+    if (read.empty()) {
+        return false;
+    }
+    keys_unread_ = false;
+    return true;
 }
 
 std::vector<pid_t> PtyTerminal::children() const {
@@ -575,7 +610,13 @@ std::vector<pid_t> PtyTerminal::children() const {
 }
 
 bool PtyTerminal::wait_key_wait(std::chrono::milliseconds timeout) {
-    return wait_for([&] { return at_key_wait(); }, timeout);
+    if (!wait_for([&] { return at_key_wait(); }, timeout)) {
+        return false;
+    }
+    // It painted before it went to sleep: all of that is on its way already.
+    while (pump(0)) {
+    }
+    return true;
 }
 
 int PtyTerminal::input_pending() const {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,7 +108,7 @@ class PtyTerminal {
     // True when the program (and any course it started) sleeps at a wait for
     // a key or for a child, having read every byte written to it: keys sent
     // now are not typed ahead of what it shows.
-    bool at_key_wait() const;
+    bool at_key_wait();
     bool wait_key_wait(std::chrono::milliseconds timeout = WAIT_TIMEOUT);
 
     // Bytes written to the program that it has not read yet.
@@ -158,6 +159,10 @@ class PtyTerminal {
     std::size_t bytes_received_ = 0;
     std::string output_;
     std::string report_prefix_;  // where sanitizer reports of the program go
+    // Bytes read so far by each process of the program's session, as they were
+    // when keys were last sent: a key wait counts only once they have been read.
+    std::vector<std::pair<pid_t, unsigned long long>> read_at_send_;
+    bool keys_unread_ = false;
 };
 
 // Whether two sets of terminal modes are the same, and if not, a description.

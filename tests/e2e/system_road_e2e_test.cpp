@@ -68,61 +68,61 @@ LogicReference launcher_menu(int downs) {
 TEST(SystemOnTerminal, OneRoadThroughLauncherBothCoursesAndBack) {
     PtyTerminal terminal(launcher_launch());
     LogicReference launcher(fresh_launcher, directory_without_courses());
-    ASSERT_EQ(follows(terminal, launcher), "");
+    ASSERT_TRUE(same_screen(follows(terminal, launcher)));
     press(terminal, launcher, keys::SPACE);
-    ASSERT_EQ(follows(terminal, launcher), "");
+    ASSERT_TRUE(same_screen(follows(terminal, launcher)));
     const termios launcher_modes = terminal.modes();
 
     // The initial course: Russian letters, exercise 2, a right and a wrong key.
     terminal.send(keys::ENTER);
     LogicReference ud6(fresh_ud6, run_directory());
-    ASSERT_EQ(follows(terminal, ud6), "");
+    ASSERT_TRUE(same_screen(follows(terminal, ud6)));
     press(terminal, ud6, keys::ENTER);
-    ASSERT_EQ(follows(terminal, ud6), "");
+    ASSERT_TRUE(same_screen(follows(terminal, ud6)));
     press(terminal, ud6, keys::SPACE);
-    ASSERT_EQ(follows(terminal, ud6), "");
+    ASSERT_TRUE(same_screen(follows(terminal, ud6)));
     press(terminal, ud6, keys::DOWN);
     press(terminal, ud6, keys::ENTER);
-    ASSERT_EQ(follows(terminal, ud6), "");
+    ASSERT_TRUE(same_screen(follows(terminal, ud6)));
     press(terminal, ud6, keys::SPACE);
-    ASSERT_EQ(follows(terminal, ud6), "");
+    ASSERT_TRUE(same_screen(follows(terminal, ud6)));
     const char32_t first = terminal.cell(13, 29).glyph;
     type(terminal, ud6, first == U'p' ? "р" : terminal.text(13, 29, 1));
-    ASSERT_EQ(follows(terminal, ud6), "");
+    ASSERT_TRUE(same_screen(follows(terminal, ud6)));
     EXPECT_EQ(terminal.cell(14, 29).glyph, first);
     EXPECT_EQ(terminal.cell(14, 29).colour, 11);
     type(terminal, ud6, "ж");
-    ASSERT_EQ(follows(terminal, ud6), "");
+    ASSERT_TRUE(same_screen(follows(terminal, ud6)));
     EXPECT_TRUE(terminal.wait_for([&] { return terminal.bells() == 1; }));
     EXPECT_EQ(terminal.cell(20, 7).colour, 12);
     EXPECT_TRUE(terminal.cell(20, 7).blink);
     press(terminal, ud6, keys::ESC);
-    ASSERT_EQ(follows(terminal, ud6), "");
+    ASSERT_TRUE(same_screen(follows(terminal, ud6)));
     for (int i = 0; i < 8; ++i) {
         press(terminal, ud6, keys::DOWN);  // from exercise 2 to the exit item
     }
-    ASSERT_EQ(follows(terminal, ud6), "");
+    ASSERT_TRUE(same_screen(follows(terminal, ud6)));
     terminal.send(keys::ENTER);
 
     // The launcher's menu again, drawn afresh over the course's screen.
-    ASSERT_EQ(follows(terminal, launcher), "");
+    ASSERT_TRUE(same_screen(follows(terminal, launcher)));
     EXPECT_EQ(modes_difference(launcher_modes, terminal.modes()), "");
 
     // The technique course: an exercise to its end, the speed test, ESC, exit.
     press(terminal, launcher, keys::DOWN);
-    ASSERT_EQ(follows(terminal, launcher), "");
+    ASSERT_TRUE(same_screen(follows(terminal, launcher)));
     terminal.send(keys::ENTER);
     LogicReference velta8(fresh_velta8, run_directory());
-    ASSERT_EQ(follows(terminal, velta8), "");
+    ASSERT_TRUE(same_screen(follows(terminal, velta8)));
     press(terminal, velta8, keys::ENTER);
     for (int i = 0; i < 3; ++i) {
         press(terminal, velta8, keys::UP);
     }
     press(terminal, velta8, keys::ENTER);
-    ASSERT_EQ(follows(terminal, velta8), "");
+    ASSERT_TRUE(same_screen(follows(terminal, velta8)));
     for (const std::string& line : exercise_lines("upr15.ud", 11)) {
         type(terminal, velta8, line);
-        ASSERT_EQ(follows(terminal, velta8), "");
+        ASSERT_TRUE(same_screen(follows(terminal, velta8)));
     }
     EXPECT_EQ(terminal.text(21, 33, 14), texts::PRESS_SPACE);
     terminal.send(keys::SPACE);
@@ -138,7 +138,7 @@ TEST(SystemOnTerminal, OneRoadThroughLauncherBothCoursesAndBack) {
     terminal.send(keys::ENTER);
 
     const LogicReference second_item = launcher_menu(1);
-    ASSERT_EQ(follows(terminal, second_item), "");
+    ASSERT_TRUE(same_screen(follows(terminal, second_item)));
     EXPECT_EQ(modes_difference(launcher_modes, terminal.modes()), "");
 
     terminal.send(keys::DOWN);
@@ -156,7 +156,7 @@ TEST_P(CourseDeath, BringsTheLauncherMenuBackWithItsTerminalModes) {
     PtyTerminal terminal(launcher_launch());
     terminal.send(keys::SPACE);
     const LogicReference menu = launcher_menu(0);
-    ASSERT_EQ(follows(terminal, menu), "");
+    ASSERT_TRUE(same_screen(follows(terminal, menu)));
     const termios launcher_modes = terminal.modes();
 
     terminal.send(keys::ENTER);
@@ -175,13 +175,13 @@ TEST_P(CourseDeath, BringsTheLauncherMenuBackWithItsTerminalModes) {
             kill(courses[0], SIGKILL);  // no chance to put the terminal back itself
             break;
     }
-    ASSERT_EQ(follows(terminal, menu), "");
+    ASSERT_TRUE(same_screen(follows(terminal, menu)));
     EXPECT_TRUE(terminal.children().empty());
     EXPECT_EQ(modes_difference(launcher_modes, terminal.modes()), "");
 
     // The launcher still answers, and leaves the terminal as it found it.
     terminal.send(keys::DOWN);
-    ASSERT_EQ(follows(terminal, launcher_menu(1)), "");
+    ASSERT_TRUE(same_screen(follows(terminal, launcher_menu(1))));
     terminal.send(keys::DOWN);
     terminal.send(keys::ENTER);
     expect_clean_exit(terminal);

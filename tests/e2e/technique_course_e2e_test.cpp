@@ -90,7 +90,7 @@ void expect_menu_item(const PtyTerminal& terminal, int row, int column, int colo
 TEST(TechniqueCourseOnTerminal, MainMenuAndExerciseMenuShowAsDrawn) {
     Road road(fresh_velta8, velta8_launch());
     PtyTerminal& terminal = road.terminal;
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.text(10, 28, 29), texts::VELTA8_EXERCISES);
     EXPECT_EQ(terminal.text(12, 28, 29), texts::VELTA8_SPEED_TEST);
     EXPECT_EQ(terminal.text(14, 28, 29), texts::VELTA8_MAIN_EXIT);
@@ -101,27 +101,27 @@ TEST(TechniqueCourseOnTerminal, MainMenuAndExerciseMenuShowAsDrawn) {
     EXPECT_EQ(terminal.cell(8, 24).background, 1);
 
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.text(4, 13, 57), texts::VELTA8_EXERCISE_1);
     EXPECT_EQ(terminal.text(20, 13, 57), texts::VELTA8_EXERCISE_EXIT);
     expect_menu_item(terminal, 4, 16, 7, 5);
     expect_menu_item(terminal, 5, 16, 0, 3);
     // Up on the first item wraps to the last.
     road.send(keys::UP);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     expect_menu_item(terminal, 20, 16, 7, 5);
 }
 
 TEST(TechniqueCourseOnTerminal, ExerciseRunsToItsEndAndTheSpeedTestFollows) {
     Road road(fresh_velta8, velta8_launch());
     PtyTerminal& terminal = road.terminal;
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.send(keys::ENTER);
     for (int i = 0; i < 3; ++i) {
         road.send(keys::UP);  // 1 to 17, 16, 15: the shortest exercise
     }
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
 
     constexpr std::size_t FRAMES = 11;
     const std::vector<std::string> lines = exercise_lines("upr15.ud", FRAMES);
@@ -135,7 +135,7 @@ TEST(TechniqueCourseOnTerminal, ExerciseRunsToItsEndAndTheSpeedTestFollows) {
             typed[0] = typed[0] == 'x' ? 'y' : 'x';  // one error, counted at the line's end
         }
         road.type(typed);
-        ASSERT_EQ(road.follows(), "") << "frame " << frame;
+        ASSERT_TRUE(same_screen(road.follows())) << "frame " << frame;
         EXPECT_EQ(terminal.cell(4, 60 + static_cast<int>(frame)).glyph, U'*');
         EXPECT_EQ(terminal.cell(4, 60 + static_cast<int>(frame)).colour, 14);
         EXPECT_FALSE(terminal.cell(4, 60 + static_cast<int>(frame)).blink);
@@ -164,7 +164,7 @@ TEST(TechniqueCourseOnTerminal, ExerciseRunsToItsEndAndTheSpeedTestFollows) {
         << terminal.dump();
     road.send(keys::ESC);
     // Back to the main menu, whatever text the speed test had drawn.
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     EXPECT_EQ(terminal.text(10, 28, 29), texts::VELTA8_EXERCISES);
 }
 
@@ -199,18 +199,18 @@ TEST(TechniqueCourseOnTerminal, SpeedTestTypedToTheEndShowsSpeedAndErrors) {
 TEST(TechniqueCourseOnTerminal, TooSmallWindowMidLineRepaintsTheTypedCharacters) {
     Road road(fresh_velta8, velta8_launch());
     PtyTerminal& terminal = road.terminal;
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.send(keys::ENTER);
     road.send(keys::ENTER);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.type(keys_for(exercise_lines("upr1.ud", 1).at(0).substr(0, 3)));
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     terminal.resize(24, 79);
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text("80x25"); })) << terminal.dump();
     terminal.resize(25, 80);
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
     road.type("x");
-    ASSERT_EQ(road.follows(), "");
+    ASSERT_TRUE(same_screen(road.follows()));
 }
 
 }  // namespace

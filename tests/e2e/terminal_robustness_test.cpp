@@ -83,13 +83,13 @@ TEST_P(EveryProgram, ShowsItsScreenUnderALocaleWithoutCyrillic) {
     Launch launch = launch_of(GetParam());
     launch.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
     PtyTerminal terminal(launch);
-    EXPECT_EQ(wait_for_screen(terminal, first_screen(GetParam())), "");
+    EXPECT_TRUE(same_screen(wait_for_screen(terminal, first_screen(GetParam()))));
 }
 
 TEST_P(EveryProgram, TooSmallWindowShowsANoticeDropsKeysAndRepaintsWhenLargeAgain) {
     PtyTerminal terminal(launch_of(GetParam()));
     const console::Screen screen = first_screen(GetParam());
-    ASSERT_EQ(wait_for_screen(terminal, screen), "");
+    ASSERT_TRUE(same_screen(wait_for_screen(terminal, screen)));
 
     terminal.resize(20, 60);
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text("80x25"); })) << terminal.dump();
@@ -101,9 +101,9 @@ TEST_P(EveryProgram, TooSmallWindowShowsANoticeDropsKeysAndRepaintsWhenLargeAgai
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text("80x25"); })) << terminal.dump();
 
     terminal.resize(25, 80);
-    EXPECT_EQ(wait_for_screen(terminal, screen), "");
+    EXPECT_TRUE(same_screen(wait_for_screen(terminal, screen)));
     terminal.resize(30, 100);
-    EXPECT_EQ(wait_for_screen(terminal, screen), "");
+    EXPECT_TRUE(same_screen(wait_for_screen(terminal, screen)));
     EXPECT_TRUE(terminal.wait_for([&] {
         return terminal.row_text(28) == std::string(100, ' ') &&
                terminal.text(1, 81, 20) == std::string(20, ' ');
@@ -116,7 +116,7 @@ class ProgramAndSignal : public testing::TestWithParam<std::tuple<Program, int>>
 TEST_P(ProgramAndSignal, EndsAtAKeyWaitWithTheTerminalRestored) {
     const auto& [program, signal_number] = GetParam();
     PtyTerminal terminal(launch_of(program));
-    ASSERT_EQ(wait_for_screen(terminal, first_screen(program)), "");
+    ASSERT_TRUE(same_screen(wait_for_screen(terminal, first_screen(program))));
     if (signal_number == SIGINT) {
         terminal.send(keys::CTRL_C);  // through the terminal, as a person sends it
     } else {
@@ -141,7 +141,7 @@ std::string program_and_signal_name(const testing::TestParamInfo<std::tuple<Prog
 
 TEST_P(EveryProgram, EndsWhenItsTerminalIsClosed) {
     PtyTerminal terminal(launch_of(GetParam()));
-    ASSERT_EQ(wait_for_screen(terminal, first_screen(GetParam())), "");
+    ASSERT_TRUE(same_screen(wait_for_screen(terminal, first_screen(GetParam()))));
     terminal.close_terminal();
     EXPECT_TRUE(terminal.wait_exit().has_value()) << "still running with no terminal";
 }
