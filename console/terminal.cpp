@@ -265,7 +265,7 @@ class TerminalBackend final : public Backend {
     explicit TerminalBackend(KeyDecoder decoder)
         : decoder_(std::move(decoder)), glyphs_(terminal_glyphs(can_show)) {
         if (has_colors() && start_color() == OK) {
-            colours_ = COLORS;
+            colours_ = usable_colours(COLORS, COLOR_PAIRS);
         }
         const int combinations = colours_ >= 16 ? 16 * 8 : 8 * 8;
         grey_on_black_is_pair_0_ = COLOR_PAIRS <= combinations;

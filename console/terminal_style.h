@@ -34,7 +34,18 @@ struct TerminalStyle {
     friend bool operator==(const TerminalStyle&, const TerminalStyle&) = default;
 };
 
-// `colours` is how many colours the terminal has (curses' COLORS); 0 for none.
+// How many colours the screen uses of a terminal with `colours` colours and
+// `pairs` colour pairs (curses' COLORS and COLOR_PAIRS). The bright colours need
+// a pair for each of the 16 x 8 combinations (pair 0 standing for one of them);
+// with fewer pairs the dark ones in bold, which 64 pairs hold, are used instead.
+constexpr int usable_colours(int colours, int pairs) {
+    if (colours >= 16 && pairs >= 16 * 8) {
+        return 16;
+    }
+    return colours >= 8 ? 8 : 0;
+}
+
+// `colours` is how many colours the screen uses (usable_colours); 0 for none.
 // With 16 or more, the bright colours 8-15 are the terminal's 8-15; with 8 they
 // are the dark ones in bold. Without colours, the PC's monochrome rules stand
 // in: bright is bold, a light grey background is reverse video.

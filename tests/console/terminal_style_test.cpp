@@ -32,6 +32,19 @@ TEST(TerminalStyle, BrightColoursAreBoldOnEightColourTerminals) {
     EXPECT_EQ(terminal_style(cell(BROWN, BLUE), 8), (TerminalStyle{3, 4, false, false, false}));
 }
 
+TEST(TerminalStyle, BrightColoursOnlyWithAPairForEveryCombination) {
+    struct Row {
+        int colours, pairs, used;
+    };
+    // xterm-256color, xterm-16color, a 16-colour entry with 64 pairs, xterm, screen, none.
+    constexpr Row rows[] = {{256, 65536, 16}, {16, 256, 16}, {16, 128, 16}, {16, 64, 8},
+                            {8, 64, 8},       {0, 0, 0},     {2, 2, 0}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(usable_colours(row.colours, row.pairs), row.used)
+            << row.colours << " colours, " << row.pairs << " pairs";
+    }
+}
+
 TEST(TerminalStyle, BlinkIsAnAttributeAndBackgroundKeepsThreeBits) {
     // 28 is blinking light red, 30 blinking yellow; background 11 shows cyan.
     EXPECT_EQ(terminal_style(cell(LIGHT_RED + BLINK, LIGHT_CYAN), 16),
