@@ -55,7 +55,10 @@ class IgnoreInterrupts {
         sigaction(SIGINT, &ignore, &old_int_);
         sigaction(SIGQUIT, &ignore, &old_quit_);
     }
-    ~IgnoreInterrupts() {
+    ~IgnoreInterrupts() { restore(); }
+    // Async-signal-safe, for the child too: exec then turns a handler into the
+    // default action and keeps a signal the caller was started ignoring ignored.
+    void restore() const {
         sigaction(SIGINT, &old_int_, nullptr);
         sigaction(SIGQUIT, &old_quit_, nullptr);
     }
@@ -69,12 +72,9 @@ class IgnoreInterrupts {
 
 // Runs in the child between fork and exec: only async-signal-safe calls. On a
 // failed exec the error goes back through `report_fd` (closed by a good exec).
-[[noreturn]] void exec_child(const char* path, const char* argv0, int report_fd) {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(SIGINT, &default_action, nullptr);
-    sigaction(SIGQUIT, &default_action, nullptr);
+[[noreturn]] void exec_child(const char* path, const char* argv0, const IgnoreInterrupts& ignore,
+                             int report_fd) {
+    ignore.restore();
     char* const argv[] = {const_cast<char*>(argv0), nullptr};
     execv(path, argv);
     const int error = errno;
@@ -128,7 +128,7 @@ int run_program(const char* file, const char* argv0) {
         const pid_t child = fork();
         if (child == 0) {
             close(report[0]);
-            exec_child(path.c_str(), name, report[1]);
+            exec_child(path.c_str(), name, ignore, report[1]);
         }
         close(report[1]);
         if (child > 0) {

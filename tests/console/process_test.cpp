@@ -43,8 +43,10 @@ class RunProgram : public ::testing::Test {
     }
 
     // What the child recorded as its argument zero, "" when it did not run here.
-    std::string recorded_argv0() const {
-        std::ifstream record(directory_ / "argv0.txt");
+    std::string recorded_argv0() const { return recorded("argv0.txt"); }
+
+    std::string recorded(const char* file) const {
+        std::ifstream record(directory_ / file);
         std::stringstream text;
         text << record.rdbuf();
         return text.str();
@@ -132,6 +134,28 @@ TEST_F(RunProgram, CtrlCEndsOnlyTheChild) {
     EXPECT_EQ(interrupts_seen, 0) << "the parent ignores SIGINT while it waits";
     EXPECT_EQ(after.sa_handler, count_interrupt) << "and takes its own handling back afterwards";
     EXPECT_EQ(recorded_argv0(), "interrupted");
+}
+
+TEST_F(RunProgram, ChildGetsInterruptsAsTheCallerHadThem) {
+    install("ud6");
+    struct sigaction before {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &ignore, &before), 0);
+    run_program("ud6.exe", "interrupts");
+    const std::string started_ignoring = recorded("interrupts.txt");
+
+    struct sigaction counting {};
+    counting.sa_handler = count_interrupt;
+    sigemptyset(&counting.sa_mask);
+    sigaction(SIGINT, &counting, nullptr);
+    run_program("ud6.exe", "interrupts");
+    const std::string started_handling = recorded("interrupts.txt");
+    sigaction(SIGINT, &before, nullptr);
+
+    EXPECT_EQ(started_ignoring, "ignored") << "as when the caller was started in the background";
+    EXPECT_EQ(started_handling, "default");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Started by the child-process tests under the name they choose. It records its
 // argument zero in "argv0.txt" in the current directory, then ends as argument
 // zero says: "interrupted" interrupts its parent and itself as Ctrl+C would,
-// "exit<N>" exits with status N, anything else exits with 0.
+// "exit<N>" exits with status N, "interrupts" records in "interrupts.txt" whether
+// it got SIGINT ignored, "waits_for_a_line" reads its input up to a line feed,
+// anything else exits with 0.
 #include <signal.h>
 #include <unistd.h>
 
@@ -18,6 +20,19 @@ int main(int /*argc*/, char** argv) {
     if (std::strcmp(name, "interrupted") == 0) {
         kill(getppid(), SIGINT);
         raise(SIGINT);
+    }
+    if (std::strcmp(name, "interrupts") == 0) {
+        struct sigaction current {};
+        sigaction(SIGINT, nullptr, &current);
+        if (std::FILE* const record = std::fopen("interrupts.txt", "w")) {
+            std::fputs(current.sa_handler == SIG_IGN ? "ignored" : "default", record);
+            std::fclose(record);
+        }
+    }
+    if (std::strcmp(name, "waits_for_a_line") == 0) {
+        char byte = 0;
+        while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {
+        }
     }
     if (std::strncmp(name, "exit", 4) == 0) {
         return std::atoi(name + 4);
