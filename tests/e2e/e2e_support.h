@@ -17,31 +17,9 @@
 #include "console/cp866.h"
 #include "console/scripted.h"
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/working_directory.h"
 
 namespace e2e {
-
-// Runs in `directory` while it lives (the programs read their data files from
-// the current directory).
-class WorkingDirectory {
-  public:
-    explicit WorkingDirectory(const std::string& directory) {
-        char here[4096] = {};
-        if (getcwd(here, sizeof here) != nullptr) {
-            previous_ = here;
-        }
-        EXPECT_EQ(chdir(directory.c_str()), 0) << directory;
-    }
-    ~WorkingDirectory() {
-        if (!previous_.empty()) {
-            static_cast<void>(chdir(previous_.c_str()));
-        }
-    }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
-  private:
-    std::string previous_;
-};
 
 struct ScriptedRun {
     std::vector<console::Screen> screens;  // the screen at every key wait
