@@ -258,8 +258,17 @@ FloodResult flood(const Program& program, unsigned seed) {
             if (keys.keys_left() > 0) {
                 return;
             }
-            for (std::size_t i = 0; i < program.deep_screens.size(); ++i) {
-                result.deep_visits[i] += shows_anywhere(screen, program.deep_screens[i]) ? 1 : 0;
+            // Sampled: reading the whole screen as text at every wait costs more
+            // than the program's step.
+            if (keys_pressed % 8 == 0) {
+                std::string shown;
+                for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
+                    shown += screen.row_text(row);
+                }
+                for (std::size_t i = 0; i < program.deep_screens.size(); ++i) {
+                    result.deep_visits[i] +=
+                        shown.find(program.deep_screens[i]) != std::string::npos;
+                }
             }
             if (program.at_menu(screen)) {
                 ++result.menu_visits;
@@ -309,7 +318,7 @@ TEST_P(KeyFlood, LeavesTheProgramAnsweringWithoutGrowingTheHeap) {
         EXPECT_TRUE(result.home) << program.name << " seed " << seed;
         EXPECT_GT(result.menu_visits, 100) << program.name << " seed " << seed;
         for (std::size_t i = 0; i < program.deep_screens.size(); ++i) {
-            EXPECT_GT(result.deep_visits[i], 10)
+            EXPECT_GT(result.deep_visits[i], 5)
                 << program.name << " seed " << seed << ": " << program.deep_screens[i];
         }
         if (result.heap_at_first_menus > 0 && result.heap_at_last_menus > 0) {
