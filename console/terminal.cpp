@@ -308,16 +308,26 @@ class TerminalBackend final : public Backend {
 
     void suspend(const Screen& screen) override {
         paint(screen);
+        // Keys read but not yet taken were typed at this screen; after the child
+        // they would act on a screen nobody typed them at.
+        decoder_.reset();
         def_prog_mode();
         endwin();
         terminal_taken = 0;
         restore_saved_modes();
+        // Ctrl+Z stops the child and this process with it. Curses' own handler
+        // would paint this screen over the child's when both go on.
+        struct sigaction stop {};
+        stop.sa_handler = SIG_DFL;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGTSTP, &stop, &curses_stop_);
     }
 
     // The child has drawn over the screen: everything is painted afresh next time.
     void resume() override {
-        reset_prog_mode();
+        sigaction(SIGTSTP, &curses_stop_, nullptr);
         terminal_taken = 1;
+        reset_prog_mode();
         cursor_visible_ = -1;
         check_size();
     }
@@ -492,6 +502,7 @@ class TerminalBackend final : public Backend {
     std::array<short, PAIR_COMBINATIONS> pairs_{};
     short next_pair_ = 1;
     std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
+    struct sigaction curses_stop_ {};
 };
 
 void save_modes() {
@@ -541,13 +552,18 @@ int run_on_terminal(int (*program)()) {
     const ResizePipe resize_signals;
     // Installed before curses starts, so that it keeps its hands off them.
     const SignalHandlers handlers;
+    // Curses changes the modes as it starts: from here on a signal puts them
+    // back, and writes the exit sequence too once it is known.
+    terminal_taken = 1;
     SCREEN* const session = newterm(nullptr, stdout, stdin);
     if (session == nullptr) {
+        terminal_taken = 0;
         restore_saved_modes();
         complain("the terminal type in TERM is unknown");
         return 1;
     }
     set_term(session);
+    prepare_exit_sequence(LINES);
     cbreak();  // Ctrl+C still raises SIGINT
     noecho();
     nonl();
@@ -555,8 +571,6 @@ int run_on_terminal(int (*program)()) {
     keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
     typeahead(-1);          // every paint completes, even with keys waiting
     set_escdelay(ESC_TIMEOUT_MS);
-    prepare_exit_sequence(LINES);
-    terminal_taken = 1;
 
     int status = 1;
     std::string failure;

@@ -18,11 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "console/process.h"
 
 namespace console {
 namespace {
@@ -30,6 +32,12 @@ namespace {
 int report_fd = -1;
 
 constexpr auto READY = cp866(u8"ГОТОВ");
+constexpr auto BACK = cp866(u8"СНОВА");
+
+void report(int code) {
+    const std::string line = std::to_string(code) + "\n";
+    [[maybe_unused]] const ssize_t written = write(report_fd, line.data(), line.size());
+}
 
 // Reports every key code it reads, one per line, until "q".
 int report_keys() {
@@ -37,8 +45,27 @@ int report_keys() {
     write_text(READY);
     for (;;) {
         const int code = read_key();
-        const std::string line = std::to_string(code) + "\n";
-        [[maybe_unused]] const ssize_t written = write(report_fd, line.data(), line.size());
+        report(code);
+        if (code == 'q') {
+            return 5;
+        }
+    }
+}
+
+// The test child in the current directory, started under this name.
+const char* course_argv0 = "";
+
+// As report_keys, and "c" runs the course, as the launcher does.
+int run_course_on_c() {
+    set_text_colour(YELLOW);
+    write_text(READY);
+    for (;;) {
+        const int code = read_key();
+        report(code);
+        if (code == 'c') {
+            run_program("course", course_argv0);
+            write_text(BACK);
+        }
         if (code == 'q') {
             return 5;
         }
@@ -51,12 +78,35 @@ int fail() {
 }
 
 const std::string NEVER = "\x01 not in any output";
+const std::string STOPPED = "\x01 stopped \x01";
+
+// Runs `program` as a job-control shell would: in a process group of its own in
+// the foreground, so that Ctrl+Z stops it. Each time it stops, STOPPED goes to
+// the terminal and the job goes on, as "fg" has it.
+int run_as_job(int (*program)()) {
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        _exit(run_on_terminal(program));
+    }
+    setpgid(job, job);
+    int status = 0;
+    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+        [[maybe_unused]] const ssize_t written =
+            write(STDOUT_FILENO, STOPPED.data(), STOPPED.size());
+        kill(-job, SIGCONT);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 class OnTerminal : public ::testing::Test {
   protected:
     void TearDown() override {
         if (child_ > 0) {
-            kill(child_, SIGKILL);
+            kill(-child_, SIGKILL);
             waitpid(child_, nullptr, 0);
         }
         for (const int fd : {master_, keys_}) {
@@ -64,7 +114,23 @@ class OnTerminal : public ::testing::Test {
                 close(fd);
             }
         }
+        if (!course_directory_.empty()) {
+            std::filesystem::remove_all(course_directory_);
+        }
     }
+
+    // The test child as "course" in a directory of its own, where the program
+    // started next runs.
+    void install_course(const char* argv0) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "terminal_course_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        course_directory_ = pattern;
+        std::filesystem::create_symlink(CONSOLE_TEST_CHILD, course_directory_ / "course");
+        course_argv0 = argv0;
+    }
+
+    bool course_started() const { return std::filesystem::exists(course_directory_ / "argv0.txt"); }
 
     void start(int (*program)(), int rows = 25, int columns = 80) {
         int pipe_fds[2] = {-1, -1};
@@ -77,14 +143,22 @@ class OnTerminal : public ::testing::Test {
         if (child_ == 0) {
             close(pipe_fds[0]);
             report_fd = pipe_fds[1];
+            if (!course_directory_.empty() && chdir(course_directory_.c_str()) != 0) {
+                _exit(99);
+            }
             setenv("TERM", "xterm", 1);
             unsetenv("LC_ALL");
             setenv("LANG", "C.UTF-8", 1);
-            _exit(run_on_terminal(program));
+            _exit(as_job_ ? run_as_job(program) : run_on_terminal(program));
         }
         close(pipe_fds[1]);
         keys_ = pipe_fds[0];
         ASSERT_EQ(tcgetattr(master_, &modes_before_), 0);
+    }
+
+    void start_as_job(int (*program)()) {
+        as_job_ = true;
+        start(program);
     }
 
     // Everything the program has drawn so far, up to `text`. Gives up after
@@ -103,6 +177,9 @@ class OnTerminal : public ::testing::Test {
         size.ws_col = static_cast<unsigned short>(columns);
         ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
     }
+
+    // Whatever the program draws within `milliseconds`.
+    void read_output_for(int milliseconds) { read_until(master_, output_, NEVER, milliseconds); }
 
     int wait_for_end() {
         int status = 0;
@@ -131,6 +208,8 @@ class OnTerminal : public ::testing::Test {
 
     std::string output_;
     std::string keys_seen_;
+    std::filesystem::path course_directory_;
+    bool as_job_ = false;
 
   private:
     bool finished(int& status) const { return waitpid(child_, &status, WNOHANG) == child_; }
@@ -218,6 +297,43 @@ TEST_F(OnTerminal, FailingProgramEndsWithStatusOneAndTheTerminalBack) {
     expect_modes_as_before();
     read_until_end();
     EXPECT_NE(output_.find("the program failed"), std::string::npos) << output_;
+}
+
+TEST_F(OnTerminal, KeysTypedBeforeACourseStartsAreNotLeftForAfterIt) {
+    install_course("exit0");
+    start(run_course_on_c);
+    ASSERT_TRUE(wait_for_output("ГОТОВ"));
+    type("cx");  // in one read: the x waits in the program when the course starts
+    ASSERT_TRUE(wait_for_output("СНОВА"));
+    type("q");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    read_until_end();
+    EXPECT_EQ(keys_seen_, "99\n113\n");
+}
+
+TEST_F(OnTerminal, CtrlZWhileACourseRunsLeavesTheScreenToTheCourse) {
+    install_course("waits_for_a_line");
+    start_as_job(run_course_on_c);
+    ASSERT_TRUE(wait_for_output("ГОТОВ"));
+    type("c");
+    for (int tries = 0; tries < 500 && !course_started(); ++tries) {
+        usleep(10'000);
+    }
+    ASSERT_TRUE(course_started());
+    type("\x1a");  // Ctrl+Z stops the course and the program waiting for it; both go on
+    ASSERT_TRUE(wait_for_output(STOPPED));
+    read_output_for(300);
+    const std::string after_stop = output_.substr(output_.find(STOPPED));
+    EXPECT_EQ(after_stop.find("ГОТОВ"), std::string::npos) << "painted over the course";
+    type("\n");  // the course ends
+    ASSERT_TRUE(wait_for_output("СНОВА")) << "its own screen comes back after the course";
+    EXPECT_NE(output_.find("ГОТОВ"), std::string::npos);
+    type("q");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
 }
 
 bool program_ran = false;
