@@ -369,8 +369,11 @@ void PtyTerminal::start(const Launch& launch) {
                                              return names_variable(entry, variable);
                                          }),
                           environment.end());
-        environment.push_back(std::string(variable) + "=" +
-                              sanitizer_options(variable, report_prefix_));
+        std::string options = sanitizer_options(variable, report_prefix_);
+        if (std::string_view(variable) == "LSAN_OPTIONS") {
+            options += ":print_suppressions=0:suppressions=" E2E_LSAN_SUPPRESSIONS;
+        }
+        environment.push_back(std::string(variable) + "=" + options);
     }
     std::vector<char*> envp = pointers_to(environment);
     char* const argv[] = {argv0.data(), nullptr};

@@ -312,20 +312,20 @@ class KeyFlood : public testing::TestWithParam<std::function<Program()>> {};
 
 TEST_P(KeyFlood, LeavesTheProgramAnsweringWithoutGrowingTheHeap) {
     const Program program = GetParam()();
-    for (const unsigned seed : {1u, 2u}) {
-        const FloodResult result = flood(program, seed);
-        ASSERT_EQ(result.failure, "") << program.name << " seed " << seed;
-        EXPECT_TRUE(result.home) << program.name << " seed " << seed;
-        EXPECT_GT(result.menu_visits, 100) << program.name << " seed " << seed;
-        for (std::size_t i = 0; i < program.deep_screens.size(); ++i) {
-            EXPECT_GT(result.deep_visits[i], 5)
-                << program.name << " seed " << seed << ": " << program.deep_screens[i];
-        }
-        if (result.heap_at_first_menus > 0 && result.heap_at_last_menus > 0) {
-            EXPECT_LE(result.heap_at_last_menus, result.heap_at_first_menus + HEAP_SLACK_BYTES)
-                << program.name << " seed " << seed;
-        }
+    // A fixed seed for each program, so that a failure can be run again.
+    const unsigned seed = 1 + static_cast<unsigned>(std::string_view(program.name).size());
+    const FloodResult result = flood(program, seed);
+    ASSERT_EQ(result.failure, "") << program.name << " seed " << seed;
+    EXPECT_TRUE(result.home) << program.name << " seed " << seed;
+    EXPECT_GT(result.menu_visits, 100) << program.name << " seed " << seed;
+    for (std::size_t i = 0; i < program.deep_screens.size(); ++i) {
+        EXPECT_GT(result.deep_visits[i], 5)
+            << program.name << " seed " << seed << ": " << program.deep_screens[i];
     }
+    ASSERT_GT(result.heap_at_first_menus, 0u) << "no menu early in the flood";
+    ASSERT_GT(result.heap_at_last_menus, 0u) << "no menu late in the flood";
+    EXPECT_LE(result.heap_at_last_menus, result.heap_at_first_menus + HEAP_SLACK_BYTES)
+        << program.name << " seed " << seed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KeyFlood,

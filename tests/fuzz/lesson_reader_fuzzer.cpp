@@ -1,0 +1,102 @@
+// Fuzzes the initial course's lesson reader: the input is the lesson file, its
+// first byte picks the alphabet. Every section is read frame by frame, as the
+// exercise sequencing reads it, and each frame must fit the frame line.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/scripted.h"
+#include "initial_course/course_state.h"
+#include "initial_course/lesson_reader.h"
+
+namespace {
+
+// Far more frames than any lesson file has: a reader that never reaches an
+// end mark is a hang.
+constexpr int MOST_FRAMES_PER_EXERCISE = 20000;
+
+void check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+std::size_t frame_length() {
+    const ud6::FrameLine& line = ud6::course.frame_line;
+    std::size_t length = 0;
+    while (length < line.size() && line[length] != '\0') {
+        ++length;
+    }
+    check(length < line.size());  // end-marked inside its buffer
+    return length;
+}
+
+void write_file(const char* name, const std::uint8_t* data, std::size_t size) {
+    std::FILE* file = std::fopen(name, "wb");
+    check(file != nullptr);
+    if (size > 0) {
+        check(std::fwrite(data, 1, size, file) == size);
+    }
+    std::fclose(file);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The course reads its lesson file from the current directory.
+    char directory[] = "/tmp/lesson-reader-fuzz-XXXXXX";
+    check(mkdtemp(directory) != nullptr);
+    check(chdir(directory) == 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const bool russian = (data[0] & 1) != 0;
+    write_file(russian ? "text1.ud" : "text2.ud", data + 1, size - 1);
+
+    console::ScriptedBackend keys;
+    const console::BackendScope scope(keys);
+    ud6::course = ud6::CourseState{};
+    ud6::course.alphabet = russian ? 1 : 0;
+    if (russian) {
+        ud6::course.lesson_file_name[4] = '1';
+    }
+    ud6::load_lesson_offsets();
+    ud6::read_frame(0);
+
+    for (std::int16_t exercise = 1; exercise <= 9; ++exercise) {
+        if (exercise >= 5 && exercise <= 7) {
+            // The driver starts these at their section's offset.
+            ud6::course.lesson_position =
+                ud6::course.lesson_offsets[static_cast<std::size_t>(exercise)];
+        } else {
+            ud6::read_frame(0);
+        }
+        int frames = 0;
+        std::int16_t result = 0;
+        do {
+            result = ud6::read_frame(exercise);
+            const std::size_t length = frame_length();
+            check(length <= 25);
+            if (exercise == 5) {
+                check(length <= 19);
+            }
+            check(result == ud6::FRAME_MARK || result == ud6::REMEDIAL_MARK ||
+                  result == ud6::SECTION_MARK || result == ud6::EXERCISE_END_MARK);
+            // A section mark ends a run of lesson frames; exercises with drills
+            // go on reading after it.
+            if (result == ud6::SECTION_MARK && (exercise < 5 || exercise > 7)) {
+                result = ud6::FRAME_MARK;
+            }
+            check(++frames < MOST_FRAMES_PER_EXERCISE);
+        } while (result >= 0);
+    }
+    return 0;
+}
