@@ -128,6 +128,37 @@ TEST_F(ConsoleTest, WindowWrapsAndScrollsInsideItself) {
     EXPECT_EQ(screen().cursor_column(), 5);
 }
 
+TEST_F(ConsoleTest, WindowOutsideTheScreenIsClampedToIt) {
+    struct WindowCase {
+        int top, left, bottom, right;
+        Window want;
+    };
+    const WindowCase cases[] = {
+        {0, 0, 30, 90, Window{1, 1, 25, 80}},
+        {-3, 70, 2, 200, Window{1, 70, 2, 80}},
+        {10, 5, 3, 2, Window{10, 5, 10, 5}},  // edges the wrong way round: one cell
+        {30, 90, 40, 100, Window{25, 80, 25, 80}},
+    };
+    for (const auto& c : cases) {
+        reset_text_mode();
+        set_text_window(c.top, c.left, c.bottom, c.right);
+        const Window& w = screen().window();
+        EXPECT_EQ(w, c.want) << c.top << "," << c.left << "," << c.bottom << "," << c.right;
+        EXPECT_EQ(screen().cursor_row(), c.want.top);
+        EXPECT_EQ(screen().cursor_column(), c.want.left);
+        write_text(std::string(2100, 'x').c_str());  // wraps and scrolls inside the window only
+        int outside = 0;
+        for (int row = 1; row <= SCREEN_ROWS; ++row) {
+            for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+                const bool inside =
+                    row >= w.top && row <= w.bottom && column >= w.left && column <= w.right;
+                outside += !inside && screen().cell(row, column).ch != ' ' ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << c.top << "," << c.left << "," << c.bottom << "," << c.right;
+    }
+}
+
 TEST_F(ConsoleTest, ClearScreenClearsEverythingWhateverTheWindow) {
     move_to(1, 1);
     write_text("corner");
