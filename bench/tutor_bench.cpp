@@ -1,0 +1,421 @@
+// Runs each course, the curses floor and an established terminal typing tutor
+// (gtypist, as a baseline) through a scripted session of keystrokes in an 80x25
+// pseudo-terminal, and prints medians over several runs: bytes and CPU time per
+// keystroke (right key, wrong key, a key that brings a new frame), startup time
+// to the first screen, peak memory, and what happens while a key is awaited.
+//
+//   tutor_bench [--runs N] [--keys N] [--no-baseline] [--trace N]
+//
+// --trace N shows on standard error what goes out for the first N keystrokes.
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/pty_session.h"
+
+namespace bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto IDLE_PERIOD = 2s;
+constexpr int WRONG_KEY_EVERY = 9;
+// The initial course starts a frame over at the fourth error: three at most.
+constexpr int MOST_WRONG_KEYS_PER_FRAME = 3;
+
+enum class Kind { right, wrong, new_frame };
+
+struct Subject {
+    std::string name;
+    std::vector<std::string> argv;
+    std::string directory;
+    std::vector<std::string> opening;  // keys to the first typing line, one at a time
+    // Where the line to type stands, rows above the cursor; 0: no line (the
+    // floor echoes whatever comes).
+    int model_rows_above = 1;
+    bool enter_ends_line = false;
+    std::function<bool(const PtySession&)> at_typing_line;
+};
+
+struct Run {
+    double startup_ms = 0;
+    std::uint64_t peak_memory_kb = 0;
+    std::map<Kind, std::vector<double>> bytes;
+    std::map<Kind, std::vector<double>> cpu_us;
+    double idle_cpu_us = 0;
+    double idle_wakeups = 0;
+    double idle_bytes = 0;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+bool blank_from(const std::string& row_utf8_cells, std::size_t) {
+    return row_utf8_cells.find_first_not_of(' ') == std::string::npos;
+}
+
+// The text a person would type next, read from the screen.
+std::string model_cell(const PtySession& session, const Subject& subject) {
+    return session.cell(session.cursor_row() - subject.model_rows_above, session.cursor_column());
+}
+
+bool rest_of_model_blank(const PtySession& session, const Subject& subject) {
+    const int row = session.cursor_row() - subject.model_rows_above;
+    std::string rest;
+    for (int column = session.cursor_column(); column <= 80; ++column) {
+        rest += session.cell(row, column);
+    }
+    return blank_from(rest, 0);
+}
+
+std::string model_row(const PtySession& session, const Subject& subject) {
+    return session.row_text(session.cursor_row() - subject.model_rows_above);
+}
+
+// Keys whose output is shown on standard error, for a look at what goes out.
+int trace_keys = 0;
+
+std::string printable(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 27) {
+            out += "\\e";
+        } else if (byte < 32) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            out += code;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<Run> run_once(const Subject& subject, int keystrokes) {
+    Run run;
+    const auto started = std::chrono::steady_clock::now();
+    PtySession session(subject.argv, subject.directory);
+    if (!session.wait_idle()) {
+        std::fprintf(stderr, "%s: no first screen\n", subject.name.c_str());
+        return std::nullopt;
+    }
+    run.startup_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    for (const std::string& key : subject.opening) {
+        session.send(key);
+        if (!session.wait_idle()) {
+            std::fprintf(stderr, "%s: stuck on its way to typing\n", subject.name.c_str());
+            return std::nullopt;
+        }
+    }
+
+    int wrong_in_frame = 0;
+    bool idle_measured = false;
+    for (int stroke = 0; stroke < keystrokes; ++stroke) {
+        if (!subject.at_typing_line(session)) {
+            session.send(" ");  // a prompt between frames or drills
+            if (!session.wait_idle()) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (!idle_measured && stroke >= 20) {
+            // Waiting for a key in the middle of a line.
+            const ProcessFigures before = session.figures();
+            const std::uint64_t bytes_before = session.bytes_received();
+            session.read_for(IDLE_PERIOD);
+            const ProcessFigures after = session.figures();
+            run.idle_cpu_us = static_cast<double>(after.cpu_ns - before.cpu_ns) / 1000.0;
+            run.idle_wakeups =
+                static_cast<double>(after.voluntary_switches - before.voluntary_switches);
+            run.idle_bytes = static_cast<double>(session.bytes_received() - bytes_before);
+            idle_measured = true;
+        }
+        std::string key;
+        bool wrong = false;
+        if (subject.model_rows_above == 0) {
+            // Letters in a cycle that does not divide the floor's line, so that
+            // every echo changes its cell, as typing does.
+            static const std::vector<std::string> LETTERS = {
+                "а", "б", "в", "г", "д", "е", "ж", "з", "и", "й", "к", "л", "м", "н", "о", "п",
+                "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю"};
+            key = LETTERS[static_cast<std::size_t>(stroke) % LETTERS.size()];
+        } else {
+            const std::string model = model_cell(session, subject);
+            if (model == " " && rest_of_model_blank(session, subject)) {
+                key = subject.enter_ends_line ? "\r" : " ";
+            } else if (stroke % WRONG_KEY_EVERY == WRONG_KEY_EVERY - 1 &&
+                       wrong_in_frame < MOST_WRONG_KEYS_PER_FRAME) {
+                key = model == "ж" ? "э" : "ж";
+                wrong = true;
+                ++wrong_in_frame;
+            } else {
+                key = model;
+            }
+        }
+        const std::string line_before =
+            subject.model_rows_above == 0 ? std::string() : model_row(session, subject);
+        const ProcessFigures before = session.figures();
+        const std::uint64_t bytes_before = session.bytes_received();
+        session.take_output();
+        session.send(key);
+        if (!session.wait_idle()) {
+            std::fprintf(stderr, "%s: no answer to a key\n", subject.name.c_str());
+            return std::nullopt;
+        }
+        const ProcessFigures after = session.figures();
+        const bool new_frame =
+            subject.model_rows_above != 0 &&
+            (!subject.at_typing_line(session) || model_row(session, subject) != line_before);
+        const Kind kind = new_frame ? Kind::new_frame : wrong ? Kind::wrong : Kind::right;
+        if (new_frame) {
+            wrong_in_frame = 0;
+        }
+        run.bytes[kind].push_back(static_cast<double>(session.bytes_received() - bytes_before));
+        if (trace_keys > 0) {
+            --trace_keys;
+            std::fprintf(stderr, "%s key %s: %s\n", subject.name.c_str(), key.c_str(),
+                         printable(session.take_output()).c_str());
+        }
+        run.cpu_us[kind].push_back(static_cast<double>(after.cpu_ns - before.cpu_ns) / 1000.0);
+    }
+    run.peak_memory_kb = session.figures().peak_memory_kb;
+    return run;
+}
+
+struct Summary {
+    std::map<std::string, double> figures;  // by metric name; -1 where not measured
+};
+
+const std::vector<std::string> METRICS = {
+    "startup to first screen, ms", "peak memory (VmHWM), kB", "bytes per right key",
+    "bytes per wrong key",         "bytes per new frame",     "CPU us per right key",
+    "CPU us per wrong key",        "CPU us per new frame",    "waiting 2 s: CPU us",
+    "waiting 2 s: wakeups",        "waiting 2 s: bytes",
+};
+
+std::optional<Summary> measure(const Subject& subject, int runs, int keystrokes) {
+    std::map<std::string, std::vector<double>> per_run;
+    for (int i = 0; i < runs; ++i) {
+        const std::optional<Run> run = run_once(subject, keystrokes);
+        if (!run) {
+            return std::nullopt;
+        }
+        per_run[METRICS[0]].push_back(run->startup_ms);
+        per_run[METRICS[1]].push_back(static_cast<double>(run->peak_memory_kb));
+        const Kind kinds[] = {Kind::right, Kind::wrong, Kind::new_frame};
+        for (int k = 0; k < 3; ++k) {
+            const auto bytes = run->bytes.find(kinds[k]);
+            if (bytes != run->bytes.end()) {
+                per_run[METRICS[2 + static_cast<std::size_t>(k)]].push_back(median(bytes->second));
+            }
+            const auto cpu = run->cpu_us.find(kinds[k]);
+            if (cpu != run->cpu_us.end()) {
+                per_run[METRICS[5 + static_cast<std::size_t>(k)]].push_back(median(cpu->second));
+            }
+        }
+        per_run[METRICS[8]].push_back(run->idle_cpu_us);
+        per_run[METRICS[9]].push_back(run->idle_wakeups);
+        per_run[METRICS[10]].push_back(run->idle_bytes);
+    }
+    Summary summary;
+    for (const std::string& metric : METRICS) {
+        summary.figures[metric] = median(per_run[metric]);
+    }
+    return summary;
+}
+
+std::string figure(double value) {
+    if (value < 0) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, value >= 100 ? "%.0f" : "%.1f", value);
+    return text;
+}
+
+std::string ratio(double value, double base) {
+    if (value < 0 || base <= 0) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value / base);
+    return text;
+}
+
+bool tutor_screen_typing(const PtySession& session) {
+    return session.cursor_row() == 14;
+}
+
+int argument(int argc, char** argv, const std::string& name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i] == name) {
+            return std::atoi(argv[i + 1]);
+        }
+    }
+    return fallback;
+}
+
+bool flag(int argc, char** argv, const std::string& name) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= directories.size()) {
+        const std::size_t end = std::min(directories.find(':', start), directories.size());
+        if (access((directories.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    using namespace bench;
+    const int runs = argument(argc, argv, "--runs", 5);
+    const int keystrokes = argument(argc, argv, "--keys", 300);
+    trace_keys = argument(argc, argv, "--trace", 0);
+    const std::string run_dir = BENCH_RUN_DIR;
+
+    std::vector<Subject> subjects = {
+        {"floor",
+         {BENCH_FLOOR_PROGRAM},
+         "/tmp",
+         {},
+         0,
+         false,
+         [](const PtySession&) { return true; }},
+        // Russian letters, exercise 2, its instructions: the first frame screen.
+        {"ud6",
+         {run_dir + "/ud6"},
+         run_dir,
+         {"\r", " ", "\x1b[B", "\r", " "},
+         1,
+         false,
+         tutor_screen_typing},
+        // Exercises, exercise 1: its first line.
+        {"velta8", {run_dir + "/velta8"}, run_dir, {"\r", "\r"}, 2, false, tutor_screen_typing},
+    };
+    if (!flag(argc, argv, "--no-baseline") && on_path("gtypist")) {
+        // Its Russian course: past the welcome, the basics, the first lesson, its notes.
+        subjects.push_back({"gtypist",
+                            {"gtypist", "ru.typ"},
+                            "/tmp",
+                            {" ", "\r", "\r", " "},
+                            1,
+                            true,
+                            [](const PtySession& session) {
+                                return session.row_text(25).find("Drill") != std::string::npos;
+                            }});
+    }
+
+    std::map<std::string, Summary> results;
+    for (const Subject& subject : subjects) {
+        std::fprintf(stderr, "measuring %s (%d runs of %d keystrokes)...\n", subject.name.c_str(),
+                     runs, keystrokes);
+        const std::optional<Summary> summary = measure(subject, runs, keystrokes);
+        if (summary) {
+            results[subject.name] = *summary;
+        }
+    }
+    const auto value = [&](const std::string& name, const std::string& metric) {
+        const auto found = results.find(name);
+        return found == results.end() ? -1.0 : found->second.figures.at(metric);
+    };
+
+    std::printf("Medians over %d runs of %d keystrokes in an 80x25 pseudo-terminal\n\n", runs,
+                keystrokes);
+    std::printf("| %-28s | %8s | %8s | %8s | %8s | %8s | %8s | %8s | %8s |\n", "", "floor", "ud6",
+                "velta8", "gtypist", "ud6/fl", "velta8/fl", "ud6/gt", "velta8/gt");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(10, '-').c_str());
+    for (const std::string& metric : METRICS) {
+        // The floor echoes keys: its wrong keys and new frames are its right keys.
+        std::string floor_metric = metric;
+        for (const char* kind : {"wrong key", "new frame"}) {
+            const std::size_t at = floor_metric.find(kind);
+            if (at != std::string::npos) {
+                floor_metric.replace(at, std::string(kind).size(), "right key");
+            }
+        }
+        const double floor = value("floor", floor_metric);
+        const double ud6 = value("ud6", metric);
+        const double velta8 = value("velta8", metric);
+        const double gtypist = value("gtypist", metric);
+        std::printf("| %-28s | %8s | %8s | %8s | %8s | %8s | %8s | %8s | %8s |\n", metric.c_str(),
+                    figure(value("floor", metric)).c_str(), figure(ud6).c_str(),
+                    figure(velta8).c_str(), figure(gtypist).c_str(), ratio(ud6, floor).c_str(),
+                    ratio(velta8, floor).c_str(), ratio(ud6, gtypist).c_str(),
+                    ratio(velta8, gtypist).c_str());
+    }
+
+    // The targets, each as the measured ratio against its bound.
+    struct Target {
+        const char* what;
+        const char* metric;
+        const char* base;
+        double bound;
+    };
+    const Target targets[] = {
+        {"bytes per right key <= 1.5 x floor", "bytes per right key", "floor", 1.5},
+        {"bytes per right key < gtypist", "bytes per right key", "gtypist", 1.0},
+        {"CPU per right key <= 1.3 x floor", "CPU us per right key", "floor", 1.3},
+        {"CPU per right key < gtypist", "CPU us per right key", "gtypist", 1.0},
+        {"startup <= 1.5 x floor", "startup to first screen, ms", "floor", 1.5},
+        {"peak memory <= 1.3 x floor", "peak memory (VmHWM), kB", "floor", 1.3},
+    };
+    std::printf("\nTargets (ratio measured: ud6, velta8)\n");
+    for (const Target& target : targets) {
+        const double base = value(target.base, target.metric);
+        for (const char* course : {"ud6", "velta8"}) {
+            const double course_value = value(course, target.metric);
+            if (base <= 0 || course_value < 0) {
+                std::printf("  %-40s %-7s not measured\n", target.what, course);
+                continue;
+            }
+            const double measured = course_value / base;
+            const bool met = target.bound == 1.0 ? measured < 1.0 : measured <= target.bound;
+            std::printf("  %-40s %-7s %5.2f  %s\n", target.what, course, measured,
+                        met ? "met" : "MISSED");
+        }
+    }
+    for (const char* course : {"ud6", "velta8"}) {
+        const bool quiet = value(course, "waiting 2 s: CPU us") == 0 &&
+                           value(course, "waiting 2 s: wakeups") == 0 &&
+                           value(course, "waiting 2 s: bytes") == 0;
+        std::printf("  %-40s %-7s %s\n", "waiting: no CPU, no wakeups, no bytes", course,
+                    quiet ? "met" : "MISSED");
+    }
+    return 0;
+}
