@@ -316,11 +316,15 @@ class TerminalBackend final : public Backend {
         terminal_taken = 0;
         restore_saved_modes();
         // Ctrl+Z stops the child and this process with it. Curses' own handler
-        // would paint this screen over the child's when both go on.
-        struct sigaction stop {};
-        stop.sa_handler = SIG_DFL;
-        sigemptyset(&stop.sa_mask);
-        sigaction(SIGTSTP, &stop, &curses_stop_);
+        // would paint this screen over the child's when both go on. (Started
+        // with the stop ignored, the child ignores it too, and so does this.)
+        sigaction(SIGTSTP, nullptr, &curses_stop_);
+        if (curses_stop_.sa_handler != SIG_IGN) {
+            struct sigaction stop {};
+            stop.sa_handler = SIG_DFL;
+            sigemptyset(&stop.sa_mask);
+            sigaction(SIGTSTP, &stop, nullptr);
+        }
     }
 
     // The child has drawn over the screen: everything is painted afresh next time.
