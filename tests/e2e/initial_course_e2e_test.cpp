@@ -248,6 +248,22 @@ TEST(InitialCourseOnTerminal, FourthErrorWarnsAndRestartsTheFrame) {
     }
 }
 
+TEST(InitialCourseOnTerminal, TooSmallWindowMidFrameRepaintsItAsItWas) {
+    Road road(fresh_ud6, ud6_launch());
+    PtyTerminal& terminal = road.terminal;
+    ASSERT_NO_FATAL_FAILURE(open_exercise_2(road));
+    const std::u32string line = model_line(terminal);
+    road.type(key_for(line[0]));
+    road.type(wrong_key_for(line));
+    ASSERT_TRUE(same_screen(road.follows()));
+    terminal.resize(25, 60);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text("80x25"); })) << terminal.dump();
+    terminal.resize(25, 80);
+    ASSERT_TRUE(same_screen(road.follows()));
+    road.type(key_for(line[1]));
+    ASSERT_TRUE(same_screen(road.follows()));
+}
+
 TEST(InitialCourseOnTerminal, TabSkipsTheFrameAndEscReturnsToTheMenu) {
     Road road(fresh_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;

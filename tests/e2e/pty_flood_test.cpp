@@ -85,6 +85,10 @@ struct Program {
     std::function<void(PtyTerminal&)> key_home;
 };
 
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << program.name;
+}
+
 void key_home_ud6(PtyTerminal& terminal) {
     if (terminal.text(12, 31, 19) == texts::UD6_LATIN_LETTERS) {
         terminal.send(keys::ENTER);

@@ -22,6 +22,10 @@ constexpr Program PROGRAMS[] = {
     {"velta8", fresh_velta8},
 };
 
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << program.name;
+}
+
 std::string program_name(const testing::TestParamInfo<Program>& info) {
     return info.param.name;
 }
@@ -82,6 +86,14 @@ TEST_P(EveryProgram, RefusesAnUnknownOrDumbTerminalAndLeavesItAsItWas) {
 TEST_P(EveryProgram, ShowsItsScreenUnderALocaleWithoutCyrillic) {
     Launch launch = launch_of(GetParam());
     launch.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
+    PtyTerminal terminal(launch);
+    EXPECT_TRUE(same_screen(wait_for_screen(terminal, first_screen(GetParam()))));
+}
+
+// Eight colours: the bright ones come as bold dark ones.
+TEST_P(EveryProgram, ShowsItsScreenOnAnEightColourTerminal) {
+    Launch launch = launch_of(GetParam());
+    launch.term = "xterm";
     PtyTerminal terminal(launch);
     EXPECT_TRUE(same_screen(wait_for_screen(terminal, first_screen(GetParam()))));
 }

@@ -308,10 +308,19 @@ FloodResult flood(const Program& program, unsigned seed) {
     return result;
 }
 
-class KeyFlood : public testing::TestWithParam<std::function<Program()>> {};
+struct ProgramMaker {
+    const char* name;
+    Program (*make)();
+};
+
+void PrintTo(const ProgramMaker& maker, std::ostream* out) {
+    *out << maker.name;
+}
+
+class KeyFlood : public testing::TestWithParam<ProgramMaker> {};
 
 TEST_P(KeyFlood, LeavesTheProgramAnsweringWithoutGrowingTheHeap) {
-    const Program program = GetParam()();
+    const Program program = GetParam().make();
     // A fixed seed for each program, so that a failure can be run again.
     const unsigned seed = 1 + static_cast<unsigned>(std::string_view(program.name).size());
     const FloodResult result = flood(program, seed);
@@ -329,9 +338,11 @@ TEST_P(KeyFlood, LeavesTheProgramAnsweringWithoutGrowingTheHeap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KeyFlood,
-                         testing::Values(launcher_program, ud6_program, velta8_program),
-                         [](const testing::TestParamInfo<std::function<Program()>>& info) {
-                             return std::string(info.param().name);
+                         testing::Values(ProgramMaker{"launcher", launcher_program},
+                                         ProgramMaker{"ud6", ud6_program},
+                                         ProgramMaker{"velta8", velta8_program}),
+                         [](const testing::TestParamInfo<ProgramMaker>& info) {
+                             return std::string(info.param.name);
                          });
 
 // The return to the menu with ESC, from an exercise, thousands of times in one
