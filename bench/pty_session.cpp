@@ -225,6 +225,9 @@ bool PtySession::sleeping_for_input() const {
         return false;
     }
     const std::string waits_in = read_small_file("/proc/" + std::to_string(pid_) + "/wchan");
+    if (waits_in.empty() || waits_in == "0") {
+        return true;  // the kernel hides where it sleeps: asleep must do
+    }
     for (const char* wait : {"poll", "select", "n_tty_read", "wait_woken"}) {
         if (waits_in.find(wait) != std::string::npos) {
             return true;

@@ -583,9 +583,11 @@ bool PtyTerminal::at_key_wait() {
         const std::string name = std::to_string(pid);
         const std::optional<ProcessState> process = process_state(name);
         const std::string waits_in = read_small_file("/proc/" + name + "/wchan");
-        const bool waiting =
-            process && process->state == 'S' &&
-            (waits_in.find("poll") != std::string::npos || waits_in.rfind("do_wait", 0) == 0);
+        // A kernel that hides where a process sleeps shows "0": asleep must do.
+        const bool hidden = waits_in.empty() || waits_in == "0";
+        const bool waiting = process && process->state == 'S' &&
+                             (hidden || waits_in.find("poll") != std::string::npos ||
+                              waits_in.rfind("do_wait", 0) == 0);
         if (!waiting) {
             return false;
         }
