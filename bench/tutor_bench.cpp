@@ -64,10 +64,6 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-bool blank_from(const std::string& row_utf8_cells, std::size_t) {
-    return row_utf8_cells.find_first_not_of(' ') == std::string::npos;
-}
-
 // The text a person would type next, read from the screen.
 std::string model_cell(const PtySession& session, const Subject& subject) {
     return session.cell(session.cursor_row() - subject.model_rows_above, session.cursor_column());
@@ -79,7 +75,7 @@ bool rest_of_model_blank(const PtySession& session, const Subject& subject) {
     for (int column = session.cursor_column(); column <= 80; ++column) {
         rest += session.cell(row, column);
     }
-    return blank_from(rest, 0);
+    return rest.find_first_not_of(' ') == std::string::npos;
 }
 
 std::string model_row(const PtySession& session, const Subject& subject) {
@@ -159,10 +155,10 @@ std::optional<Run> run_once(const Subject& subject, int keystrokes) {
         } else {
             const std::string model = model_cell(session, subject);
             if (model == " " && rest_of_model_blank(session, subject)) {
-                key = subject.enter_ends_line ? "\r" : " ";
+                key.assign(1, subject.enter_ends_line ? '\r' : ' ');
             } else if (stroke % WRONG_KEY_EVERY == WRONG_KEY_EVERY - 1 &&
                        wrong_in_frame < MOST_WRONG_KEYS_PER_FRAME) {
-                key = model == "ж" ? "э" : "ж";
+                key = std::string(model == "ж" ? "э" : "ж");
                 wrong = true;
                 ++wrong_in_frame;
             } else {
