@@ -6,6 +6,15 @@
 
 namespace console {
 
+namespace {
+
+std::uint64_t next_stamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+}  // namespace
+
 Screen::Screen() {
     for (auto& line : cells_) {
         line.fill(Cell{});
@@ -31,10 +40,22 @@ Cell Screen::blank() const {
     return Cell{' ', static_cast<std::uint8_t>(colour_), static_cast<std::uint8_t>(background_)};
 }
 
+void Screen::touch_rows(int first, int last) {
+    const std::uint64_t stamp = next_stamp();
+    for (int row = first; row <= last; ++row) {
+        row_stamps_[static_cast<std::size_t>(row - 1)] = stamp;
+    }
+}
+
+std::uint64_t Screen::row_stamp(int row) const {
+    return row_stamps_[static_cast<std::size_t>(std::clamp(row, 1, SCREEN_ROWS) - 1)];
+}
+
 void Screen::clear() {
     for (auto& line : cells_) {
         line.fill(blank());
     }
+    touch_rows(1, SCREEN_ROWS);
     row_ = window_.top;
     column_ = window_.left;
 }
@@ -65,6 +86,7 @@ void Screen::scroll_window_up() {
     }
     auto& last = cells_[static_cast<std::size_t>(window_.bottom - 1)];
     std::fill(last.begin() + window_.left - 1, last.begin() + window_.right, blank());
+    touch_rows(window_.top, window_.bottom);
 }
 
 void Screen::new_line() {
@@ -89,6 +111,7 @@ void Screen::write_byte(std::uint8_t byte) {
     }
     cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] =
         Cell{byte, static_cast<std::uint8_t>(colour_), static_cast<std::uint8_t>(background_)};
+    touch_rows(row_, row_);
     if (column_ < window_.right) {
         ++column_;
     } else {

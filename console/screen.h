@@ -54,18 +54,29 @@ class Screen {
     // Screen coordinates, 1-based.
     const Cell& cell(int row, int column) const;
 
+    // A stamp of the last change to a row's cells (screen coordinates), unique
+    // in the process; 0 while the row is as a new screen has it. A backend
+    // looks again only at the rows whose stamp moved since it last painted.
+    std::uint64_t row_stamp(int row) const;
+
     // For tests: `length` cells from (row, column) as UTF-8 glyphs.
     std::string text(int row, int column, int length) const;
     std::string row_text(int row) const { return text(row, 1, SCREEN_COLUMNS); }
 
-    friend bool operator==(const Screen&, const Screen&) = default;
+    // What the screen shows and its state; the stamps say only how it got there.
+    friend bool operator==(const Screen& a, const Screen& b) {
+        return a.cells_ == b.cells_ && a.window_ == b.window_ && a.row_ == b.row_ &&
+               a.column_ == b.column_ && a.colour_ == b.colour_ && a.background_ == b.background_;
+    }
 
   private:
     void new_line();
     void scroll_window_up();
+    void touch_rows(int first, int last);
     Cell blank() const;
 
     std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> cells_{};
+    std::array<std::uint64_t, SCREEN_ROWS> row_stamps_{};
     Window window_{};
     int row_ = 1;
     int column_ = 1;

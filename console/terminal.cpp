@@ -345,6 +345,14 @@ class TerminalBackend final : public Backend {
             werase(stdscr);
         }
         for (int row = 0; row < SCREEN_ROWS; ++row) {
+            // Only the rows changed since the last paint, and of them only the
+            // cells that differ from what is shown, go to curses.
+            std::uint64_t& painted = painted_stamps_[static_cast<std::size_t>(row)];
+            const std::uint64_t stamp = screen.row_stamp(row + 1);
+            if (shown_valid_ && stamp == painted) {
+                continue;
+            }
+            painted = stamp;
             for (int column = 0; column < SCREEN_COLUMNS; ++column) {
                 const Cell& cell = screen.cell(row + 1, column + 1);
                 Cell& shown =
@@ -498,6 +506,7 @@ class TerminalBackend final : public Backend {
     KeyDecoder decoder_;
     std::array<char32_t, 256> glyphs_{};
     std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> shown_{};
+    std::array<std::uint64_t, SCREEN_ROWS> painted_stamps_{};
     bool shown_valid_ = false;
     bool too_small_ = false;
     int cursor_visible_ = -1;

@@ -159,6 +159,75 @@ TEST_F(ConsoleTest, WindowOutsideTheScreenIsClampedToIt) {
     }
 }
 
+// Which rows' stamps moved since `before`, as a string of row numbers.
+std::string rows_changed(const std::array<std::uint64_t, SCREEN_ROWS>& before) {
+    std::string rows;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        if (screen().row_stamp(row) != before[static_cast<std::size_t>(row - 1)]) {
+            rows += std::to_string(row) + " ";
+        }
+    }
+    return rows;
+}
+
+std::array<std::uint64_t, SCREEN_ROWS> row_stamps() {
+    std::array<std::uint64_t, SCREEN_ROWS> stamps{};
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        stamps[static_cast<std::size_t>(row - 1)] = screen().row_stamp(row);
+    }
+    return stamps;
+}
+
+TEST_F(ConsoleTest, RowStampsMoveOnlyForTheRowsThatChanged) {
+    struct StampCase {
+        const char* name;
+        void (*draw)();
+        const char* rows;
+    };
+    const StampCase cases[] = {
+        {"one character",
+         [] {
+             move_to(3, 1);
+             write_text("a");
+         },
+         "3 "},
+        {"wrapping",
+         [] {
+             move_to(4, 80);
+             write_text("ab");
+         },
+         "4 5 "},
+        {"moves and colours",
+         [] {
+             move_to(9, 9);
+             set_text_colour(YELLOW);
+             set_background(BLUE);
+         },
+         ""},
+        {"line feed and carriage return",
+         [] {
+             move_to(6, 6);
+             write_text("\n\r");
+         },
+         ""},
+        {"scrolling a window",
+         [] {
+             set_text_window(10, 1, 12, 80);
+             move_to(3, 80);
+             write_text("z");
+             set_text_window(1, 1, SCREEN_ROWS, SCREEN_COLUMNS);
+         },
+         "10 11 12 "},
+        {"clearing", [] { clear_screen(); },
+         "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 "},
+    };
+    for (const StampCase& c : cases) {
+        const auto before = row_stamps();
+        c.draw();
+        EXPECT_EQ(rows_changed(before), c.rows) << c.name;
+    }
+}
+
 TEST_F(ConsoleTest, ClearScreenClearsEverythingWhateverTheWindow) {
     move_to(1, 1);
     write_text("corner");
