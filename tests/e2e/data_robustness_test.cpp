@@ -261,8 +261,9 @@ TEST_P(BrokenSpeedFiles, SpeedTestStaysAliveAndTheMainMenuComesBack) {
     ASSERT_TRUE(terminal.wait_for([&] { return velta8_main_menu_shown(terminal); }))
         << terminal.dump();
     ASSERT_TRUE(terminal.wait_key_wait());
+    // It still answers: the menu opened on the speed test's item, down moves to exit.
     terminal.send(keys::DOWN);
-    EXPECT_TRUE(terminal.wait_for([&] { return terminal.cell(12, 32).background == 5; }))
+    EXPECT_TRUE(terminal.wait_for([&] { return terminal.cell(14, 32).background == 5; }))
         << terminal.dump();
 }
 
