@@ -51,9 +51,14 @@ namespace {
 // ---- What the signal handlers need: set up before they are installed. ----
 
 // Signals that end the program: the terminal is put back first, then the signal
-// takes its default course (a core dump, the shell's "Interrupt"...).
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
-                                  SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
+// takes its default course (a core dump, the shell's "Interrupt"...). After the
+// first four, every signal whose default is a core dump.
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE,
+                                  SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+
+// The handlers run on a stack of their own: after a stack overflow there is no
+// room left on the program's.
+alignas(16) char signal_stack[64 * 1024];
 
 struct SavedTerminal {
     termios input{};
@@ -125,9 +130,14 @@ class SignalHandlers {
         for (const int signal_number : ENDING_SIGNALS) {
             sigaddset(&all_ours, signal_number);
         }
+        stack_t stack{};
+        stack.ss_sp = signal_stack;
+        stack.ss_size = sizeof signal_stack;
+        sigaltstack(&stack, &old_stack_);
         struct sigaction ending {};
         ending.sa_handler = on_ending_signal;
         ending.sa_mask = all_ours;
+        ending.sa_flags = SA_ONSTACK;
         for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
             sigaction(ENDING_SIGNALS[i], &ending, &old_[i]);
             if (old_[i].sa_handler == SIG_IGN) {
@@ -145,6 +155,7 @@ class SignalHandlers {
             sigaction(ENDING_SIGNALS[i], &old_[i], nullptr);
         }
         sigaction(SIGWINCH, &old_resize_, nullptr);
+        sigaltstack(&old_stack_, nullptr);
     }
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
@@ -152,6 +163,7 @@ class SignalHandlers {
   private:
     struct sigaction old_[std::size(ENDING_SIGNALS)]{};
     struct sigaction old_resize_ {};
+    stack_t old_stack_{};
 };
 
 // Keeps the ending signals off while the exit sequence is rewritten.

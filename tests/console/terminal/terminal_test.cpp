@@ -9,9 +9,11 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +72,31 @@ int run_course_on_c() {
             return 5;
         }
     }
+}
+
+// The signal `crash` ends with at its first key; 0 for a stack overflow.
+int crash_signal = 0;
+
+int overflow(int depth) {
+    volatile char frame[512] = {};
+    frame[0] = static_cast<char>(depth);
+    if (depth < 0) {
+        return 0;
+    }
+    return overflow(depth + 1) + frame[0];
+}
+
+// Ends as a crash does, without leaving a core file.
+int crash() {
+    write_text(READY);
+    read_key();
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (crash_signal == 0) {
+        return overflow(1);
+    }
+    raise(crash_signal);
+    return 0;
 }
 
 // Never returns: it throws.
@@ -138,9 +165,17 @@ class OnTerminal : public ::testing::Test {
         winsize size{};
         size.ws_row = static_cast<unsigned short>(rows);
         size.ws_col = static_cast<unsigned short>(columns);
-        child_ = forkpty(&master_, nullptr, nullptr, &size);
+        // The modes are read before the program can change them.
+        int slave = -1;
+        ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, &size), 0);
+        ASSERT_EQ(tcgetattr(slave, &modes_before_), 0);
+        child_ = fork();
         ASSERT_GE(child_, 0);
         if (child_ == 0) {
+            close(master_);
+            if (login_tty(slave) != 0) {
+                _exit(98);
+            }
             close(pipe_fds[0]);
             report_fd = pipe_fds[1];
             if (!course_directory_.empty() && chdir(course_directory_.c_str()) != 0) {
@@ -151,9 +186,9 @@ class OnTerminal : public ::testing::Test {
             setenv("LANG", "C.UTF-8", 1);
             _exit(as_job_ ? run_as_job(program) : run_on_terminal(program));
         }
+        close(slave);
         close(pipe_fds[1]);
         keys_ = pipe_fds[0];
-        ASSERT_EQ(tcgetattr(master_, &modes_before_), 0);
     }
 
     void start_as_job(int (*program)()) {
@@ -274,6 +309,31 @@ TEST_F(OnTerminal, CtrlCEndsTheProgramAtOnceAndPutsTheTerminalBack) {
     read_until_end();
     EXPECT_NE(output_.rfind("\x1b[?1049l"), std::string::npos) << "the alternate screen is left";
 }
+
+class CrashOnTerminal : public OnTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CrashOnTerminal, PutsTheTerminalBackAndEndsAsTheCrashDoes) {
+    crash_signal = GetParam();
+    start(crash);
+    ASSERT_TRUE(wait_for_output("ГОТОВ"));
+    type("x");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), crash_signal == 0 ? SIGSEGV : crash_signal);
+    expect_modes_as_before();
+    read_until_end();
+    EXPECT_NE(output_.rfind("\x1b[?1049l"), std::string::npos) << "the alternate screen is left";
+}
+
+std::string crash_name(const ::testing::TestParamInfo<int>& info) {
+    return info.param == 0 ? "StackOverflow" : sigabbrev_np(info.param);
+}
+
+// 0 is a stack overflow, which needs a stack of its own for the handler.
+INSTANTIATE_TEST_SUITE_P(Signals, CrashOnTerminal,
+                         ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
+                                           SIGSYS, SIGXCPU, SIGXFSZ, 0),
+                         crash_name);
 
 TEST_F(OnTerminal, TooSmallWindowShowsANoticeAndDropsKeysUntilItGrows) {
     start(report_keys, 20, 60);
