@@ -167,6 +167,7 @@ void run_chosen_speed_test() {
 }  // namespace
 
 int run_velta8() {
+    course = CourseState{};  // every run starts afresh, as the program does
     seed_from_clock();
     console::reset_text_mode();
     for (;;) {

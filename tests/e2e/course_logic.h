@@ -4,7 +4,6 @@
 
 #include "initial_course/driver.h"
 #include "launcher/launcher.h"
-#include "technique_course/course_state.h"
 #include "technique_course/driver.h"
 
 namespace e2e {
@@ -17,9 +16,7 @@ inline int fresh_ud6() {
     return ud6::run_ud6();
 }
 
-// The technique course keeps its state from one run to the next in a process.
 inline int fresh_velta8() {
-    velta8::course = velta8::CourseState{};
     return velta8::run_velta8();
 }
 
