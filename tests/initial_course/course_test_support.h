@@ -13,11 +13,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/scripted.h"
 #include "initial_course/course_state.h"
+#include "initial_course/frame_screen.h"
 
 namespace ud6_test {
 
@@ -33,6 +35,26 @@ class CourseConsole : public ::testing::Test {
 
     console::ScriptedBackend keys;
     console::BackendScope scope{keys};
+};
+
+// A frame screen run on its own: the drill strings prepared, the text colour the
+// driver leaves behind (yellow), and the screen kept at every key wait.
+class FrameRunConsole : public ::testing::Test {
+  protected:
+    FrameRunConsole() {
+        ud6::course = ud6::CourseState{};
+        ud6::prepare_drill_strings();
+        console::set_background(console::CYAN);
+        console::set_text_colour(console::YELLOW);
+        keys.on_wait([this](const console::Screen& s) { waits.push_back(s); });
+    }
+    ~FrameRunConsole() override { ud6::course = ud6::CourseState{}; }
+
+    const console::Screen& screen() const { return console::screen(); }
+
+    console::ScriptedBackend keys;
+    console::BackendScope scope{keys};
+    std::vector<console::Screen> waits;  // the screen at every key wait
 };
 
 // A text expected on the screen, every one of its cells in `colour`.

@@ -12,6 +12,7 @@
 #include "console/scripted.h"
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
+#include "tests/initial_course/course_test_support.h"
 
 namespace ud6 {
 namespace {
@@ -36,23 +37,7 @@ std::string frame_line_text() {
                                         static_cast<std::size_t>(line_length(course.frame_line))));
 }
 
-class FrameScreenTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        course = CourseState{};
-        prepare_drill_strings();
-        console::set_background(console::CYAN);
-        console::set_text_colour(YELLOW);
-        keys.on_wait([this](const console::Screen& s) { waits.push_back(s); });
-    }
-    void TearDown() override { course = CourseState{}; }
-
-    const console::Screen& screen() const { return console::screen(); }
-
-    console::ScriptedBackend keys;
-    console::BackendScope scope{keys};
-    std::vector<console::Screen> waits;  // the screen at every key wait
-};
+using FrameScreenTest = ud6_test::FrameRunConsole;
 
 struct Placed {
     int row;

@@ -13,6 +13,7 @@
 #include "initial_course/finger_hints.h"
 #include "initial_course/frame_screen.h"
 #include "initial_course/remediation.h"
+#include "tests/initial_course/course_test_support.h"
 
 namespace ud6 {
 namespace {
@@ -50,23 +51,7 @@ bool hint_area_blank(const console::Screen& s) {
     return true;
 }
 
-class RemediationTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        course = CourseState{};
-        prepare_drill_strings();
-        console::set_background(console::CYAN);
-        console::set_text_colour(YELLOW);
-        keys.on_wait([this](const console::Screen& s) { waits.push_back(s); });
-    }
-    void TearDown() override { course = CourseState{}; }
-
-    const console::Screen& screen() const { return console::screen(); }
-
-    console::ScriptedBackend keys;
-    console::BackendScope scope{keys};
-    std::vector<console::Screen> waits;  // the screen at every key wait
-};
+using RemediationTest = ud6_test::FrameRunConsole;
 
 TEST(HintPairOf, GivesTheKeyPairOfADrillStringIndex) {
     const struct {
