@@ -12,6 +12,15 @@
 
 namespace console {
 
+// Character codes of the keys with a meaning of their own.
+namespace key {
+inline constexpr std::uint8_t BACKSPACE = 8;
+inline constexpr std::uint8_t TAB = 9;
+inline constexpr std::uint8_t ENTER = 13;
+inline constexpr std::uint8_t ESC = 27;
+inline constexpr std::uint8_t SPACE = 32;
+}  // namespace key
+
 // One keystroke as the keyboard delivers it: a character byte of code page 866,
 // or, for a key without a character (arrows, function keys), its PC scan code.
 struct Key {

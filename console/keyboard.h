@@ -13,15 +13,6 @@
 
 namespace console {
 
-// Character codes of the keys with a meaning of their own.
-namespace key {
-inline constexpr std::uint8_t BACKSPACE = 8;
-inline constexpr std::uint8_t TAB = 9;
-inline constexpr std::uint8_t ENTER = 13;
-inline constexpr std::uint8_t ESC = 27;
-inline constexpr std::uint8_t SPACE = 32;
-}  // namespace key
-
 // PC scan codes of the keys without a character.
 namespace scan {
 inline constexpr std::uint8_t SHIFT_TAB = 15;

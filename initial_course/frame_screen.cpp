@@ -61,9 +61,9 @@ constexpr auto BOX_MIDDLE = cp866(u8"                        │                
 constexpr auto BOX_BOTTOM = cp866(u8"                        └──────────────────────────────┘");
 static_assert(BOX_TOP.size() == 56 && BOX_MIDDLE.size() == 56 && BOX_BOTTOM.size() == 56);
 
-constexpr std::int16_t TAB = 9;
-constexpr std::int16_t ESC = 27;
-constexpr std::int16_t SPACE = 32;
+using console::key::ESC;
+using console::key::SPACE;
+using console::key::TAB;
 constexpr std::int16_t RIGHT_BRACKET = 93;
 constexpr std::int16_t HARD_SIGN = 234;
 constexpr std::int16_t CYRILLIC_ER = 224;

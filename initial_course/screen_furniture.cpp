@@ -43,9 +43,9 @@ static_assert(HEADER_CORNER.size() == 17);
 
 constexpr auto COUNTER_LABEL = cp866(u8"ЧИСЛО КАДРОВ ДО КОНЦА");
 
-constexpr std::int16_t ENTER = 13;
-constexpr std::int16_t ESC = 27;
-constexpr std::int16_t SPACE = 32;
+using console::key::ENTER;
+using console::key::ESC;
+using console::key::SPACE;
 constexpr std::int16_t UP = 72;    // the up arrow's scan code, also the letter H
 constexpr std::int16_t DOWN = 80;  // the down arrow's scan code, also the letter P
 

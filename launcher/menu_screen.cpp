@@ -13,8 +13,8 @@ namespace launcher {
 
 namespace {
 
-constexpr int ENTER = 13;
-constexpr int SPACE = 32;
+using console::key::ENTER;
+using console::key::SPACE;
 constexpr int UP = 72;    // also the letter H
 constexpr int DOWN = 80;  // also the letter P
 

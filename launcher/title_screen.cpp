@@ -13,8 +13,8 @@ namespace launcher {
 namespace {
 
 constexpr char BLOCK[] = {static_cast<char>(console::FULL_BLOCK), '\0'};
-constexpr int SPACE = 32;
-constexpr int ENTER = 13;
+using console::key::ENTER;
+using console::key::SPACE;
 
 void draw_logo() {
     console::set_text_colour(console::YELLOW);

@@ -90,11 +90,11 @@ constexpr auto BOTTOM_RIGHT = console::cp866(u8"╝");
 constexpr auto VERTICAL = console::cp866(u8"║");
 constexpr auto HORIZONTAL = console::cp866(u8"═");
 
-constexpr int ENTER = 13;
-constexpr int SPACE = 32;
+using console::key::ENTER;
+using console::key::ESC;
+using console::key::SPACE;
 constexpr int UP = 72;
 constexpr int DOWN = 80;
-constexpr std::int16_t ESC = 27;
 
 constexpr std::int16_t NORMAL_BACKGROUND = 11;  // shows as cyan
 constexpr std::int16_t NORMAL_COLOUR = console::BLACK;

@@ -25,10 +25,10 @@ constexpr auto TYPING_MARK = cp866(u8"_");
 constexpr auto FRAME_MARK = cp866(u8"*");
 constexpr auto BLANK = cp866(u8" ");
 
-constexpr std::int16_t TAB = 9;
-constexpr std::int16_t ENTER = 13;
-constexpr std::int16_t ESC = 27;
-constexpr std::int16_t SPACE = 32;
+using console::key::ENTER;
+using console::key::ESC;
+using console::key::SPACE;
+using console::key::TAB;
 constexpr std::uint8_t CYRILLIC_ER = 224;
 constexpr std::uint8_t LATIN_P = 112;
 

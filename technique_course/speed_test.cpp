@@ -26,9 +26,9 @@ constexpr auto PROMPT = cp866(u8"Нажмите пpобел и сpазу же н
 constexpr auto SPEED_RESULT = cp866(u8"Ваша скоpость: %d знак/мин");
 constexpr auto ERRORS_RESULT = cp866(u8"Вы сделали %d ошибок");
 
-constexpr std::uint8_t ESC = 27;
-constexpr std::uint8_t ENTER = 13;
-constexpr std::uint8_t SPACE = 32;
+using console::key::ENTER;
+using console::key::ESC;
+using console::key::SPACE;
 constexpr std::uint8_t CYRILLIC_ER = 224;
 constexpr std::uint8_t LATIN_P = 112;
 
