@@ -95,6 +95,17 @@ std::int16_t char_code(char c) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(c));
 }
 
+// Writes an end-marked line at the text position. A copy with room for the end
+// mark, so that even a line filling the whole buffer is written without reading
+// past it.
+void write_frame_line(const FrameLine& line) {
+    std::array<char, FRAME_LINE_SIZE + 1> text{};
+    for (std::size_t i = 0; i < line.size() && line[i] != '\0'; ++i) {
+        text[i] = line[i];
+    }
+    console::write_text(text.data());
+}
+
 // Waits for Space at a blank the user skipped; every other key is ignored.
 void await_forgotten_blank(std::int16_t column) {
     console::move_to(21, 26);
@@ -121,14 +132,16 @@ std::int16_t line_column(std::int16_t length) {
     return static_cast<std::int16_t>(40 - length / 2);
 }
 
-void write_frame_line(const FrameLine& line) {
-    // A copy with room for the end mark, so that even a line filling the whole
-    // buffer is written without reading past it.
-    std::array<char, FRAME_LINE_SIZE + 1> text{};
-    for (std::size_t i = 0; i < line.size() && line[i] != '\0'; ++i) {
-        text[i] = line[i];
+void show_frame_line(std::int16_t typed) {
+    const std::int16_t column = line_column(line_length(course.frame_line));
+    console::move_to(13, column);
+    console::set_text_colour(console::WHITE);
+    write_frame_line(course.frame_line);
+    console::set_text_colour(console::LIGHT_CYAN);
+    for (std::int16_t j = 0; j < typed; ++j) {
+        console::move_to(14, column + j);
+        write_char(char_code(course.frame_line[static_cast<std::size_t>(j)]));
     }
-    console::write_text(text.data());
 }
 
 void make_drill_line(char a, char b) {
@@ -229,10 +242,7 @@ void present_frame() {
             show_finger_hint(course.hint_pair);
         }
         draw_typing_box();
-        console::move_to(13, line_column(length));
-        console::set_text_colour(console::WHITE);
-        write_frame_line(course.frame_line);
-        console::set_text_colour(console::LIGHT_CYAN);
+        show_frame_line(0);
         for (;;) {
             position = type_line(position);
             if (position >= length) {

@@ -26,7 +26,8 @@ void draw_typing_box();
 // Column of the first character of a line of `length` characters, centred on
 // column 40 of rows 13 and 14.
 std::int16_t line_column(std::int16_t length);
-// Writes an end-marked line at the text position, never reading past its buffer.
-void write_frame_line(const FrameLine& line);
+// The model line of course.frame_line on row 13 in white and, in light cyan
+// under it, its first `typed` characters as typed; light cyan stays set.
+void show_frame_line(std::int16_t typed);
 
 }  // namespace ud6

@@ -49,22 +49,6 @@ std::optional<std::int16_t> drill_index_of(char c, std::int16_t alphabet) {
     return std::nullopt;
 }
 
-// Shows the interrupted line again as it stood before the error: the model line
-// and, in light cyan under it, the p characters typed before it.
-void redraw_interrupted_line(std::int16_t p) {
-    const std::int16_t length = line_length(course.frame_line);
-    const std::int16_t column = line_column(length);
-    console::move_to(13, column);
-    console::set_text_colour(console::WHITE);
-    write_frame_line(course.frame_line);
-    console::set_text_colour(console::LIGHT_CYAN);
-    for (std::int16_t j = 0; j < p; ++j) {
-        console::move_to(14, column + j);
-        const char text[2] = {course.frame_line[static_cast<std::size_t>(j)], '\0'};
-        console::write_text(text);
-    }
-}
-
 // The two cryptograms for the error at position p, then the interrupted line
 // again; the frames-to-end bar stays silent meanwhile.
 void work_off_error(std::int16_t p, std::int16_t k) {
@@ -84,7 +68,8 @@ void work_off_error(std::int16_t p, std::int16_t k) {
     course.previous_hint_pair = course.hint_pair;
     course.hint_pair = NO_HINT;
     update_frame_counter(77);
-    redraw_interrupted_line(p);
+    // The interrupted line again, as it stood before the error.
+    show_frame_line(p);
     course.counter_mode = COUNTER_SHOW;
     update_frame_counter(77);
 }
@@ -132,7 +117,7 @@ void present_remedial_frame() {
     draw_typing_box();
     update_frame_counter(77);
     draw_exercise_header(course.current_exercise);
-    redraw_interrupted_line(0);
+    show_frame_line(0);
     for (;;) {
         position = type_line(position);
         if (position >= length) {
