@@ -199,11 +199,6 @@ constexpr std::array<std::span<const ScreenLine>, 10> instruction_screens = {{
     exercise_9_screen,
 }};
 
-void write_at(int row, int column, const char* text) {
-    console::move_to(row, column);
-    console::write_text(text);
-}
-
 void write_line(const ScreenLine& line) {
     write_at(line.row, line.column, line.text.c_str());
 }

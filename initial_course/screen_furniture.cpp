@@ -57,11 +57,6 @@ constexpr std::array<std::array<std::int16_t, 10>, 2> frame_count_table = {{
 
 constexpr int BAR_RIGHT_COLUMN = 77;
 
-void write_at(int row, int column, const char* text) {
-    console::move_to(row, column);
-    console::write_text(text);
-}
-
 std::int16_t frame_count(std::int16_t exercise) {
     return frame_count_table[course.alphabet == 1 ? 1 : 0][static_cast<std::size_t>(exercise)];
 }
@@ -92,6 +87,11 @@ void erase_highlight_box(int row, int column) {
 }
 
 }  // namespace
+
+void write_at(int row, int column, const char* text) {
+    console::move_to(row, column);
+    console::write_text(text);
+}
 
 void draw_screen_frame() {
     console::set_text_colour(console::YELLOW);

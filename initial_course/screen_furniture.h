@@ -6,6 +6,9 @@
 
 namespace ud6 {
 
+// A text at (row, column) in the current colours.
+void write_at(int row, int column, const char* text);
+
 void draw_screen_frame();
 std::int16_t select_item(std::int16_t start_row, std::int16_t column, std::int16_t step,
                          std::int16_t last_index, std::int16_t first_row);
