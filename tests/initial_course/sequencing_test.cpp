@@ -68,6 +68,18 @@ class SequencingTest : public ud6_test::CourseConsole {
     }
     ~SequencingTest() override { course = CourseState{}; }
 
+    // A fresh course in an alphabet, the exercise chosen as the menu chooses it,
+    // its section starting at the file's start.
+    void start_course(std::int16_t alphabet, std::int16_t exercise, std::int16_t hint_base) const {
+        course = CourseState{};
+        course.alphabet = alphabet;
+        course.lesson_file_name[4] = alphabet == 1 ? '1' : '2';
+        course.current_exercise = exercise;
+        course.hint_base = hint_base;
+        load_lesson_offsets();
+        course.lesson_offsets[static_cast<std::size_t>(exercise)] = -1;
+    }
+
     // The lesson file of the alphabet, its sections given in UTF-8.
     void write_lessons(std::string_view utf8) const {
         directory.write(course.alphabet == 1 ? "text1.ud" : "text2.ud", console::to_cp866(utf8));
@@ -144,13 +156,7 @@ TEST_F(SequencingTest, TheFirstDrillItemOfEveryExercise) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "alphabet " << c.alphabet << " exercise " << c.exercise);
-        course = CourseState{};
-        course.alphabet = c.alphabet;
-        course.lesson_file_name[4] = c.alphabet == 1 ? '1' : '2';
-        course.current_exercise = c.exercise;
-        course.hint_base = c.hint_base;
-        load_lesson_offsets();
-        course.lesson_offsets[static_cast<std::size_t>(c.exercise)] = -1;  // the file's start
+        start_course(c.alphabet, c.exercise, c.hint_base);
         write_lessons("q~");
         waits.clear();
         ud6_test::run_until_keys_run_out([&] { run_exercise(c.exercise); });
@@ -178,13 +184,7 @@ TEST_F(SequencingTest, EveryDrillFrameShowsTheHintOfItsOwnKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "alphabet " << c.alphabet << " exercise " << c.exercise);
-        course = CourseState{};
-        course.alphabet = c.alphabet;
-        course.lesson_file_name[4] = c.alphabet == 1 ? '1' : '2';
-        course.current_exercise = c.exercise;
-        course.hint_base = c.hint_base;
-        load_lesson_offsets();
-        course.lesson_offsets[static_cast<std::size_t>(c.exercise)] = -1;  // the file's start
+        start_course(c.alphabet, c.exercise, c.hint_base);
         // A section of one frame per drill group, the groups' lesson runs ended by "}".
         std::string section;
         for (int group = 1; group < c.groups; ++group) {
