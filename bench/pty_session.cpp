@@ -1,22 +1,13 @@
-// The benchmarks' pseudo-terminal: starts the program on the slave side with a
-// UTF-8 locale and TERM=xterm-256color, reads the master side into libvterm.
+// The benchmarks' pseudo-terminal over the shared library: the program starts
+// with the caller's environment but a UTF-8 locale and TERM=xterm-256color.
 
 #include "bench/pty_session.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vterm.h>
 
-#include <cerrno>
-#include <cstring>
-#include <sstream>
-#include <stdexcept>
-#include <thread>
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 extern char** environ;
 
@@ -24,169 +15,49 @@ namespace bench {
 
 namespace {
 
-using namespace std::chrono_literals;
+constexpr std::array<std::string_view, 5> REPLACED = {"TERM=", "LANG=", "LC_",
+                                                      "LINES=", "COLUMNS="};
 
-std::string read_small_file(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    std::string content;
-    char buffer[1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
+vtscreen::PtyLaunch launch_of(const std::vector<std::string>& argv, const std::string& directory) {
+    vtscreen::PtyLaunch launch;
+    launch.path = argv.at(0);
+    launch.argv = argv;
+    launch.directory = directory;
+    launch.search_path = true;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const bool replaced =
+            std::any_of(REPLACED.begin(), REPLACED.end(),
+                        [&](std::string_view prefix) { return text.rfind(prefix, 0) == 0; });
+        if (!replaced) {
+            launch.environment.push_back(text);
         }
-        content.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
-    return content;
-}
-
-std::uint64_t status_field(const std::string& status, const std::string& name) {
-    const std::size_t at = status.find(name + ":");
-    if (at == std::string::npos) {
-        return 0;
-    }
-    std::istringstream value(status.substr(at + name.size() + 1));
-    std::uint64_t number = 0;
-    value >> number;
-    return number;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            throw std::runtime_error("cannot write to the pseudo-terminal");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-void answer(const char* bytes, std::size_t length, void* user) {
-    write_all(*static_cast<int*>(user), std::string_view(bytes, length));
+    launch.environment.emplace_back("TERM=xterm-256color");
+    launch.environment.emplace_back("LANG=C.UTF-8");
+    return launch;
 }
 
 }  // namespace
 
-PtySession::PtySession(const std::vector<std::string>& argv, const std::string& directory) {
-    vterm_ = vterm_new(25, 80);
-    vterm_set_utf8(vterm_, 1);
-    vterm_output_set_callback(vterm_, answer, &master_);
-    screen_ = vterm_obtain_screen(vterm_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
+PtySession::PtySession(const std::vector<std::string>& argv, const std::string& directory)
+    : process_(launch_of(argv, directory)),
+      screen_(25, 80, [this](std::string_view answer) { process_.write_all(answer); }) {}
 
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-        throw std::runtime_error("openpty failed");
-    }
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    termios modes{};
-    tcgetattr(slave_, &modes);
-    modes.c_iflag |= IUTF8;
-    tcsetattr(slave_, TCSANOW, &modes);
-
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        if (text.rfind("TERM=", 0) != 0 && text.rfind("LANG=", 0) != 0 &&
-            text.rfind("LC_", 0) != 0 && text.rfind("LINES=", 0) != 0 &&
-            text.rfind("COLUMNS=", 0) != 0) {
-            environment.push_back(text);
-        }
-    }
-    environment.emplace_back("TERM=xterm-256color");
-    environment.emplace_back("LANG=C.UTF-8");
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> arguments = argv;
-    std::vector<char*> args;
-    for (std::string& argument : arguments) {
-        args.push_back(argument.data());
-    }
-    args.push_back(nullptr);
-
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
-        dup2(slave_, STDIN_FILENO);
-        dup2(slave_, STDOUT_FILENO);
-        dup2(slave_, STDERR_FILENO);
-        if (chdir(directory.c_str()) != 0) {
-            _exit(126);
-        }
-        execve(args[0], args.data(), envp.data());
-        execvpe(args[0], args.data(), envp.data());
-        _exit(127);
-    }
-}
-
-PtySession::~PtySession() {
-    if (running()) {
-        kill(-pid_, SIGKILL);
-        kill(pid_, SIGKILL);
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    close(master_);
-    close(slave_);
-    vterm_free(vterm_);
-}
+PtySession::~PtySession() = default;
 
 bool PtySession::running() {
-    if (ended_) {
-        return false;
-    }
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-    }
-    return !ended_;
+    return process_.running();
 }
 
 bool PtySession::pump(int timeout_ms) {
-    pollfd watched{master_, POLLIN, 0};
-    if (poll(&watched, 1, timeout_ms) <= 0 || (watched.revents & POLLIN) == 0) {
+    const std::size_t before = recent_output_.size();
+    if (!process_.read_some(recent_output_, timeout_ms)) {
         return false;
     }
-    char bytes[65536];
-    const ssize_t got = ::read(master_, bytes, sizeof bytes);
-    if (got <= 0) {
-        return false;
-    }
-    bytes_received_ += static_cast<std::uint64_t>(got);
-    recent_output_.append(bytes, static_cast<std::size_t>(got));
-    vterm_input_write(vterm_, bytes, static_cast<std::size_t>(got));
+    const std::string_view got = std::string_view(recent_output_).substr(before);
+    bytes_received_ += got.size();
+    screen_.feed(got);
     return true;
 }
 
@@ -197,43 +68,25 @@ std::string PtySession::take_output() {
 }
 
 void PtySession::send(std::string_view bytes) {
-    read_at_send_ = bytes_read_by_program();
+    read_at_send_ = vtscreen::bytes_read_by(process_.pid());
     keys_unread_ = true;
-    write_all(master_, bytes);
+    process_.write_all(bytes);
 }
 
-std::uint64_t PtySession::bytes_read_by_program() const {
-    return status_field(read_small_file("/proc/" + std::to_string(pid_) + "/io"), "rchar");
-}
-
-// Asleep in a wait for input (poll, select or a blocking read of the terminal),
-// with the keys sent read and nothing of its output left for us to take.
+// Asleep in a wait for input with the keys sent read and nothing of its output
+// left for us to take.
 bool PtySession::sleeping_for_input() const {
     int unread_input = 0;
-    ioctl(slave_, TIOCINQ, &unread_input);
+    ioctl(process_.terminal_side(), TIOCINQ, &unread_input);
     int unread_output = 0;
-    ioctl(master_, FIONREAD, &unread_output);
+    ioctl(process_.master(), FIONREAD, &unread_output);
     if (unread_input != 0 || unread_output != 0) {
         return false;
     }
-    if (keys_unread_ && bytes_read_by_program() == read_at_send_) {
+    if (keys_unread_ && vtscreen::bytes_read_by(process_.pid()) == read_at_send_) {
         return false;
     }
-    const std::string stat = read_small_file("/proc/" + std::to_string(pid_) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos || name_end + 2 >= stat.size() || stat[name_end + 2] != 'S') {
-        return false;
-    }
-    const std::string waits_in = read_small_file("/proc/" + std::to_string(pid_) + "/wchan");
-    if (waits_in.empty() || waits_in == "0") {
-        return true;  // the kernel hides where it sleeps: asleep must do
-    }
-    for (const char* wait : {"poll", "select", "n_tty_read", "wait_woken"}) {
-        if (waits_in.find(wait) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return vtscreen::asleep_at_wait(process_.pid());
 }
 
 bool PtySession::wait_idle(std::chrono::milliseconds timeout) {
@@ -263,41 +116,25 @@ void PtySession::read_for(std::chrono::milliseconds duration) {
 }
 
 ProcessFigures PtySession::figures() const {
-    ProcessFigures figures;
-    std::istringstream schedstat(read_small_file("/proc/" + std::to_string(pid_) + "/schedstat"));
-    schedstat >> figures.cpu_ns;
-    const std::string status = read_small_file("/proc/" + std::to_string(pid_) + "/status");
-    figures.voluntary_switches = status_field(status, "voluntary_ctxt_switches");
-    figures.peak_memory_kb = status_field(status, "VmHWM");
-    return figures;
+    return vtscreen::process_figures(process_.pid());
 }
 
 std::string PtySession::cell(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
     std::string out;
-    append_utf8(out, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+    vtscreen::append_utf8(out, screen_.cell(row - 1, column - 1).code_point);
     return out;
 }
 
 std::string PtySession::row_text(int row) const {
-    std::string out;
-    for (int column = 1; column <= 80; ++column) {
-        out += cell(row, column);
-    }
-    return out;
+    return screen_.text(row - 1, 0, 80);
 }
 
 int PtySession::cursor_row() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position.row + 1;
+    return screen_.cursor_row() + 1;
 }
 
 int PtySession::cursor_column() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position.col + 1;
+    return screen_.cursor_column() + 1;
 }
 
 }  // namespace bench

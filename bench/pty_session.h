@@ -11,16 +11,13 @@
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "vtscreen/process_info.h"
+#include "vtscreen/pty_process.h"
+#include "vtscreen/vt_screen.h"
 
 namespace bench {
 
-struct ProcessFigures {
-    std::uint64_t cpu_ns = 0;              // time on a CPU, /proc/PID/schedstat
-    std::uint64_t voluntary_switches = 0;  // sleeps: wakeups, /proc/PID/status
-    std::uint64_t peak_memory_kb = 0;      // VmHWM
-};
+using vtscreen::ProcessFigures;
 
 class PtySession {
   public:
@@ -51,14 +48,9 @@ class PtySession {
   private:
     bool pump(int timeout_ms);
     bool sleeping_for_input() const;
-    std::uint64_t bytes_read_by_program() const;
 
-    int master_ = -1;
-    int slave_ = -1;
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    VTerm* vterm_ = nullptr;
-    VTermScreen* screen_ = nullptr;
+    vtscreen::PtyProcess process_;
+    vtscreen::VtScreen screen_;
     std::uint64_t bytes_received_ = 0;
     std::string recent_output_;
     std::uint64_t read_at_send_ = 0;

@@ -1,6 +1,6 @@
-// The pseudo-terminal and libvterm behind the end-to-end tests: starts a program
-// on the slave side, reads its output from the master side into the emulator,
-// and maps the emulator's cells back to the PC's colours.
+// The end-to-end tests' terminal over the shared pseudo-terminal library: the
+// test's environment for the program, sanitizer reports collected from files,
+// and waits that read the program's output meanwhile.
 
 #include "tests/e2e/pty_terminal.h"
 
@@ -9,10 +9,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +26,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "vtscreen/process_info.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -36,48 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// PC colour of each ANSI colour 0-7: ANSI counts red, green, blue as bits 0-2,
-// the PC counts blue, green, red.
-constexpr std::array<int, 8> PC_OF_ANSI = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // A lone ESC becomes the Esc key once the programs have seen nothing follow it
 // for a few tens of milliseconds; a person's next key comes much later.
 constexpr auto AFTER_LONE_ESCAPE = 80ms;
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0 && errno == EAGAIN) {
-            std::this_thread::sleep_for(1ms);
-            continue;
-        }
-        if (written <= 0) {
-            throw std::runtime_error("cannot write to the pseudo-terminal");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
 
 bool names_variable(const std::string& entry, const std::string& name) {
     return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
@@ -118,61 +79,6 @@ std::vector<std::string> program_environment(const Launch& launch) {
     return entries;
 }
 
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& s : strings) {
-        pointers.push_back(s.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Between fork and exec: the program starts with default signal handling and
-// nothing blocked, whatever the test runner did.
-void reset_signals() {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (signal_number != SIGKILL && signal_number != SIGSTOP) {
-            ::signal(signal_number, SIG_DFL);
-        }
-    }
-}
-
-int pc_colour(const VTermState* state, VTermColor colour, bool foreground, bool bold) {
-    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) {
-        return bold ? 15 : 7;
-    }
-    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
-        return 0;
-    }
-    int index = -1;
-    if (VTERM_COLOR_IS_INDEXED(&colour)) {
-        index = colour.indexed.idx;
-    } else {
-        // An RGB colour: the nearest of the sixteen.
-        int best = 1 << 30;
-        for (int candidate = 0; candidate < 16; ++candidate) {
-            VTermColor entry{};
-            vterm_state_get_palette_color(state, candidate, &entry);
-            const int dr = entry.rgb.red - colour.rgb.red;
-            const int dg = entry.rgb.green - colour.rgb.green;
-            const int db = entry.rgb.blue - colour.rgb.blue;
-            const int distance = dr * dr + dg * dg + db * db;
-            if (distance < best) {
-                best = distance;
-                index = candidate;
-            }
-        }
-    }
-    if (index < 0 || index > 15) {
-        return -1;  // none of the sixteen: no PC colour shows so
-    }
-    const int pc = (index >= 8 ? 8 : 0) + PC_OF_ANSI[static_cast<std::size_t>(index & 7)];
-    return foreground && bold && pc < 8 ? pc + 8 : pc;
-}
-
 // Each sanitizer writes its reports to files named after this prefix.
 std::string sanitizer_options(const char* variable, const std::string& prefix) {
     const char* const current = std::getenv(variable);
@@ -196,96 +102,7 @@ void remove_reports(const std::string& report_prefix) {
     }
 }
 
-// A file of /proc may vanish between opening and reading it (the process ended):
-// that reads as empty, never as an exception.
-std::string read_small_file(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    std::string content;
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return content;
-}
-
-struct ProcessState {
-    char state = '?';
-    long parent = 0;
-    long session = 0;
-};
-
-// From /proc/PID/stat: the state letter and the session id.
-std::optional<ProcessState> process_state(const std::string& pid) {
-    const std::string stat = read_small_file("/proc/" + pid + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream fields(stat.substr(name_end + 2));
-    ProcessState process;
-    long group = 0;
-    fields >> process.state >> process.parent >> group >> process.session;
-    return process;
-}
-
-// The live processes of a session (the program and the courses it started).
-std::vector<std::string> session_members(pid_t session) {
-    std::vector<std::string> members;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const std::optional<ProcessState> process = process_state(pid);
-        if (process && process->session == session && process->state != 'Z') {
-            members.push_back(pid);
-        }
-    }
-    return members;
-}
-
-unsigned long long bytes_read_by(const std::string& pid) {
-    std::istringstream io(read_small_file("/proc/" + pid + "/io"));
-    std::string name;
-    unsigned long long bytes = 0;
-    io >> name >> bytes;  // "rchar: N" comes first
-    return name == "rchar:" ? bytes : 0;
-}
-
-std::vector<std::pair<pid_t, unsigned long long>> bytes_read_in(pid_t session) {
-    std::vector<std::pair<pid_t, unsigned long long>> read;
-    for (const std::string& pid : session_members(session)) {
-        read.emplace_back(static_cast<pid_t>(std::stol(pid)), bytes_read_by(pid));
-    }
-    return read;
-}
-
 }  // namespace
-
-struct PtyTerminal::Hooks {
-    static int bell(void* user) {
-        ++static_cast<PtyTerminal*>(user)->bells_;
-        return 1;
-    }
-    static int property(VTermProp property, VTermValue* value, void* user) {
-        if (property == VTERM_PROP_CURSORVISIBLE) {
-            static_cast<PtyTerminal*>(user)->cursor_visible_ = value->boolean != 0;
-        }
-        return 1;
-    }
-    // The emulator's answers to the program's queries go back as input.
-    static void output(const char* bytes, std::size_t length, void* user) {
-        write_all(static_cast<PtyTerminal*>(user)->master_, std::string_view(bytes, length));
-    }
-};
 
 std::string run_directory() {
     return E2E_RUN_DIR;
@@ -295,36 +112,33 @@ bool program_exists(const std::string& name) {
     return access((run_directory() + "/" + name).c_str(), X_OK) == 0;
 }
 
-PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(launch.columns) {
-    vterm_ = vterm_new(rows_, columns_);
-    vterm_set_utf8(vterm_, 1);
-    vterm_output_set_callback(vterm_, Hooks::output, this);
-    screen_ = vterm_obtain_screen(vterm_);
-    static const VTermScreenCallbacks callbacks = {
-        nullptr, nullptr, nullptr, Hooks::property, Hooks::bell, nullptr, nullptr, nullptr,
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-    start(launch);
+PtyTerminal::PtyTerminal(const Launch& launch)
+    : screen_(launch.rows, launch.columns, [this](std::string_view answer) {
+          // The emulator's answers to the program's queries go back as input.
+          process_->write_all(answer);
+      }) {
+    vtscreen::PtyLaunch pty;
+    pty.directory = launch.directory.empty() ? run_directory() : launch.directory;
+    pty.path = pty.directory + "/" + launch.program;
+    pty.argv = {launch.program};
+    pty.rows = launch.rows;
+    pty.columns = launch.columns;
+    pty.environment = program_environment(launch);
+    report_prefix_ = new_report_prefix();
+    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        std::erase_if(pty.environment,
+                      [&](const std::string& entry) { return names_variable(entry, variable); });
+        std::string options = sanitizer_options(variable, report_prefix_);
+        if (std::string_view(variable) == "LSAN_OPTIONS") {
+            options += ":print_suppressions=0:suppressions=" E2E_LSAN_SUPPRESSIONS;
+        }
+        pty.environment.push_back(std::string(variable) + "=" + options);
+    }
+    process_ = std::make_unique<vtscreen::PtyProcess>(pty);
 }
 
 PtyTerminal::~PtyTerminal() {
-    const bool was_running = running();
-    if (was_running) {
-        kill(-pid_, SIGKILL);  // its own process group: a course it started goes too
-        kill(pid_, SIGKILL);
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    if (master_ >= 0) {
-        close(master_);
-    }
-    if (slave_ >= 0) {
-        close(slave_);
-    }
-    vterm_free(vterm_);
+    process_.reset();  // kills and reaps a program still running
     const std::string reports = sanitizer_reports();
     remove_reports(report_prefix_);
     EXPECT_EQ(reports, "") << "the program's sanitizer reported";
@@ -343,85 +157,21 @@ std::string PtyTerminal::sanitizer_reports() const {
     return reports;
 }
 
-void PtyTerminal::start(const Launch& launch) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(launch.rows);
-    size.ws_col = static_cast<unsigned short>(launch.columns);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-        throw std::runtime_error("openpty failed");
-    }
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    // A terminal as a shell leaves it: cooked, echoing, UTF-8 input.
-    tcgetattr(slave_, &modes_at_start_);
-    modes_at_start_.c_iflag |= IUTF8;
-    tcsetattr(slave_, TCSANOW, &modes_at_start_);
-    tcgetattr(slave_, &modes_at_start_);
-
-    const std::string directory = launch.directory.empty() ? run_directory() : launch.directory;
-    std::string path = directory + "/" + launch.program;
-    std::string argv0 = launch.program;
-    std::vector<std::string> environment = program_environment(launch);
-    report_prefix_ = new_report_prefix();
-    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        environment.erase(std::remove_if(environment.begin(), environment.end(),
-                                         [&](const std::string& entry) {
-                                             return names_variable(entry, variable);
-                                         }),
-                          environment.end());
-        std::string options = sanitizer_options(variable, report_prefix_);
-        if (std::string_view(variable) == "LSAN_OPTIONS") {
-            options += ":print_suppressions=0:suppressions=" E2E_LSAN_SUPPRESSIONS;
-        }
-        environment.push_back(std::string(variable) + "=" + options);
-    }
-    std::vector<char*> envp = pointers_to(environment);
-    char* const argv[] = {argv0.data(), nullptr};
-
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        reset_signals();
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
-        dup2(slave_, STDIN_FILENO);
-        dup2(slave_, STDOUT_FILENO);
-        dup2(slave_, STDERR_FILENO);
-        if (chdir(directory.c_str()) != 0) {
-            _exit(126);
-        }
-        execve(path.c_str(), argv, envp.data());
-        _exit(127);
-    }
-}
-
-void PtyTerminal::feed(const char* bytes, std::size_t length) {
-    output_.append(bytes, length);
-    bytes_received_ += length;
-    vterm_input_write(vterm_, bytes, length);
-}
-
 bool PtyTerminal::pump(int timeout_ms) {
-    pollfd watched{master_, POLLIN, 0};
-    const int ready = poll(&watched, 1, timeout_ms);
-    if (ready <= 0 || (watched.revents & POLLIN) == 0) {
+    std::string bytes;
+    if (!process_->read_some(bytes, timeout_ms)) {
         return false;
     }
-    char bytes[65536];
-    const ssize_t got = read(master_, bytes, sizeof bytes);
-    if (got <= 0) {
-        return false;
-    }
-    feed(bytes, static_cast<std::size_t>(got));
+    output_ += bytes;
+    bytes_received_ += bytes.size();
+    screen_.feed(bytes);
     return true;
 }
 
 void PtyTerminal::send(std::string_view bytes) {
-    read_at_send_ = bytes_read_in(pid_);
+    read_at_send_ = vtscreen::bytes_read_in(pid());
     keys_unread_ = true;
-    write_all(master_, bytes);
+    process_->write_all(bytes);
     if (bytes == keys::ESC) {
         // Keep reading meanwhile, so that the program never blocks on its output.
         const auto until = std::chrono::steady_clock::now() + AFTER_LONE_ESCAPE;
@@ -486,24 +236,15 @@ void PtyTerminal::drain(std::chrono::milliseconds quiet) {
 }
 
 std::string PtyTerminal::text(int row, int column, int length) const {
-    std::string out;
-    for (int c = column; c < column + length && c <= columns_; ++c) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, c - 1}, &cell);
-        if (cell.chars[0] == static_cast<std::uint32_t>(-1)) {
-            continue;  // the right half of a wide character
-        }
-        append_utf8(out, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
-    }
-    return out;
+    return screen_.text(row - 1, column - 1, length);
 }
 
 std::string PtyTerminal::row_text(int row) const {
-    return text(row, 1, columns_);
+    return text(row, 1, screen_.columns());
 }
 
 bool PtyTerminal::has_text(std::string_view utf8) const {
-    for (int row = 1; row <= rows_; ++row) {
+    for (int row = 1; row <= screen_.rows(); ++row) {
         if (row_text(row).find(utf8) != std::string::npos) {
             return true;
         }
@@ -512,66 +253,39 @@ bool PtyTerminal::has_text(std::string_view utf8) const {
 }
 
 ShownCell PtyTerminal::cell(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    const VTermState* state = vterm_obtain_state(vterm_);
-    ShownCell shown;
-    shown.glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-    shown.bold = cell.attrs.bold != 0;
-    shown.blink = cell.attrs.blink != 0;
-    VTermColor foreground = cell.fg;
-    VTermColor background = cell.bg;
-    if (cell.attrs.reverse != 0) {
-        std::swap(foreground, background);
-        // Swapped, each default still names its own side.
-        const bool fg_default = VTERM_COLOR_IS_DEFAULT_BG(&foreground);
-        const bool bg_default = VTERM_COLOR_IS_DEFAULT_FG(&background);
-        shown.colour = fg_default ? 0 : pc_colour(state, foreground, true, shown.bold);
-        shown.background = bg_default ? 7 : pc_colour(state, background, false, false);
-        return shown;
-    }
-    shown.colour = pc_colour(state, foreground, true, shown.bold);
-    shown.background = pc_colour(state, background, false, false);
-    return shown;
+    const vtscreen::PcCell cell = screen_.cell(row - 1, column - 1);
+    return ShownCell{cell.code_point, cell.colour, cell.background, cell.blink, cell.bold};
 }
 
 int PtyTerminal::cursor_row() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position.row + 1;
+    return screen_.cursor_row() + 1;
 }
 
 int PtyTerminal::cursor_column() const {
-    VTermPos position{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position.col + 1;
+    return screen_.cursor_column() + 1;
 }
 
 std::string PtyTerminal::dump() const {
     std::ostringstream out;
-    out << "screen " << rows_ << "x" << columns_ << ", cursor at (" << cursor_row() << ", "
-        << cursor_column() << ")" << (cursor_visible_ ? "" : " hidden") << ":\n";
-    for (int row = 1; row <= rows_; ++row) {
+    out << "screen " << screen_.rows() << "x" << screen_.columns() << ", cursor at ("
+        << cursor_row() << ", " << cursor_column() << ")" << (cursor_visible() ? "" : " hidden")
+        << ":\n";
+    for (int row = 1; row <= screen_.rows(); ++row) {
         out << (row < 10 ? " " : "") << row << "|" << row_text(row) << "|\n";
     }
     return out.str();
 }
 
 void PtyTerminal::resize(int rows, int columns) {
-    rows_ = rows;
-    columns_ = columns;
-    vterm_set_size(vterm_, rows, columns);
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &size);
+    screen_.resize(rows, columns);
+    process_->resize(rows, columns);
 }
 
 bool PtyTerminal::at_key_wait() {
     if (input_pending() != 0) {
         return false;
     }
-    const std::vector<std::pair<pid_t, unsigned long long>> read = bytes_read_in(pid_);
+    const std::vector<std::pair<pid_t, std::uint64_t>> read = vtscreen::bytes_read_in(pid());
     if (keys_unread_) {
         // The kernel hands written bytes to the program's side a moment later:
         // until then nothing shows that keys are on their way.
@@ -579,20 +293,9 @@ bool PtyTerminal::at_key_wait() {
             return false;
         }
     }
-    for (const auto& [pid, bytes] : read) {
-        const std::string name = std::to_string(pid);
-        const std::optional<ProcessState> process = process_state(name);
-        const std::string waits_in = read_small_file("/proc/" + name + "/wchan");
-        // A kernel that hides where a process sleeps shows "0": asleep must do.
-        const bool hidden = waits_in.empty() || waits_in == "0";
-        const bool waiting = process && process->state == 'S' &&
-                             (hidden || waits_in.find("poll") != std::string::npos ||
-                              waits_in.rfind("do_wait", 0) == 0);
-        if (!waiting) {
-            return false;
-        }
-    }
-    if (read.empty()) {
+    if (read.empty() || !std::all_of(read.begin(), read.end(), [](const auto& process) {
+            return vtscreen::asleep_at_wait(process.first);
+        })) {
         return false;
     }
     keys_unread_ = false;
@@ -600,18 +303,7 @@ bool PtyTerminal::at_key_wait() {
 }
 
 std::vector<pid_t> PtyTerminal::children() const {
-    std::vector<pid_t> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const std::optional<ProcessState> process = process_state(pid);
-        if (process && process->parent == pid_ && process->state != 'Z') {
-            found.push_back(static_cast<pid_t>(std::stol(pid)));
-        }
-    }
-    return found;
+    return vtscreen::children_of(pid());
 }
 
 bool PtyTerminal::wait_key_wait(std::chrono::milliseconds timeout) {
@@ -626,7 +318,7 @@ bool PtyTerminal::wait_key_wait(std::chrono::milliseconds timeout) {
 
 int PtyTerminal::input_pending() const {
     int bytes = 0;
-    ioctl(slave_, TIOCINQ, &bytes);
+    ioctl(process_->terminal_side(), TIOCINQ, &bytes);
     return bytes;
 }
 
@@ -635,27 +327,15 @@ bool PtyTerminal::wait_input_read(std::chrono::milliseconds timeout) {
 }
 
 void PtyTerminal::close_terminal() {
-    close(master_);
-    master_ = -1;
-    close(slave_);
-    slave_ = -1;
+    process_->close_terminal();
 }
 
 void PtyTerminal::signal(int signal_number) {
-    kill(pid_, signal_number);
+    process_->signal(signal_number);
 }
 
 bool PtyTerminal::running() {
-    if (wait_status_) {
-        return false;
-    }
-    int status = 0;
-    const pid_t ended = waitpid(pid_, &status, WNOHANG);
-    if (ended == pid_) {
-        wait_status_ = status;
-        return false;
-    }
-    return ended == 0;
+    return process_->running();
 }
 
 std::optional<int> PtyTerminal::wait_exit(std::chrono::milliseconds timeout) {
@@ -668,12 +348,12 @@ std::optional<int> PtyTerminal::wait_exit(std::chrono::milliseconds timeout) {
     }
     while (pump(0)) {
     }
-    return wait_status_;
+    return process_->wait_status();
 }
 
 termios PtyTerminal::modes() const {
     termios now{};
-    tcgetattr(slave_, &now);
+    tcgetattr(process_->terminal_side(), &now);
     return now;
 }
 
@@ -754,14 +434,18 @@ PlainRun run_without_terminal(const std::string& program, bool output_to_termina
     }
     Launch launch;
     std::vector<std::string> environment = program_environment(launch);
-    std::vector<char*> envp = pointers_to(environment);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     const std::string path = run_directory() + "/" + program;
     std::string argv0 = program;
     char* const argv[] = {argv0.data(), nullptr};
 
     const pid_t pid = fork();
     if (pid == 0) {
-        reset_signals();
+        vtscreen::reset_signals();
         setsid();
         const int nothing = open("/dev/null", O_RDWR);
         dup2(nothing, STDIN_FILENO);

@@ -8,16 +8,18 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "vtscreen/pty_process.h"
+#include "vtscreen/vt_screen.h"
 
 namespace e2e {
 
@@ -97,8 +99,8 @@ class PtyTerminal {
     bool has_text(std::string_view utf8) const;  // anywhere on the screen
     int cursor_row() const;
     int cursor_column() const;
-    bool cursor_visible() const { return cursor_visible_; }
-    int bells() const { return bells_; }
+    bool cursor_visible() const { return screen_.cursor_visible(); }
+    int bells() const { return screen_.bells(); }
     std::size_t bytes_received() const { return bytes_received_; }
     // Everything the program wrote, from the start.
     const std::string& output() const { return output_; }
@@ -121,7 +123,7 @@ class PtyTerminal {
     // The terminal goes away (its window closed): the program's side hangs up.
     void close_terminal();
     void signal(int signal_number);
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_->pid(); }
     // The processes the program has started and that still run.
     std::vector<pid_t> children() const;
 
@@ -131,37 +133,24 @@ class PtyTerminal {
 
     // The pseudo-terminal's modes now, and as they were before the program started.
     termios modes() const;
-    const termios& modes_at_start() const { return modes_at_start_; }
+    const termios& modes_at_start() const { return process_->modes_at_start(); }
 
     // What a sanitizer reported in the program (its reports go to files); a
     // report fails the test when the terminal is destroyed.
     std::string sanitizer_reports() const;
 
   private:
-    void start(const Launch& launch);
     // Takes what output is there within `timeout_ms`; false when none came.
     bool pump(int timeout_ms);
-    void feed(const char* bytes, std::size_t length);
-    struct Hooks;  // libvterm's callbacks
-    friend struct Hooks;
 
-    int master_ = -1;
-    int slave_ = -1;  // kept open so that the modes can be read after the program ends
-    pid_t pid_ = -1;
-    std::optional<int> wait_status_;
-    termios modes_at_start_{};
-    VTerm* vterm_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    int rows_ = 25;
-    int columns_ = 80;
-    int bells_ = 0;
-    bool cursor_visible_ = true;
+    vtscreen::VtScreen screen_;
+    std::unique_ptr<vtscreen::PtyProcess> process_;
     std::size_t bytes_received_ = 0;
     std::string output_;
     std::string report_prefix_;  // where sanitizer reports of the program go
     // Bytes read so far by each process of the program's session, as they were
     // when keys were last sent: a key wait counts only once they have been read.
-    std::vector<std::pair<pid_t, unsigned long long>> read_at_send_;
+    std::vector<std::pair<pid_t, std::uint64_t>> read_at_send_;
     bool keys_unread_ = false;
 };
 
