@@ -41,8 +41,8 @@ namespace fs = std::filesystem;
 constexpr std::array<int, 8> PC_OF_ANSI = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A lone ESC becomes the Esc key once the programs have seen nothing follow it
-// for a few tens of milliseconds; a person's next key comes much later.
-constexpr auto AFTER_LONE_ESCAPE = 80ms;
+// for a tenth of a second; a person's next key comes later still.
+constexpr auto AFTER_LONE_ESCAPE = 120ms;
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
