@@ -1,6 +1,7 @@
 #include "console/keyboard.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/cp866.h"
 
@@ -123,6 +124,18 @@ constexpr bool is_digit(std::uint8_t byte) {
 
 constexpr int MAX_PARAMETER = 10000;
 
+// What ends a bracketed paste.
+constexpr std::string_view PASTE_END = "\x1b[201~";
+// The first parameter of ESC [ <n> ~ that starts one.
+constexpr int PASTE_START = 200;
+
+// ESC followed by one of these starts a control string (DCS, SOS, OSC, PM, APC).
+constexpr bool starts_control_string(std::uint8_t byte) {
+    return byte == 'P' || byte == 'X' || byte == ']' || byte == '^' || byte == '_';
+}
+
+constexpr std::uint8_t BEL = 7;
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(const HighByteTable& high_bytes) : high_bytes_(high_bytes) {}
@@ -134,6 +147,7 @@ void KeyDecoder::feed(std::string_view bytes) {
 }
 
 void KeyDecoder::feed(std::uint8_t byte) {
+    gap_ms_ = idle_ms_;
     idle_ms_ = 0;
     switch (state_) {
         case State::ground:
@@ -154,26 +168,42 @@ void KeyDecoder::feed(std::uint8_t byte) {
         case State::ss3:
             ss3_byte(byte);
             break;
+        case State::mouse:
+            mouse_byte(byte);
+            break;
+        case State::text:
+            text_byte(byte);
+            break;
+        case State::text_escape:
+            text_escape_byte(byte);
+            break;
+        case State::paste:
+            paste_byte(byte);
+            break;
     }
 }
 
 bool KeyDecoder::in_escape() const {
-    return state_ == State::escape || state_ == State::csi || state_ == State::linux_fkey ||
-           state_ == State::ss3;
+    return state_ != State::ground && state_ != State::utf8;
+}
+
+int KeyDecoder::timeout_ms() const {
+    // Within the end mark (or after an ESC) the usual wait applies.
+    return state_ == State::paste && paste_end_matched_ == 0 ? PASTE_TIMEOUT_MS : ESC_TIMEOUT_MS;
 }
 
 void KeyDecoder::elapse(int milliseconds) {
     if (!in_escape() || milliseconds <= 0) {
         return;
     }
-    idle_ms_ = std::min(idle_ms_ + milliseconds, ESC_TIMEOUT_MS);
-    if (idle_ms_ >= ESC_TIMEOUT_MS) {
+    idle_ms_ = std::min(idle_ms_ + milliseconds, timeout_ms());
+    if (idle_ms_ >= timeout_ms()) {
         time_out();
     }
 }
 
 int KeyDecoder::flush_delay_ms() const {
-    return in_escape() ? ESC_TIMEOUT_MS - idle_ms_ : -1;
+    return in_escape() ? timeout_ms() - idle_ms_ : -1;
 }
 
 std::optional<Key> KeyDecoder::take() {
@@ -189,18 +219,32 @@ void KeyDecoder::reset() {
     keys_.clear();
     to_ground();
     idle_ms_ = 0;
+    gap_ms_ = 0;
 }
 
 // Nothing followed in time: a lone ESC is the Esc key; ESC [ and ESC O with
-// nothing after them are Alt+[ and Alt+O; any longer unfinished sequence is dropped.
+// nothing after them are Alt+[ and Alt+O (Esc and the key when they came apart),
+// and so is a control string's introducer with nothing after it; a lone ESC ends
+// a paste and is the Esc key; any longer unfinished sequence, and an unfinished
+// paste, is dropped.
 void KeyDecoder::time_out() {
     const bool bare = !any_parameter_ && !odd_sequence_ && parameter_index_ == 0;
+    const auto alt_key = [&](std::uint8_t code) {
+        if (late_introducer_) {
+            push(key::ESC);
+        }
+        push(code);
+    };
     if (state_ == State::escape) {
         push(key::ESC);
     } else if (state_ == State::csi && bare) {
-        push('[');
+        alt_key('[');
     } else if (state_ == State::ss3 && bare) {
-        push('O');
+        alt_key('O');
+    } else if (state_ == State::text && !text_started_) {
+        push(text_introducer_);
+    } else if (state_ == State::paste && paste_end_matched_ == 1) {
+        push(key::ESC);  // Esc pressed in a paste that lost its end mark: out of it
     }
     to_ground();
     idle_ms_ = 0;
@@ -212,6 +256,7 @@ void KeyDecoder::start_sequence(State state) {
     parameter_index_ = 0;
     any_parameter_ = false;
     odd_sequence_ = false;
+    late_introducer_ = false;
 }
 
 void KeyDecoder::ground_byte(std::uint8_t byte) {
@@ -286,12 +331,22 @@ void KeyDecoder::character(char32_t code_point) {
 }
 
 void KeyDecoder::escape_byte(std::uint8_t byte) {
-    if (byte == '[') {
-        start_sequence(State::csi);
-    } else if (byte == 'O') {
-        start_sequence(State::ss3);
+    const bool at_once = gap_ms_ < ALT_PREFIX_GAP_MS;
+    if (byte == '[' || byte == 'O') {
+        // Even late: over a slow link a cursor key comes a byte at a time.
+        start_sequence(byte == '[' ? State::csi : State::ss3);
+        late_introducer_ = !at_once;
+    } else if (!at_once) {
+        // Typed after the Esc key, not with it.
+        push(key::ESC);
+        to_ground();
+        ground_byte(byte);
     } else if (byte == key::ESC) {
         // The first ESC was an Alt prefix (Alt+Esc, or rxvt's Alt+arrow).
+    } else if (starts_control_string(byte)) {
+        state_ = State::text;
+        text_introducer_ = byte;
+        text_started_ = false;
     } else {
         // Alt+key: the key alone.
         to_ground();
@@ -311,8 +366,16 @@ void KeyDecoder::csi_byte(std::uint8_t byte) {
     } else if ((byte >= 0x3C && byte <= 0x3F) || (byte >= 0x20 && byte <= 0x2F)) {
         odd_sequence_ = true;  // private markers and intermediate bytes: no key has them
     } else if (is_final_byte(byte)) {
-        if (byte == '[' && !any_parameter_ && !odd_sequence_ && parameter_index_ == 0) {
+        const bool bare = !any_parameter_ && !odd_sequence_ && parameter_index_ == 0;
+        if (byte == '[' && bare) {
             state_ = State::linux_fkey;
+            return;
+        }
+        if (byte == 'M' && bare) {
+            // A mouse report: button, column and row follow as single characters.
+            state_ = State::mouse;
+            mouse_bytes_left_ = 3;
+            mouse_continuation_ = false;
             return;
         }
         to_ground();
@@ -327,6 +390,11 @@ void KeyDecoder::csi_byte(std::uint8_t byte) {
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte) {
     if (odd_sequence_) {
+        return;
+    }
+    if (final_byte == '~' && parameter_index_ == 0 && parameters_[0] == PASTE_START) {
+        state_ = State::paste;
+        paste_end_matched_ = 0;
         return;
     }
     if (final_byte == '~' || final_byte == '^' || final_byte == '@') {
@@ -382,6 +450,49 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
     } else if (const auto character_code = find_final(SS3_KEYPAD_CHARACTERS, final_byte)) {
         push(*character_code);
     }
+}
+
+// In the UTF-8 mouse mode a coordinate past 95 comes as a two-byte character.
+void KeyDecoder::mouse_byte(std::uint8_t byte) {
+    if (!mouse_continuation_ && !high_bytes_ && byte >= 0xC2 && byte <= 0xDF) {
+        mouse_continuation_ = true;
+        return;
+    }
+    mouse_continuation_ = false;
+    if (--mouse_bytes_left_ <= 0) {
+        to_ground();
+    }
+}
+
+void KeyDecoder::text_byte(std::uint8_t byte) {
+    text_started_ = true;
+    if (byte == BEL) {
+        to_ground();
+    } else if (byte == key::ESC) {
+        state_ = State::text_escape;
+    }
+}
+
+// ESC \ ends the string; ESC and anything else ends it too and starts a new
+// sequence.
+void KeyDecoder::text_escape_byte(std::uint8_t byte) {
+    if (byte == '\\') {
+        to_ground();
+        return;
+    }
+    state_ = State::escape;
+    escape_byte(byte);
+}
+
+// Pasted text is not typing: everything up to the end mark is dropped.
+void KeyDecoder::paste_byte(std::uint8_t byte) {
+    if (byte == static_cast<std::uint8_t>(PASTE_END[paste_end_matched_])) {
+        if (++paste_end_matched_ == PASTE_END.size()) {
+            to_ground();
+        }
+        return;
+    }
+    paste_end_matched_ = byte == key::ESC ? 1 : 0;
 }
 
 }  // namespace console

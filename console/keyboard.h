@@ -40,9 +40,16 @@ inline constexpr std::uint8_t F11 = 133;
 inline constexpr std::uint8_t F12 = 134;
 }  // namespace scan
 
-// How long a lone ESC waits for the rest of an escape sequence before it counts
-// as the Esc key itself. Terminals send a whole sequence in one write.
-inline constexpr int ESC_TIMEOUT_MS = 25;
+// How long an escape sequence waits for its next byte: a lone ESC is the Esc key
+// once this much time has passed with nothing after it. Terminals send a whole
+// sequence in one write, but a slow remote link may hand it over byte by byte.
+inline constexpr int ESC_TIMEOUT_MS = 100;
+// A key that follows ESC sooner than this came in the same write: ESC was the
+// Alt prefix. One that comes later was typed after the Esc key.
+inline constexpr int ALT_PREFIX_GAP_MS = 10;
+// A paste whose end mark never comes ends after this long with no input, or at a
+// lone ESC (the Esc key), so that a lost end mark cannot swallow the keyboard.
+inline constexpr int PASTE_TIMEOUT_MS = 1000;
 
 // For a terminal in a single-byte character set (KOI8-R, CP1251, CP866...): the
 // code page 866 byte of each byte 128-255 of that set, 0 where it has none.
@@ -56,10 +63,17 @@ using HighByteTable = std::array<std::uint8_t, 128>;
 // - Cursor, editing and function keys arrive as escape sequences (ESC [ ... and
 //   ESC O ..., with or without modifiers; the Linux console's ESC [ [ A for F1)
 //   and become their scan codes; a modifier is dropped (Ctrl+Up is Up).
-// - ESC is the Esc key only when nothing follows it within ESC_TIMEOUT_MS. An ESC
+// - ESC is the Esc key when nothing follows it within ESC_TIMEOUT_MS, or when the
+//   next byte comes later than ALT_PREFIX_GAP_MS and starts no sequence. An ESC
 //   followed at once by another key is the Alt (Meta) prefix: the key comes alone,
 //   so Alt+X gives "X" and Alt+[ gives "[", and Alt never acts as Esc.
-// - An escape sequence of no known key is swallowed whole.
+// - The bytes of a sequence form one key as long as each comes within
+//   ESC_TIMEOUT_MS of the one before.
+// - What the terminal reports rather than what is typed gives no key: a sequence
+//   of no known key is swallowed whole, and so are mouse reports (X10, UTF-8,
+//   SGR, urxvt), focus reports, device and cursor replies with a private marker,
+//   control strings (DCS, OSC, APC, PM, SOS, up to ST or BEL), and everything
+//   pasted between the bracketed-paste marks ESC [ 200 ~ and ESC [ 201 ~.
 class KeyDecoder {
   public:
     KeyDecoder() = default;  // UTF-8
@@ -81,11 +95,15 @@ class KeyDecoder {
   private:
     enum class State : std::uint8_t {
         ground,
-        utf8,        // inside a multi-byte UTF-8 character
-        escape,      // after ESC
-        csi,         // after ESC [
-        linux_fkey,  // after ESC [ [
-        ss3,         // after ESC O
+        utf8,         // inside a multi-byte UTF-8 character
+        escape,       // after ESC
+        csi,          // after ESC [
+        linux_fkey,   // after ESC [ [
+        ss3,          // after ESC O
+        mouse,        // the three bytes after ESC [ M
+        text,         // a control string, up to ST or BEL
+        text_escape,  // ESC inside a control string
+        paste,        // between the bracketed-paste marks
     };
 
     void ground_byte(std::uint8_t byte);
@@ -96,7 +114,12 @@ class KeyDecoder {
     void ss3_byte(std::uint8_t byte);
     void finish_csi(std::uint8_t final_byte);
     void finish_ss3(std::uint8_t final_byte);
+    void mouse_byte(std::uint8_t byte);
+    void text_byte(std::uint8_t byte);
+    void text_escape_byte(std::uint8_t byte);
+    void paste_byte(std::uint8_t byte);
     void time_out();
+    int timeout_ms() const;
     void character(char32_t code_point);
     void push(std::uint8_t code) { keys_.push_back(Key{code, false}); }
     void push_scan(std::uint8_t scan) { keys_.push_back(Key{scan, true}); }
@@ -108,6 +131,18 @@ class KeyDecoder {
     std::optional<HighByteTable> high_bytes_;
     State state_ = State::ground;
     int idle_ms_ = 0;
+    // The time between the last byte and the one before it, while in a sequence.
+    int gap_ms_ = 0;
+    // ESC [ or ESC O came later than ALT_PREFIX_GAP_MS after its ESC.
+    bool late_introducer_ = false;
+    // A mouse report: bytes still to come (a UTF-8 coordinate counts once).
+    int mouse_bytes_left_ = 0;
+    bool mouse_continuation_ = false;
+    // A control string: its introducer, and whether anything followed it.
+    std::uint8_t text_introducer_ = 0;
+    bool text_started_ = false;
+    // How much of the paste's end mark has come.
+    std::size_t paste_end_matched_ = 0;
     // A UTF-8 character in progress.
     char32_t code_point_ = 0;
     char32_t minimum_ = 0;

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,11 +73,87 @@ class IgnoreInterrupts {
     struct sigaction old_quit_ {};
 };
 
+// The child the caller waits for, and the ending signal that came meanwhile.
+volatile sig_atomic_t forward_to = 0;
+volatile sig_atomic_t forwarded = 0;
+
+void forward_signal(int signal_number) {
+    forwarded = signal_number;
+    if (forward_to > 0) {
+        kill(static_cast<pid_t>(forward_to), signal_number);
+    }
+}
+
+// SIGTERM and SIGHUP passed on to the child for as long as it lives: killing
+// only the caller must not leave the child running with the terminal. Blocked
+// from before the fork until the child's process id is known, so that none is
+// lost; one the caller was started ignoring stays ignored.
+class ForwardEndings {
+  public:
+    static constexpr int SIGNALS[] = {SIGTERM, SIGHUP};
+
+    ForwardEndings() {
+        forwarded = 0;
+        forward_to = 0;
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal_number : SIGNALS) {
+            sigaddset(&ending, signal_number);
+        }
+        sigprocmask(SIG_BLOCK, &ending, &old_mask_);
+        struct sigaction forward {};
+        forward.sa_handler = forward_signal;
+        sigemptyset(&forward.sa_mask);
+        forward.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(SIGNALS); ++i) {
+            sigaction(SIGNALS[i], nullptr, &old_[i]);
+            if (old_[i].sa_handler != SIG_IGN) {
+                sigaction(SIGNALS[i], &forward, nullptr);
+            }
+        }
+    }
+    ~ForwardEndings() {
+        restore();
+        forward_to = 0;
+    }
+    ForwardEndings(const ForwardEndings&) = delete;
+    ForwardEndings& operator=(const ForwardEndings&) = delete;
+
+    // From here on the signals reach `child` (one that came already, too).
+    void start(pid_t child) const {
+        forward_to = child;
+        sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+    }
+    // Async-signal-safe, for the child too.
+    void restore() const {
+        for (std::size_t i = 0; i < std::size(SIGNALS); ++i) {
+            sigaction(SIGNALS[i], &old_[i], nullptr);
+        }
+        sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+    }
+    bool hangup_ignored() const { return old_[1].sa_handler == SIG_IGN; }
+    // The signal passed on, 0 when none came.
+    static int received() { return forwarded; }
+
+  private:
+    struct sigaction old_[std::size(SIGNALS)]{};
+    sigset_t old_mask_{};
+};
+
 // Runs in the child between fork and exec: only async-signal-safe calls. On a
 // failed exec the error goes back through `report_fd` (closed by a good exec).
 [[noreturn]] void exec_child(const char* path, const char* argv0, const IgnoreInterrupts& ignore,
-                             int report_fd) {
+                             const ForwardEndings& forward, pid_t parent, int report_fd) {
     ignore.restore();
+    forward.restore();
+#ifdef __linux__
+    // The caller's death, even by SIGKILL, hangs the child up: it ends and puts
+    // the terminal back as it does when its terminal goes away.
+    prctl(PR_SET_PDEATHSIG, forward.hangup_ignored() ? SIGTERM : SIGHUP);
+#endif
+    if (getppid() != parent) {
+        _exit(127);  // the caller died before the request above was made
+    }
     char* const argv[] = {const_cast<char*>(argv0), nullptr};
     execv(path, argv);
     const int error = errno;
@@ -123,12 +202,18 @@ int run_program(const char* file, const char* argv0) {
     Backend& screen_owner = backend();
     screen_owner.suspend(screen());
     int result = -1;
+    int ending_signal = 0;
     {
         const IgnoreInterrupts ignore;
+        const ForwardEndings forward;
+        const pid_t parent = getpid();
         const pid_t child = fork();
         if (child == 0) {
             close(report[0]);
-            exec_child(path.c_str(), name, ignore, report[1]);
+            exec_child(path.c_str(), name, ignore, forward, parent, report[1]);
+        }
+        if (child > 0) {
+            forward.start(child);
         }
         close(report[1]);
         if (child > 0) {
@@ -137,8 +222,14 @@ int run_program(const char* file, const char* argv0) {
             result = failed ? -1 : status;
         }
         close(report[0]);
+        ending_signal = ForwardEndings::received();
     }
     screen_owner.resume();
+    if (ending_signal != 0) {
+        // The child has gone as the signal said; now the caller does, through
+        // its own handling of the signal (which puts the terminal back).
+        raise(ending_signal);
+    }
     return result;
 }
 

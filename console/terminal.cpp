@@ -28,7 +28,10 @@
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/keyboard.h"
+#include "console/terminal_modes.h"
 #include "console/terminal_style.h"
+#include "console/terminal_type.h"
+#include "console/too_small_notice.h"
 
 // The function forms only: curses' macros (clear, move, erase...) would rewrite
 // names of our own.
@@ -48,34 +51,7 @@ namespace console {
 
 namespace {
 
-// ---- What the signal handlers need: set up before they are installed. ----
-
-// Signals that end the program: the terminal is put back first, then the signal
-// takes its default course (a core dump, the shell's "Interrupt"...). After the
-// first four, every signal whose default is a core dump.
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE,
-                                  SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
-
-// The handlers run on a stack of their own: after a stack overflow there is no
-// room left on the program's.
-alignas(16) char signal_stack[64 * 1024];
-
-struct SavedTerminal {
-    termios input{};
-    termios output{};
-    bool have_input = false;
-    bool have_output = false;
-    // What endwin would send, worked out beforehand: a handler may only write().
-    char exit_sequence[512] = {};
-    std::size_t exit_length = 0;
-};
-
-SavedTerminal saved_terminal;
-// Set while the terminal is in the program's modes (not before, after, or while
-// a child has it).
-volatile sig_atomic_t terminal_taken = 0;
-// Written by the SIGWINCH handler, watched by the key wait.
-int resize_pipe[2] = {-1, -1};
+namespace modes = terminal_modes;
 
 void write_all(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -90,100 +66,6 @@ void write_all(int fd, const char* bytes, std::size_t length) {
         length -= static_cast<std::size_t>(written);
     }
 }
-
-// Async-signal-safe.
-void restore_saved_modes() {
-    if (saved_terminal.have_output) {
-        tcsetattr(STDOUT_FILENO, TCSADRAIN, &saved_terminal.output);
-    }
-    if (saved_terminal.have_input) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_terminal.input);
-    }
-}
-
-void on_ending_signal(int signal_number) {
-    if (terminal_taken != 0) {
-        terminal_taken = 0;
-        write_all(STDOUT_FILENO, saved_terminal.exit_sequence, saved_terminal.exit_length);
-        restore_saved_modes();
-    }
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(signal_number, &default_action, nullptr);
-    // Delivered as soon as this handler returns (a fault strikes again at once).
-    raise(signal_number);
-}
-
-void on_resize_signal(int /*signal_number*/) {
-    const int saved_errno = errno;
-    const char byte = 'w';
-    [[maybe_unused]] const ssize_t written = write(resize_pipe[1], &byte, 1);
-    errno = saved_errno;
-}
-
-class SignalHandlers {
-  public:
-    SignalHandlers() {
-        sigset_t all_ours;
-        sigemptyset(&all_ours);
-        for (const int signal_number : ENDING_SIGNALS) {
-            sigaddset(&all_ours, signal_number);
-        }
-        stack_t stack{};
-        stack.ss_sp = signal_stack;
-        stack.ss_size = sizeof signal_stack;
-        sigaltstack(&stack, &old_stack_);
-        struct sigaction ending {};
-        ending.sa_handler = on_ending_signal;
-        ending.sa_mask = all_ours;
-        ending.sa_flags = SA_ONSTACK;
-        for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-            sigaction(ENDING_SIGNALS[i], &ending, &old_[i]);
-            if (old_[i].sa_handler == SIG_IGN) {
-                sigaction(ENDING_SIGNALS[i], &old_[i], nullptr);  // started under nohup: keep it
-            }
-        }
-        struct sigaction resize {};
-        resize.sa_handler = on_resize_signal;
-        sigemptyset(&resize.sa_mask);
-        resize.sa_flags = SA_RESTART;
-        sigaction(SIGWINCH, &resize, &old_resize_);
-    }
-    ~SignalHandlers() {
-        for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-            sigaction(ENDING_SIGNALS[i], &old_[i], nullptr);
-        }
-        sigaction(SIGWINCH, &old_resize_, nullptr);
-        sigaltstack(&old_stack_, nullptr);
-    }
-    SignalHandlers(const SignalHandlers&) = delete;
-    SignalHandlers& operator=(const SignalHandlers&) = delete;
-
-  private:
-    struct sigaction old_[std::size(ENDING_SIGNALS)]{};
-    struct sigaction old_resize_ {};
-    stack_t old_stack_{};
-};
-
-// Keeps the ending signals off while the exit sequence is rewritten.
-class BlockEndingSignals {
-  public:
-    BlockEndingSignals() {
-        sigset_t all_ours;
-        sigemptyset(&all_ours);
-        for (const int signal_number : ENDING_SIGNALS) {
-            sigaddset(&all_ours, signal_number);
-        }
-        sigprocmask(SIG_BLOCK, &all_ours, &previous_);
-    }
-    ~BlockEndingSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    BlockEndingSignals(const BlockEndingSignals&) = delete;
-    BlockEndingSignals& operator=(const BlockEndingSignals&) = delete;
-
-  private:
-    sigset_t previous_{};
-};
 
 // tigetstr's answer is null for a capability the terminal lacks, and -1 for a
 // name that is no string capability.
@@ -208,10 +90,7 @@ void prepare_exit_sequence(int rows) {
     for (const char* name : {"sgr0", "op", "cnorm", "rmcup"}) {
         append_capability(sequence, tigetstr(name));
     }
-    const BlockEndingSignals block;
-    const std::size_t length = std::min(sequence.size(), sizeof saved_terminal.exit_sequence);
-    std::memcpy(saved_terminal.exit_sequence, sequence.data(), length);
-    saved_terminal.exit_length = length;
+    modes::set_exit_sequence(sequence);
 }
 
 // ---- Locale and character set. ----
@@ -270,18 +149,19 @@ void complain(const char* message) {
 // Foreground 0-15 by background 0-7.
 constexpr std::size_t PAIR_COMBINATIONS = std::size_t{16} * 8;
 
-constexpr wchar_t TOO_SMALL_NOTICE[] = L"Окно терминала мало: нужно 80x25";
-
 class TerminalBackend final : public Backend {
   public:
-    explicit TerminalBackend(KeyDecoder decoder)
-        : decoder_(std::move(decoder)), glyphs_(terminal_glyphs(can_show)) {
+    TerminalBackend(KeyDecoder decoder, modes::SignalHandlers& signals)
+        : decoder_(std::move(decoder)), signals_(signals), glyphs_(terminal_glyphs(can_show)) {
         if (has_colors() && start_color() == OK) {
             colours_ = usable_colours(COLORS, COLOR_PAIRS);
         }
         const int combinations = colours_ >= 16 ? 16 * 8 : 8 * 8;
         grey_on_black_is_pair_0_ = COLOR_PAIRS <= combinations;
         check_size();
+        if (too_small_) {
+            ask_for_the_screen_size();
+        }
     }
 
     Key wait_key(const Screen& screen) override {
@@ -325,8 +205,9 @@ class TerminalBackend final : public Backend {
         decoder_.reset();
         def_prog_mode();
         endwin();
-        terminal_taken = 0;
-        restore_saved_modes();
+        modes::set_terminal_taken(false);
+        modes::send_input_modes(modes::INPUT_MODES_OFF);
+        modes::restore_user_modes(true);
         // Ctrl+Z stops the child and this process with it. Curses' own handler
         // would paint this screen over the child's when both go on. (Started
         // with the stop ignored, the child ignores it too, and so does this.)
@@ -339,11 +220,14 @@ class TerminalBackend final : public Backend {
         }
     }
 
-    // The child has drawn over the screen: everything is painted afresh next time.
+    // The child has drawn over the screen: everything is painted afresh next
+    // time. Keys typed while it was ending were meant for it, and whatever
+    // modes it left on are switched off.
     void resume() override {
         sigaction(SIGTSTP, &curses_stop_, nullptr);
-        terminal_taken = 1;
+        modes::set_terminal_taken(true);
         reset_prog_mode();
+        take_back_input();
         cursor_visible_ = -1;
         check_size();
     }
@@ -391,6 +275,20 @@ class TerminalBackend final : public Backend {
     }
 
   private:
+    void take_back_input() {
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        decoder_.reset();
+        modes::send_input_modes(modes::INPUT_MODES_ON);
+    }
+
+    // A window too small at start is asked once to become large enough (the
+    // xterm window-size request; many terminals honour it, the others ignore it).
+    void ask_for_the_screen_size() {
+        const std::string request = "\x1b[8;" + std::to_string(std::max(LINES, SCREEN_ROWS)) + ";" +
+                                    std::to_string(std::max(COLS, SCREEN_COLUMNS)) + "t";
+        modes::send_input_modes(request);
+    }
+
     void put_cell(int row, int column, const Cell& cell) {
         const TerminalStyle style = terminal_style(cell, colours_);
         attr_t attributes = A_NORMAL;
@@ -439,7 +337,9 @@ class TerminalBackend final : public Backend {
     void show_too_small_notice() {
         werase(stdscr);
         wattrset(stdscr, A_NORMAL);
-        mvwaddnwstr(stdscr, 0, 0, TOO_SMALL_NOTICE, COLS);
+        for (const NoticeLine& line : too_small_notice(LINES, COLS)) {
+            mvwaddnwstr(stdscr, line.row, line.column, line.text.c_str(), COLS - line.column);
+        }
         show_cursor(false);
         wrefresh(stdscr);
         shown_valid_ = false;
@@ -474,7 +374,7 @@ class TerminalBackend final : public Backend {
     // Waits up to `timeout_ms` (-1: for ever) for input or a resize, and takes
     // what came. True when the terminal changed size.
     bool pump(int timeout_ms) {
-        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
         const int ready = poll(watched, 2, timeout_ms);
         advance_clock();
         if (ready < 0) {
@@ -491,8 +391,12 @@ class TerminalBackend final : public Backend {
         if ((watched[1].revents & POLLIN) == 0) {
             return false;
         }
-        char drained[64];
-        while (read(resize_pipe[0], drained, sizeof drained) > 0) {
+        if (signals_.take_wakes().continued) {
+            // Stopped and continued: the shell has had the terminal meanwhile
+            // and drawn over the screen.
+            reset_prog_mode();
+            modes::send_input_modes(modes::INPUT_MODES_ON);
+            cursor_visible_ = -1;
         }
         check_size();
         return true;
@@ -516,6 +420,7 @@ class TerminalBackend final : public Backend {
     }
 
     KeyDecoder decoder_;
+    modes::SignalHandlers& signals_;
     std::array<char32_t, 256> glyphs_{};
     std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> shown_{};
     std::array<std::uint64_t, SCREEN_ROWS> painted_stamps_{};
@@ -528,30 +433,6 @@ class TerminalBackend final : public Backend {
     short next_pair_ = 1;
     std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
     struct sigaction curses_stop_ {};
-};
-
-void save_modes() {
-    saved_terminal.have_input = tcgetattr(STDIN_FILENO, &saved_terminal.input) == 0;
-    saved_terminal.have_output = tcgetattr(STDOUT_FILENO, &saved_terminal.output) == 0;
-}
-
-class ResizePipe {
-  public:
-    ResizePipe() {
-        if (pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-            resize_pipe[0] = resize_pipe[1] = -1;
-        }
-    }
-    ~ResizePipe() {
-        for (int& fd : resize_pipe) {
-            if (fd >= 0) {
-                close(fd);
-            }
-            fd = -1;
-        }
-    }
-    ResizePipe(const ResizePipe&) = delete;
-    ResizePipe& operator=(const ResizePipe&) = delete;
 };
 
 }  // namespace
@@ -573,18 +454,25 @@ int run_on_terminal(int (*program)()) {
         return 1;
     }
 
-    save_modes();
-    const ResizePipe resize_signals;
+    // The window's own size, whatever LINES and COLUMNS say: a stale or absurd
+    // value there would stop curses from starting at all.
+    use_tioctl(TRUE);
+    if (const char* const problem = terminal_type_problem(terminal_type)) {
+        complain(problem);
+        return 1;
+    }
+
+    modes::save_user_modes();
     // Installed before curses starts, so that it keeps its hands off them.
-    const SignalHandlers handlers;
+    modes::SignalHandlers handlers;
     // Curses changes the modes as it starts: from here on a signal puts them
     // back, and writes the exit sequence too once it is known.
-    terminal_taken = 1;
+    modes::set_terminal_taken(true);
     SCREEN* const session = newterm(nullptr, stdout, stdin);
     if (session == nullptr) {
-        terminal_taken = 0;
-        restore_saved_modes();
-        complain("the terminal type in TERM is unknown");
+        modes::set_terminal_taken(false);
+        modes::restore_user_modes(true);
+        complain("the terminal cannot be set up for its window");
         return 1;
     }
     set_term(session);
@@ -596,11 +484,14 @@ int run_on_terminal(int (*program)()) {
     keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
     typeahead(-1);          // every paint completes, even with keys waiting
     set_escdelay(ESC_TIMEOUT_MS);
+    modes::take_flow_control();
+    def_prog_mode();  // what curses puts back after a child and a stop
+    modes::send_input_modes(modes::INPUT_MODES_ON);
 
     int status = 1;
     std::string failure;
     try {
-        TerminalBackend terminal(std::move(*decoder));
+        TerminalBackend terminal(std::move(*decoder), handlers);
         const BackendScope scope(terminal);
         status = program();
         terminal.paint(screen());
@@ -614,8 +505,9 @@ int run_on_terminal(int (*program)()) {
         status = 1;
     }
     endwin();
-    terminal_taken = 0;
-    restore_saved_modes();
+    modes::set_terminal_taken(false);
+    modes::send_input_modes(modes::INPUT_MODES_OFF);
+    modes::restore_user_modes(true);
     delscreen(session);
     if (!failure.empty()) {
         complain(failure.c_str());

@@ -98,7 +98,20 @@ const std::vector<Case> CASES = {
     {"unknown numbered key", "\x1b[99~a", {ch('a')}},
     {"unknown letter key", "\x1b[1;5Xa\x1bOZb\x1b[[Zc", {ch('a'), ch('b'), ch('c')}},
     {"device replies", "\x1b[?1;2c\x1b[>0;95;0c\x1b[5;10R\x1b[12;1Rd", {ch('d')}},
-    {"paste brackets", "\x1b[200~hi\x1b[201~", {ch('h'), ch('i')}},
+    {"ctrl s and ctrl q pass", "\x13\x11", {ch(19), ch(17)}},
+    {"paste dropped", "a\x1b[200~hi\r\x1b[A\x1b\x1b[20\x1b[201~b", {ch('a'), ch('b')}},
+    {"paste end alone", "\x1b[201~x", {ch('x')}},
+    {"x10 mouse press and release", "\x1b[M !!\x1b[M#!!x", {ch('x')}},
+    {"x10 mouse with high raw coordinates", "\x1b[M \xF0\xFAx", {ch('x')}},
+    {"utf-8 mouse far right", "\x1b[M \xC3\xA0!x", {ch('x')}},
+    {"sgr mouse", "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<64;1;1Mx", {ch('x')}},
+    {"urxvt mouse", "\x1b[32;10;5Mx", {ch('x')}},
+    {"focus in and out", "\x1b[I\x1b[Ox", {ch('x')}},
+    {"colour reply ended by bel", "\x1b]11;rgb:0000/0000/0000\x07x", {ch('x')}},
+    {"colour reply ended by st", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\x", {ch('x')}},
+    {"version reply", "\x1bP>|xterm(390)\x1b\\x", {ch('x')}},
+    {"control string broken by a sequence", "\x1b_abc\x1b[Ax", {ext(scan::UP), ch('x')}},
+    {"window and device replies", "\x1b[8;25;80t\x1b[?2004;1$y\x1b[>41;390;0cx", {ch('x')}},
     {"colour sequence", "\x1b[38;5;196m", {}},
     {"huge parameters", "\x1b[99999999999999999999;99999999999999999999~z", {ch('z')}},
     {"sequence broken by a control", "\x1b[1\r", {ch(13)}},
@@ -118,13 +131,14 @@ TEST(KeyDecoder, DecodesEachBurstAtOnce) {
     }
 }
 
+// As a terminal's write may reach the program in several reads.
 TEST(KeyDecoder, DecodesTheSameBytesArrivingOneAtATime) {
     for (const Case& c : CASES) {
         KeyDecoder decoder;
         std::vector<Key> keys;
         for (const char byte : c.input) {
             decoder.feed(static_cast<std::uint8_t>(byte));
-            decoder.elapse(ESC_TIMEOUT_MS - 1);
+            decoder.elapse(ALT_PREFIX_GAP_MS - 1);
             for (const Key& key : take_all(decoder)) {
                 keys.push_back(key);
             }
@@ -146,21 +160,71 @@ TEST(KeyDecoder, LoneEscIsEscOnlyAfterTheTimeout) {
     EXPECT_EQ(decoder.flush_delay_ms(), -1);
 }
 
-TEST(KeyDecoder, KeyWithinTheTimeoutAfterEscIsAltKey) {
-    KeyDecoder decoder;
-    decoder.feed(27);
-    decoder.elapse(ESC_TIMEOUT_MS - 1);
-    decoder.feed('x');
-    decoder.elapse(1000);
-    EXPECT_EQ(take_all(decoder), std::vector<Key>{ch('x')});
+struct Step {
+    std::string bytes;  // one read
+    int then_ms;        // the time that passes after it
+};
+
+struct TimedCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Key> keys;  // all that has come once the last step's time has passed
+};
+
+// Input as it arrives over time: a slow link, a person's Esc, pastes in pieces.
+const std::vector<TimedCase> TIMED_CASES = {
+    {"arrow over a slow link", {{"\x1b", 60}, {"[", 60}, {"A", 0}}, {ext(scan::UP)}},
+    {"modified arrow, each byte just in time",
+     {{"\x1b", 99}, {"[", 99}, {"1", 99}, {";", 99}, {"5", 99}, {"C", 0}},
+     {ext(scan::RIGHT)}},
+    {"keypad key over a slow link", {{"\x1b", 50}, {"O", 50}, {"M", 0}}, {ch(13)}},
+    {"lone esc within the timeout", {{"\x1b", 100}}, {ch(27)}},
+    {"lone esc not yet", {{"\x1b", 99}}, {}},
+    {"alt letter in one read", {{"\x1bx", 0}}, {ch('x')}},
+    {"alt letter in two reads at once", {{"\x1b", 2}, {"x", 0}}, {ch('x')}},
+    {"letter typed soon after esc", {{"\x1b", 40}, {"x", 0}}, {ch(27), ch('x')}},
+    {"cyrillic letter typed soon after esc", {{"\x1b", 30}, {"Ж", 0}}, {ch(27), ch(134)}},
+    {"alt esc in one read", {{"\x1b\x1b", 100}}, {ch(27)}},
+    {"esc pressed twice", {{"\x1b", 40}, {"\x1b", 100}}, {ch(27), ch(27)}},
+    {"esc then an arrow", {{"\x1b", 40}, {"\x1b[A", 0}}, {ch(27), ext(scan::UP)}},
+    {"alt bracket", {{"\x1b[", 100}}, {ch('[')}},
+    {"bracket typed soon after esc", {{"\x1b", 40}, {"[", 100}}, {ch(27), ch('[')}},
+    {"alt p alone", {{"\x1bP", 100}}, {ch('P')}},
+    {"letter typed soon after esc p", {{"\x1b", 20}, {"P", 0}}, {ch(27), ch('P')}},
+    {"paste in pieces", {{"\x1b[200~ab", 50}, {"c\x1b[20", 50}, {"1~d", 0}}, {ch('d')}},
+    {"paste through a pause", {{"\x1b[200~ab", 500}, {"c\x1b[201~d", 0}}, {ch('d')}},
+    {"paste whose end never comes", {{"\x1b[200~abc", PASTE_TIMEOUT_MS}, {"d", 0}}, {ch('d')}},
+    {"esc pressed in a paste that never ends",
+     {{"\x1b[200~abc", 500}, {"x", 500}, {"\x1b", ESC_TIMEOUT_MS}, {"d", 0}},
+     {ch(27), ch('d')}},
+    {"esc inside a paste",
+     {{"\x1b[200~a\x1b"
+       "b\x1b[201~",
+       0},
+      {"d", 0}},
+     {ch('d')}},
+    {"reply in pieces", {{"\x1b]11;rgb:00", 50}, {"/00\x07x", 0}}, {ch('x')}},
+    {"mouse report in pieces", {{"\x1b[M", 50}, {" !", 50}, {"!x", 0}}, {ch('x')}},
+};
+
+TEST(KeyDecoder, DecodesInputAsItArrivesOverTime) {
+    for (const TimedCase& c : TIMED_CASES) {
+        KeyDecoder decoder;
+        for (const Step& step : c.steps) {
+            decoder.feed(step.bytes);
+            decoder.elapse(step.then_ms);
+        }
+        EXPECT_EQ(take_all(decoder), c.keys) << c.name;
+    }
 }
 
-TEST(KeyDecoder, KeyAfterTheTimeoutFollowsTheEsc) {
+TEST(KeyDecoder, WaitsLongerInsideAPaste) {
     KeyDecoder decoder;
-    decoder.feed(27);
-    decoder.elapse(ESC_TIMEOUT_MS);
-    decoder.feed('x');
-    EXPECT_EQ(take_all(decoder), (std::vector<Key>{ch(27), ch('x')}));
+    decoder.feed("\x1b[200~abc");
+    EXPECT_EQ(decoder.flush_delay_ms(), PASTE_TIMEOUT_MS);
+    decoder.elapse(PASTE_TIMEOUT_MS);
+    EXPECT_EQ(decoder.flush_delay_ms(), -1);
+    EXPECT_FALSE(decoder.has_key());
 }
 
 TEST(KeyDecoder, EachByteRestartsTheTimeout) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +158,65 @@ TEST_F(RunProgram, ChildGetsInterruptsAsTheCallerHadThem) {
 
     EXPECT_EQ(started_ignoring, "ignored") << "as when the caller was started in the background";
     EXPECT_EQ(started_handling, "default");
+}
+
+int endings_seen = 0;
+
+void count_ending(int /*signal_number*/) {
+    ++endings_seen;
+}
+
+// A terminating signal sent to the caller while a course runs (a window closed,
+// a kill) reaches the course, and then the caller ends by it through its own
+// handler, which for the terminal backend puts the terminal back.
+TEST_F(RunProgram, PassesTermAndHupOnToTheChildAndThenRaisesThem) {
+    install("ud6");
+    for (const int signal_number : {SIGTERM, SIGHUP}) {
+        struct sigaction counting {};
+        counting.sa_handler = count_ending;
+        sigemptyset(&counting.sa_mask);
+        struct sigaction before {};
+        ASSERT_EQ(sigaction(signal_number, &counting, &before), 0);
+        endings_seen = 0;
+        std::remove("signal.txt");
+
+        const std::string argv0 = "signals_parent" + std::to_string(signal_number);
+        const int status = run_program("ud6.exe", argv0.c_str());
+
+        struct sigaction after {};
+        sigaction(signal_number, &before, &after);
+        EXPECT_EQ(recorded("signal.txt"), std::to_string(signal_number)) << "the child got it";
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(endings_seen, 1) << "raised in the caller once the child had gone";
+        EXPECT_EQ(after.sa_handler, count_ending) << "the caller's own handling is back";
+    }
+}
+
+bool wait_for_file(const fs::path& file) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (fs::exists(file)) {
+            return true;
+        }
+        usleep(10'000);
+    }
+    return false;
+}
+
+// Killed outright, the caller cannot pass anything on: the child still learns of
+// it and ends as on a hangup.
+TEST_F(RunProgram, ChildIsHungUpWhenTheCallerIsKilled) {
+    install("ud6");
+    const pid_t caller = fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0) {
+        run_program("ud6.exe", "waits_for_a_signal");
+        _exit(0);
+    }
+    ASSERT_TRUE(wait_for_file(directory_ / "ready.txt"));
+    kill(caller, SIGKILL);
+    waitpid(caller, nullptr, 0);
+    ASSERT_TRUE(wait_for_file(directory_ / "signal.txt"));
+    EXPECT_EQ(recorded("signal.txt"), std::to_string(SIGHUP));
 }
 
 }  // namespace

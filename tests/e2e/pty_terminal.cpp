@@ -37,8 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A lone ESC becomes the Esc key once the programs have seen nothing follow it
-// for a few tens of milliseconds; a person's next key comes much later.
-constexpr auto AFTER_LONE_ESCAPE = 80ms;
+// for a tenth of a second; a person's next key comes later still.
+constexpr auto AFTER_LONE_ESCAPE = 120ms;
 
 bool names_variable(const std::string& entry, const std::string& name) {
     return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
