@@ -1,0 +1,82 @@
+// Finds the programs and data files from the command's own place: relative to
+// its executable, never from the search path or the environment.
+#include "command/installation.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+namespace tutor_command {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Relative to the prefix; the build passes the folders it installs into.
+constexpr const char* BIN_DIR = TUTOR_INSTALL_BIN_DIR;
+constexpr const char* PROGRAMS_DIR = TUTOR_INSTALL_PROGRAMS_DIR;
+constexpr const char* DATA_DIR = TUTOR_INSTALL_DATA_DIR;
+
+bool is_program(const fs::path& file) {
+    std::error_code error;
+    return fs::is_regular_file(file, error) && access(file.c_str(), X_OK) == 0;
+}
+
+bool holds_programs(const fs::path& folder) {
+    for (const char* name : PROGRAM_NAMES) {
+        if (!is_program(folder / name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The prefix when `folder` is <prefix>/<BIN_DIR>, compared name by name.
+std::optional<fs::path> prefix_of_bin(const fs::path& folder) {
+    fs::path prefix = folder;
+    const fs::path bin = fs::path(BIN_DIR).lexically_normal();
+    for (auto part = bin.end(); part != bin.begin();) {
+        --part;
+        if (part->empty()) {
+            continue;  // a trailing slash
+        }
+        if (prefix.filename() != *part) {
+            return std::nullopt;
+        }
+        prefix = prefix.parent_path();
+    }
+    return prefix;
+}
+
+}  // namespace
+
+std::optional<Installation> find_installation(const fs::path& executable) {
+    const fs::path folder = executable.parent_path();
+    if (const auto prefix = prefix_of_bin(folder)) {
+        Installation installed{*prefix / PROGRAMS_DIR, *prefix / DATA_DIR};
+        std::error_code error;
+        if (holds_programs(installed.programs) && fs::is_directory(installed.data, error)) {
+            return installed;
+        }
+    }
+    if (holds_programs(folder)) {
+        return Installation{folder, folder};
+    }
+    return std::nullopt;
+}
+
+fs::path own_executable() {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : self;
+}
+
+fs::path installed_programs_dir() {
+    return PROGRAMS_DIR;
+}
+
+fs::path installed_data_dir() {
+    return DATA_DIR;
+}
+
+}  // namespace tutor_command

@@ -1,0 +1,33 @@
+// Where the three programs and their data files are: an installation under a
+// prefix (programs in lib/typing-tutor/, data in share/typing-tutor/, the command
+// in bin/), or the build's run directory that holds them all side by side.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace tutor_command {
+
+struct Installation {
+    std::filesystem::path programs;  // launcher, ud6, velta8
+    std::filesystem::path data;      // the lesson, exercise and speed-test files
+};
+
+// The program names the launcher needs beside it in its current directory.
+inline constexpr const char* PROGRAM_NAMES[] = {"launcher", "ud6", "velta8"};
+
+// The installation the command `executable` belongs to: the prefix above its bin/
+// folder when that holds the programs, else the command's own folder when the
+// programs are beside it (the build's run directory). Nothing when neither holds
+// a launcher.
+std::optional<Installation> find_installation(const std::filesystem::path& executable);
+
+// The running command's own file, symbolic links resolved (/proc/self/exe), so
+// that a tree unpacked anywhere finds its own programs; empty if unknown.
+std::filesystem::path own_executable();
+
+// The layout under a prefix, as the build installs it, for messages and help.
+std::filesystem::path installed_programs_dir();
+std::filesystem::path installed_data_dir();
+
+}  // namespace tutor_command

@@ -1,0 +1,46 @@
+// The command without an action: the launcher, started in a run directory of
+// this installation, its exit passed on as the command's own.
+#include <signal.h>
+
+#include <iostream>
+#include <stdexcept>
+
+#include "command/command_line.h"
+
+namespace tutor_command {
+
+namespace {
+
+// Ends this process the way the launcher ended, so that a shell sees an
+// interrupt as one. Signals whose default is a core dump are not repeated.
+int pass_on(const Ended& ended) {
+    if (ended.signal == 0) {
+        return ended.status;
+    }
+    if (ended.signal == SIGINT || ended.signal == SIGTERM || ended.signal == SIGHUP) {
+        signal(ended.signal, SIG_DFL);
+        raise(ended.signal);
+    }
+    return 128 + ended.signal;
+}
+
+}  // namespace
+
+int start_launcher(Context& context) {
+    if (!context.installation) {
+        std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
+                  << "<prefix>/" << installed_programs_dir().string() << ")\n";
+        return EXIT_FAILURE_STATUS;
+    }
+    Ended ended;
+    try {
+        const RunDirectory run_directory(*context.installation);
+        ended = run_and_wait(run_directory.path(), "launcher", context.launcher_environment);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "typing-tutor: " << error.what() << '\n';
+        return EXIT_FAILURE_STATUS;
+    }
+    return pass_on(ended);
+}
+
+}  // namespace tutor_command

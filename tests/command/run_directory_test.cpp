@@ -1,0 +1,139 @@
+// The private run directory: what it links, who may enter it, where it goes, and
+// that it goes; and a program run in it with the environment changed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "command/run_directory.h"
+#include "tests/command/command_test_support.h"
+
+namespace command_test {
+namespace {
+
+using tutor_command::Installation;
+using tutor_command::RunDirectory;
+
+// Sets an environment variable for the test's length.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) {
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class RunDirectoryTest : public testing::Test {
+  protected:
+    RunDirectoryTest() {
+        for (const char* name : {"launcher", "ud6", "velta8"}) {
+            write_file(installation.programs() / name, "#!/bin/sh\n", fs::perms(0755));
+        }
+        write_file(installation.data() / "text1.ud", "lesson");
+        write_file(installation.data() / "upr1.ud", "exercise");
+        write_file(installation.data() / ".hidden", "not a data file");
+        fs::create_directories(installation.data() / "web");
+    }
+    ScratchInstallation installation;
+    RuntimeFolder runtime;
+    ScopedVariable variable{"XDG_RUNTIME_DIR", runtime.path().string()};
+    Installation tree{installation.programs(), installation.data()};
+};
+
+TEST_F(RunDirectoryTest, LinksTheProgramsAndDataFilesInAPrivateFolderRemovedAfterwards) {
+    fs::path made;
+    {
+        const RunDirectory run(tree);
+        made = run.path();
+        EXPECT_EQ(made.parent_path(), runtime.path());
+        EXPECT_TRUE(made.filename().string().starts_with("typing-tutor-")) << made;
+        struct stat info {};
+        ASSERT_EQ(lstat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(entries(made),
+                  (std::vector<std::string>{"launcher", "text1.ud", "ud6", "upr1.ud", "velta8"}));
+        EXPECT_EQ(fs::read_symlink(made / "ud6"), installation.programs() / "ud6");
+        EXPECT_EQ(read_file(made / "upr1.ud"), "exercise");
+    }
+    EXPECT_FALSE(fs::exists(made));
+    // Removing the links never touches what they point to.
+    EXPECT_EQ(read_file(installation.data() / "upr1.ud"), "exercise");
+    EXPECT_TRUE(fs::exists(installation.programs() / "launcher"));
+}
+
+TEST_F(RunDirectoryTest, ProgramsAndDataInOneFolderAreUsedAsTheyAre) {
+    const Installation one{installation.programs(), installation.programs()};
+    {
+        const RunDirectory run(one);
+        EXPECT_EQ(run.path(), installation.programs());
+    }
+    EXPECT_TRUE(fs::exists(installation.programs() / "launcher"));
+    EXPECT_TRUE(entries(runtime.path()).empty());
+}
+
+TEST_F(RunDirectoryTest, ADataFileNamedLikeAProgramFailsAndLeavesNothing) {
+    write_file(installation.data() / "launcher", "a data file by a program's name");
+    EXPECT_THROW(RunDirectory{tree}, std::runtime_error);
+    EXPECT_TRUE(entries(runtime.path()).empty());
+}
+
+TEST(RunDirectoryParent, RuntimeFolderIsTakenOnlyWhenItIsPrivateAndAbsolute) {
+    RuntimeFolder private_folder;
+    ScratchFolder open_folder;  // mkdtemp's 0700, widened below
+    fs::permissions(open_folder.path(), fs::perms(0755));
+    struct Case {
+        std::string value;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {private_folder.path().string(), private_folder.path()},
+        {open_folder.path().string(), "/tmp"},
+        {"relative/folder", "/tmp"},
+        {(private_folder.path() / "missing").string(), "/tmp"},
+        {"", "/tmp"},
+    };
+    for (const Case& c : cases) {
+        const ScopedVariable variable("XDG_RUNTIME_DIR", c.value);
+        EXPECT_EQ(tutor_command::run_directory_parent(), c.expected) << c.value;
+    }
+}
+
+TEST(RunAndWait, RunsInTheFolderWithTheEnvironmentChangedAndReturnsTheStatus) {
+    ScratchFolder folder;
+    write_file(folder.path() / "program",
+               "#!/bin/sh\n"
+               "{ pwd; echo \"added=$ADDED\"; echo \"removed=${REMOVED-unset}\"; } > report\n"
+               "exit 7\n",
+               fs::perms(0755));
+    const ScopedVariable removed("REMOVED", "present");
+    const tutor_command::Ended ended =
+        tutor_command::run_and_wait(folder.path(), "program", {{"ADDED", "yes"}, {"REMOVED", ""}});
+    EXPECT_EQ(ended.status, 7);
+    EXPECT_EQ(ended.signal, 0);
+    EXPECT_EQ(read_file(folder.path() / "report"),
+              folder.path().string() + "\nadded=yes\nremoved=unset\n");
+}
+
+TEST(RunAndWait, ASignalThatEndsTheProgramIsReported) {
+    ScratchFolder folder;
+    write_file(folder.path() / "program", "#!/bin/sh\nkill -TERM $$\n", fs::perms(0755));
+    const tutor_command::Ended ended = tutor_command::run_and_wait(folder.path(), "program", {});
+    EXPECT_EQ(ended.signal, SIGTERM);
+}
+
+}  // namespace
+}  // namespace command_test
