@@ -36,8 +36,9 @@ class CommandOnTerminal : public testing::Test {
 
 TEST_F(CommandOnTerminal, StartsTheLauncherWhoseExitItemEndsTheCommand) {
     e2e::PtyTerminal terminal(launch());
+    // The command itself waits too: the title screen says the launcher is up.
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text("╔═╗"); })) << terminal.dump();
     ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
-    EXPECT_TRUE(terminal.has_text("╔═╗")) << terminal.dump();
     EXPECT_EQ(launcher_folder(terminal).parent_path(), runtime.path());
 
     terminal.send(e2e::keys::SPACE);
@@ -56,6 +57,7 @@ TEST_F(CommandOnTerminal, StartsTheLauncherWhoseExitItemEndsTheCommand) {
 
 TEST_F(CommandOnTerminal, CtrlCEndsLauncherAndCommandAsAnInterrupt) {
     e2e::PtyTerminal terminal(launch());
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text("╔═╗"); })) << terminal.dump();
     ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
     terminal.send(e2e::keys::CTRL_C);
     const std::optional<int> status = terminal.wait_exit();
