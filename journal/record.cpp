@@ -417,6 +417,21 @@ ParsedLine parse_line(std::string_view line) {
     return {LineKind::record, Record{*time, *entry}};
 }
 
+int accuracy_tenths(int characters, int errors) {
+    if (characters <= 0 || errors >= characters) {
+        return 0;
+    }
+    const std::int64_t right = characters - (errors > 0 ? errors : 0);
+    return static_cast<int>((right * 1000 + characters / 2) / characters);
+}
+
+int errors_per_line_tenths(int errors, int lines) {
+    if (lines <= 0 || errors <= 0) {
+        return 0;
+    }
+    return static_cast<int>((static_cast<std::int64_t>(errors) * 10 + lines / 2) / lines);
+}
+
 // Howard Hinnant's days-from-civil.
 std::int64_t day_number(int year, int month, int day) {
     const std::int64_t y = month <= 2 ? year - 1 : year;

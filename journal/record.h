@@ -124,6 +124,12 @@ std::string_view unit_name(Unit unit);
 // The kind field of an entry.
 std::string_view kind_name(const Entry& entry);
 
+// Per cent of `characters` typed without an error, in tenths, rounded; 0 for no
+// characters, and never below 0 when the errors outnumber the characters.
+int accuracy_tenths(int characters, int errors);
+// Errors per line in tenths, rounded; 0 for no lines.
+int errors_per_line_tenths(int errors, int lines);
+
 // Days since 1970-01-01 of a civil date, for grouping by day.
 std::int64_t day_number(int year, int month, int day);
 

@@ -195,6 +195,14 @@ bool Writer::append_line(std::string_view line) {
     return true;
 }
 
+std::unique_ptr<Writer> journal_from_environment() {
+    const char* path = std::getenv(JOURNAL_VARIABLE);
+    if (path == nullptr || path[0] == '\0') {
+        return nullptr;
+    }
+    return std::make_unique<Writer>(path, isatty(STDERR_FILENO) != 0 ? -1 : STDERR_FILENO);
+}
+
 std::string default_journal_path() {
     const char* state_home = std::getenv("XDG_STATE_HOME");
     std::string base;

@@ -3,6 +3,7 @@
 // A failure never stops the caller: it is remembered, and said once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ class Writer {
 
 // The environment variable that names the journal the courses append to.
 inline constexpr const char* JOURNAL_VARIABLE = "TYPING_TUTOR_JOURNAL";
+
+// The writer a course appends with: for the journal named in JOURNAL_VARIABLE,
+// saying a failure on standard error only where that is no terminal (so that it
+// never lands on the course's screen); none when the variable is unset or empty.
+std::unique_ptr<Writer> journal_from_environment();
 
 // The journal of the learner: $XDG_STATE_HOME/typing-tutor/journal, or
 // ~/.local/state/typing-tutor/journal when XDG_STATE_HOME is unset, empty or not an

@@ -106,6 +106,23 @@ TEST(RecordLine, AnythingButAWholeRecordIsNoRecord) {
     }
 }
 
+TEST(RecordFigures, AccuracyAndErrorsPerLineRoundToOneDecimal) {
+    const struct {
+        int count;
+        int errors;
+        int accuracy;
+        int per_line;
+    } cases[] = {
+        {363, 0, 1000, 0}, {363, 4, 989, 0}, {300, 6, 980, 0}, {3, 1, 667, 3},
+        {3, 2, 333, 7},    {0, 0, 0, 0},     {10, 25, 0, 25},  {12, 7, 417, 6},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(accuracy_tenths(c.count, c.errors), c.accuracy) << c.count << " " << c.errors;
+        EXPECT_EQ(errors_per_line_tenths(c.errors, c.count), c.per_line)
+            << c.errors << " over " << c.count;
+    }
+}
+
 TEST(DayNumber, CountsCalendarDaysAcrossMonthsAndLeapYears) {
     EXPECT_EQ(day_number(1970, 1, 1), 0);
     EXPECT_EQ(day_number(2024, 3, 1) - day_number(2024, 2, 28), 2);

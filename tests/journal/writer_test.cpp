@@ -188,6 +188,18 @@ TEST(JournalWriter, AJournalThatCannotBeWrittenIsSaidOnceAndStopsNothing) {
     }
 }
 
+TEST(JournalFromEnvironment, OnlyWhenTheVariableNamesAJournal) {
+    unsetenv(JOURNAL_VARIABLE);
+    EXPECT_EQ(journal_from_environment(), nullptr);
+    setenv(JOURNAL_VARIABLE, "", 1);
+    EXPECT_EQ(journal_from_environment(), nullptr);
+    setenv(JOURNAL_VARIABLE, "/somewhere/journal", 1);
+    const auto writer = journal_from_environment();
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->path(), "/somewhere/journal");
+    unsetenv(JOURNAL_VARIABLE);
+}
+
 TEST(DefaultJournalPath, FollowsXdgStateHomeAndFallsBackToHome) {
     const struct {
         const char* state_home;
