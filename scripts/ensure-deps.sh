@@ -6,7 +6,7 @@ set -euo pipefail
 
 need=(cmake ninja-build g++ libncurses-dev)
 if [ "${1:-build}" = test ]; then
-  need+=(libgtest-dev libvterm-dev tmux clang libclang-rt-14-dev)
+  need+=(libgtest-dev libvterm-dev tmux clang libclang-rt-14-dev python3)
 fi
 
 missing=()

@@ -1,0 +1,150 @@
+// The progress subcommand: options, the journal's path, and whether the output is
+// a terminal (colours, its width) or a file or pipe (plain text, 80 columns).
+#include "journal/progress_command.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "journal/csv_export.h"
+#include "journal/progress_report.h"
+#include "journal/reader.h"
+#include "journal/writer.h"
+
+namespace journal {
+
+namespace {
+
+constexpr int DEFAULT_WIDTH = 80;
+constexpr int MIN_WIDTH = 40;
+constexpr int MAX_WIDTH = 400;
+
+constexpr std::string_view USAGE =
+    "Использование: typing-tutor progress [--csv] [--journal ПУТЬ]\n"
+    "  --csv            все записи журнала в виде CSV\n"
+    "  --journal ПУТЬ   читать другой журнал\n";
+
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+int terminal_width(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    if (const char* columns = std::getenv("COLUMNS"); columns != nullptr) {
+        char* end = nullptr;
+        const long value = std::strtol(columns, &end, 10);
+        if (end != columns && *end == '\0' && value > 0) {
+            return static_cast<int>(value < MAX_WIDTH ? value : MAX_WIDTH);
+        }
+    }
+    return DEFAULT_WIDTH;
+}
+
+ReportStyle style_for(int fd) {
+    ReportStyle style;
+    const bool terminal = isatty(fd) != 0;
+    const char* no_colour = std::getenv("NO_COLOR");
+    style.colour = terminal && (no_colour == nullptr || no_colour[0] == '\0');
+    style.width = terminal ? terminal_width(fd) : DEFAULT_WIDTH;
+    if (style.width < MIN_WIDTH) {
+        style.width = MIN_WIDTH;
+    }
+    if (style.width > MAX_WIDTH) {
+        style.width = MAX_WIDTH;
+    }
+    return style;
+}
+
+std::string skipped_note(const JournalContents& contents) {
+    const std::size_t skipped = contents.garbled + contents.newer + (contents.torn_end ? 1 : 0);
+    return skipped == 0
+               ? std::string()
+               : "typing-tutor progress: пропущено строк журнала: " + std::to_string(skipped) +
+                     "\n";
+}
+
+}  // namespace
+
+std::optional<ProgressOptions> parse_progress_options(const std::vector<std::string>& args,
+                                                      std::string& error) {
+    ProgressOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--csv") {
+            options.csv = true;
+        } else if (arg == "--journal") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                error = "после --journal нужен путь к журналу";
+                return std::nullopt;
+            }
+            options.journal_path = args[++i];
+        } else if (arg.starts_with("--journal=") && arg.size() > 10) {
+            options.journal_path = arg.substr(10);
+        } else {
+            error = "неизвестный параметр: " + arg;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            write_all(out_fd, USAGE);
+            return 0;
+        }
+    }
+    std::string error;
+    const auto options = parse_progress_options(args, error);
+    if (!options) {
+        write_all(err_fd, "typing-tutor progress: " + error + "\n" + std::string(USAGE));
+        return 2;
+    }
+    const std::string path =
+        options->journal_path.empty() ? default_journal_path() : options->journal_path;
+    if (path.empty()) {
+        write_all(err_fd, "typing-tutor progress: не найден домашний каталог, укажите --journal\n");
+        return 1;
+    }
+    const JournalContents contents = read_journal(path);
+    if (!contents.error.empty()) {
+        write_all(err_fd, "typing-tutor progress: не удалось прочитать журнал " + path + ": " +
+                              contents.error + "\n");
+        return 1;
+    }
+    if (options->csv) {
+        write_all(out_fd, records_csv(contents.records));
+        // The friendly line and the count of skipped lines go to the messages, so that
+        // the CSV itself stays a table.
+        if (contents.records.empty()) {
+            write_all(err_fd, empty_journal_line(path, contents.missing) + "\n");
+        }
+        write_all(err_fd, skipped_note(contents));
+        return 0;
+    }
+    if (contents.records.empty()) {
+        write_all(out_fd, empty_journal_line(path, contents.missing) + "\n");
+        write_all(err_fd, skipped_note(contents));
+        return 0;
+    }
+    write_all(out_fd, progress_report(contents, path, style_for(out_fd)));
+    return 0;
+}
+
+}  // namespace journal

@@ -1,0 +1,462 @@
+// The text form of a journal record: writing one line and reading it back. The
+// reader accepts exactly what the writer writes, so that a torn or garbled line
+// can never pass for a record with wrong figures.
+#include "journal/record.h"
+
+#include <array>
+#include <charconv>
+#include <ctime>
+#include <vector>
+
+namespace journal {
+
+namespace {
+
+void append_number(std::string& out, std::int64_t value, int min_digits = 1) {
+    std::array<char, 24> digits{};
+    auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    (void)error;
+    const auto length = static_cast<int>(end - digits.data());
+    for (int pad = length; pad < min_digits; ++pad) {
+        out += '0';
+    }
+    out.append(digits.data(), end);
+}
+
+void append_field(std::string& out, std::string_view name, int value) {
+    out += '\t';
+    out += name;
+    out += '=';
+    append_number(out, value);
+}
+
+void append_field(std::string& out, std::string_view name, std::string_view value) {
+    out += '\t';
+    out += name;
+    out += '=';
+    out += value;
+}
+
+void append_tenths(std::string& out, std::string_view name, int tenths) {
+    out += '\t';
+    out += name;
+    out += '=';
+    append_number(out, tenths / 10);
+    out += '.';
+    append_number(out, tenths % 10);
+}
+
+void append_timestamp(std::string& out, const Timestamp& t) {
+    append_number(out, t.year, 4);
+    out += '-';
+    append_number(out, t.month, 2);
+    out += '-';
+    append_number(out, t.day, 2);
+    out += 'T';
+    append_number(out, t.hour, 2);
+    out += ':';
+    append_number(out, t.minute, 2);
+    out += ':';
+    append_number(out, t.second, 2);
+    const int offset = t.utc_offset_minutes;
+    out += offset < 0 ? '-' : '+';
+    const int magnitude = offset < 0 ? -offset : offset;
+    append_number(out, magnitude / 60, 2);
+    out += ':';
+    append_number(out, magnitude % 60, 2);
+}
+
+struct EntryWriter {
+    std::string& out;
+
+    void operator()(const InitialExercise& e) const {
+        out += "\tinitial";
+        append_field(out, "alphabet", alphabet_name(e.alphabet));
+        append_field(out, "exercise", e.exercise);
+        append_field(out, "frames", e.frames);
+        append_field(out, "skipped", e.skipped);
+        append_field(out, "errors", e.errors);
+        append_field(out, "restarted", e.restarted);
+        append_field(out, "cryptograms", e.cryptograms);
+        append_field(out, "seconds", e.seconds);
+    }
+    void operator()(const TechniqueExercise& e) const {
+        out += "\ttechnique";
+        append_field(out, "exercise", e.exercise);
+        append_field(out, "lines", e.lines);
+        append_field(out, "errors", e.errors);
+        append_tenths(out, "errors_per_line", e.errors_per_line_tenths);
+        append_field(out, "seconds", e.seconds);
+    }
+    void operator()(const SpeedTest& e) const {
+        out += "\tspeed";
+        append_field(out, "text", e.text);
+        append_field(out, "characters", e.characters);
+        append_field(out, "seconds", e.seconds);
+        append_field(out, "errors", e.errors);
+        append_field(out, "speed", e.speed);
+        append_tenths(out, "accuracy", e.accuracy_tenths);
+    }
+    void operator()(const LeftExercise& e) const {
+        out += "\tleft";
+        append_field(out, "course", unit_name(e.unit));
+        if (e.unit == Unit::initial) {
+            append_field(out, "alphabet", alphabet_name(e.alphabet));
+        }
+        if (e.unit != Unit::speed_test) {
+            append_field(out, "exercise", e.exercise);
+        }
+        append_field(out, "reached", e.reached);
+    }
+};
+
+// The fields of one line, read front to back.
+class Fields {
+  public:
+    explicit Fields(std::string_view line) {
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t tab = line.find('\t', start);
+            fields_.push_back(
+                line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+            if (tab == std::string_view::npos) {
+                break;
+            }
+            start = tab + 1;
+        }
+    }
+
+    bool at_end() const { return next_ == fields_.size(); }
+    std::optional<std::string_view> next() {
+        if (at_end()) {
+            return std::nullopt;
+        }
+        return fields_[next_++];
+    }
+    // The value of the next field, which must be NAME=VALUE.
+    std::optional<std::string_view> value(std::string_view name) {
+        const auto field = next();
+        if (!field || field->size() <= name.size() || !field->starts_with(name) ||
+            (*field)[name.size()] != '=') {
+            return std::nullopt;
+        }
+        return field->substr(name.size() + 1);
+    }
+
+  private:
+    std::vector<std::string_view> fields_;
+    std::size_t next_ = 0;
+};
+
+// Plain decimal digits, no sign, no leading zero but for 0 itself.
+std::optional<int> to_count(std::string_view text, int max = MAX_COUNT) {
+    if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> to_count_in(std::optional<std::string_view> text, int min, int max) {
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto value = to_count(*text, max);
+    if (!value || *value < min) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> to_count(std::optional<std::string_view> text) {
+    return to_count_in(text, 0, MAX_COUNT);
+}
+
+// "12.5" as 125.
+std::optional<int> to_tenths(std::optional<std::string_view> text, int max_tenths) {
+    if (!text || text->size() < 3 || (*text)[text->size() - 2] != '.') {
+        return std::nullopt;
+    }
+    const auto whole = to_count(text->substr(0, text->size() - 2));
+    const auto tenth = to_count_in(text->substr(text->size() - 1), 0, 9);
+    if (!whole || !tenth || *whole > max_tenths / 10) {
+        return std::nullopt;
+    }
+    const int tenths = *whole * 10 + *tenth;
+    if (tenths > max_tenths) {
+        return std::nullopt;
+    }
+    return tenths;
+}
+
+std::optional<int> fixed_digits(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+int days_in_month(int year, int month) {
+    constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[static_cast<std::size_t>(month - 1)];
+}
+
+// YYYY-MM-DDTHH:MM:SS+HH:MM
+std::optional<Timestamp> to_timestamp(std::optional<std::string_view> field) {
+    constexpr std::string_view SHAPE = "0000-00-00T00:00:00+00:00";
+    if (!field || field->size() != SHAPE.size()) {
+        return std::nullopt;
+    }
+    const std::string_view text = *field;
+    for (std::size_t i = 0; i < SHAPE.size(); ++i) {
+        const bool digit_place = SHAPE[i] == '0';
+        const bool sign_place = i == 19;
+        if (!digit_place && !sign_place && text[i] != SHAPE[i]) {
+            return std::nullopt;
+        }
+    }
+    if (text[19] != '+' && text[19] != '-') {
+        return std::nullopt;
+    }
+    const auto year = fixed_digits(text, 0, 4);
+    const auto month = fixed_digits(text, 5, 2);
+    const auto day = fixed_digits(text, 8, 2);
+    const auto hour = fixed_digits(text, 11, 2);
+    const auto minute = fixed_digits(text, 14, 2);
+    const auto second = fixed_digits(text, 17, 2);
+    const auto offset_hours = fixed_digits(text, 20, 2);
+    const auto offset_minutes = fixed_digits(text, 23, 2);
+    if (!year || !month || !day || !hour || !minute || !second || !offset_hours ||
+        !offset_minutes) {
+        return std::nullopt;
+    }
+    if (*year < 1970 || *month < 1 || *month > 12 || *day < 1 ||
+        *day > days_in_month(*year, *month) || *hour > 23 || *minute > 59 || *second > 60 ||
+        *offset_hours > 14 || *offset_minutes > 59) {
+        return std::nullopt;
+    }
+    const int offset = *offset_hours * 60 + *offset_minutes;
+    return Timestamp{
+        *year, *month, *day, *hour, *minute, *second, text[19] == '-' ? -offset : offset};
+}
+
+std::optional<Alphabet> to_alphabet(std::optional<std::string_view> text) {
+    if (text == "russian") {
+        return Alphabet::russian;
+    }
+    if (text == "latin") {
+        return Alphabet::latin;
+    }
+    return std::nullopt;
+}
+
+std::optional<Entry> read_initial(Fields& f) {
+    const auto alphabet = to_alphabet(f.value("alphabet"));
+    const auto exercise = to_count_in(f.value("exercise"), 1, INITIAL_EXERCISES);
+    const auto frames = to_count(f.value("frames"));
+    const auto skipped = to_count(f.value("skipped"));
+    const auto errors = to_count(f.value("errors"));
+    const auto restarted = to_count(f.value("restarted"));
+    const auto cryptograms = to_count(f.value("cryptograms"));
+    const auto seconds = to_count(f.value("seconds"));
+    if (!alphabet || !exercise || !frames || !skipped || !errors || !restarted || !cryptograms ||
+        !seconds) {
+        return std::nullopt;
+    }
+    return InitialExercise{*alphabet, *exercise,  *frames,      *skipped,
+                           *errors,   *restarted, *cryptograms, *seconds};
+}
+
+std::optional<Entry> read_technique(Fields& f) {
+    const auto exercise = to_count_in(f.value("exercise"), 1, TECHNIQUE_EXERCISES);
+    const auto lines = to_count(f.value("lines"));
+    const auto errors = to_count(f.value("errors"));
+    const auto per_line = to_tenths(f.value("errors_per_line"), MAX_COUNT);
+    const auto seconds = to_count(f.value("seconds"));
+    if (!exercise || !lines || !errors || !per_line || !seconds) {
+        return std::nullopt;
+    }
+    return TechniqueExercise{*exercise, *lines, *errors, *per_line, *seconds};
+}
+
+std::optional<Entry> read_speed(Fields& f) {
+    const auto text = to_count_in(f.value("text"), FIRST_SPEED_TEXT, LAST_SPEED_TEXT);
+    const auto characters = to_count(f.value("characters"));
+    const auto seconds = to_count(f.value("seconds"));
+    const auto errors = to_count(f.value("errors"));
+    const auto speed = to_count(f.value("speed"));
+    const auto accuracy = to_tenths(f.value("accuracy"), 1000);
+    if (!text || !characters || !seconds || !errors || !speed || !accuracy) {
+        return std::nullopt;
+    }
+    return SpeedTest{*text, *characters, *seconds, *errors, *speed, *accuracy};
+}
+
+std::optional<Entry> read_left(Fields& f) {
+    const auto course = f.value("course");
+    LeftExercise left;
+    if (course == "initial") {
+        const auto alphabet = to_alphabet(f.value("alphabet"));
+        const auto exercise = to_count_in(f.value("exercise"), 1, INITIAL_EXERCISES);
+        if (!alphabet || !exercise) {
+            return std::nullopt;
+        }
+        left = LeftExercise{Unit::initial, *alphabet, *exercise, 0};
+    } else if (course == "technique") {
+        const auto exercise = to_count_in(f.value("exercise"), 1, TECHNIQUE_EXERCISES);
+        if (!exercise) {
+            return std::nullopt;
+        }
+        left = LeftExercise{Unit::technique, Alphabet::russian, *exercise, 0};
+    } else if (course == "speed") {
+        left = LeftExercise{Unit::speed_test, Alphabet::russian, 0, 0};
+    } else {
+        return std::nullopt;
+    }
+    const auto reached = to_count(f.value("reached"));
+    if (!reached) {
+        return std::nullopt;
+    }
+    left.reached = *reached;
+    return left;
+}
+
+}  // namespace
+
+std::string_view alphabet_name(Alphabet alphabet) {
+    return alphabet == Alphabet::latin ? "latin" : "russian";
+}
+
+std::string_view unit_name(Unit unit) {
+    switch (unit) {
+        case Unit::initial:
+            return "initial";
+        case Unit::technique:
+            return "technique";
+        case Unit::speed_test:
+            return "speed";
+    }
+    return "initial";
+}
+
+std::string_view kind_name(const Entry& entry) {
+    constexpr std::array<std::string_view, 4> NAMES = {"initial", "technique", "speed", "left"};
+    return NAMES[entry.index()];
+}
+
+std::string header_line() {
+    std::string line(HEADER_PREFIX);
+    append_number(line, FORMAT_VERSION);
+    line += '\n';
+    return line;
+}
+
+std::string format_record(const Record& record) {
+    std::string line;
+    line.reserve(160);
+    append_number(line, FORMAT_VERSION);
+    line += '\t';
+    append_timestamp(line, record.time);
+    std::visit(EntryWriter{line}, record.entry);
+    line += '\n';
+    return line;
+}
+
+ParsedLine parse_line(std::string_view line) {
+    if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    if (line.empty()) {
+        return {LineKind::blank, {}};
+    }
+    if (line.starts_with(HEADER_PREFIX)) {
+        return {to_count(line.substr(HEADER_PREFIX.size())) ? LineKind::header : LineKind::garbled,
+                {}};
+    }
+    Fields fields(line);
+    const auto version = to_count_in(fields.next(), 1, MAX_COUNT);
+    if (!version) {
+        return {LineKind::garbled, {}};
+    }
+    if (*version > FORMAT_VERSION) {
+        return {LineKind::newer_version, {}};
+    }
+    const auto time = to_timestamp(fields.next());
+    const auto kind = fields.next();
+    if (!time || !kind) {
+        return {LineKind::garbled, {}};
+    }
+    std::optional<Entry> entry;
+    if (kind == "initial") {
+        entry = read_initial(fields);
+    } else if (kind == "technique") {
+        entry = read_technique(fields);
+    } else if (kind == "speed") {
+        entry = read_speed(fields);
+    } else if (kind == "left") {
+        entry = read_left(fields);
+    }
+    if (!entry || !fields.at_end()) {
+        return {LineKind::garbled, {}};
+    }
+    return {LineKind::record, Record{*time, *entry}};
+}
+
+int accuracy_tenths(int characters, int errors) {
+    if (characters <= 0 || errors >= characters) {
+        return 0;
+    }
+    const std::int64_t right = characters - (errors > 0 ? errors : 0);
+    return static_cast<int>((right * 1000 + characters / 2) / characters);
+}
+
+int errors_per_line_tenths(int errors, int lines) {
+    if (lines <= 0 || errors <= 0) {
+        return 0;
+    }
+    return static_cast<int>((static_cast<std::int64_t>(errors) * 10 + lines / 2) / lines);
+}
+
+// Howard Hinnant's days-from-civil.
+std::int64_t day_number(int year, int month, int day) {
+    const std::int64_t y = month <= 2 ? year - 1 : year;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t year_of_era = y - era * 400;
+    const std::int64_t m = month;
+    const std::int64_t day_of_year = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + day - 1;
+    const std::int64_t day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+Timestamp local_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        return Timestamp{};
+    }
+    return Timestamp{local.tm_year + 1900,
+                     local.tm_mon + 1,
+                     local.tm_mday,
+                     local.tm_hour,
+                     local.tm_min,
+                     local.tm_sec,
+                     static_cast<int>(local.tm_gmtoff / 60)};
+}
+
+}  // namespace journal

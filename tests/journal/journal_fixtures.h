@@ -1,0 +1,59 @@
+// Small records and journals the journal tests share, and a scratch directory
+// that is removed with everything in it when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "journal/record.h"
+
+namespace journal_test {
+
+using namespace journal;
+
+inline Timestamp at(int day, int hour = 10, int minute = 0) {
+    return Timestamp{2026, 12, day, hour, minute, 0, 180};
+}
+
+inline Record initial(int day, int exercise, int errors, int seconds,
+                      Alphabet alphabet = Alphabet::russian) {
+    return Record{at(day), InitialExercise{alphabet, exercise, 20, 1, errors, 0, 2, seconds}};
+}
+
+inline Record technique(int day, int exercise, int errors, int per_line_tenths, int seconds) {
+    return Record{at(day), TechniqueExercise{exercise, 10, errors, per_line_tenths, seconds}};
+}
+
+inline Record speed(int day, int chars_per_minute, int hour = 10) {
+    return Record{at(day, hour),
+                  SpeedTest{21, 363, 363 * 60 / chars_per_minute, 4, chars_per_minute, 989}};
+}
+
+inline Record left(int day, Unit unit, int exercise, int reached, int hour = 10) {
+    return Record{at(day, hour), LeftExercise{unit, Alphabet::russian, exercise, reached}};
+}
+
+class ScratchDirectory {
+  public:
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "journal-test-XXXXXX");
+        path_ = mkdtemp(pattern.data());
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+}  // namespace journal_test

@@ -1,0 +1,146 @@
+// The reader against damaged journals: what it keeps, what it counts, and that
+// the way the bytes arrive makes no difference.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "journal/reader.h"
+#include "tests/journal/journal_fixtures.h"
+
+namespace journal_test {
+namespace {
+
+std::string line_of(const Record& record) {
+    return format_record(record);
+}
+
+const Record FIRST = speed(3, 180);
+const Record SECOND = initial(4, 2, 5, 300);
+const Record THIRD = technique(5, 7, 3, 3, 100);
+
+TEST(JournalReader, KeepsEveryRecordAndCountsWhatItPassesOver) {
+    const std::string header = header_line();
+    const std::string torn = line_of(SECOND).substr(0, 30);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<Record> records;
+        std::size_t garbled;
+        std::size_t newer;
+        bool torn_end;
+    } cases[] = {
+        {"empty", "", {}, 0, 0, false},
+        {"header only", header, {}, 0, 0, false},
+        {"whole", header + line_of(FIRST) + line_of(SECOND), {FIRST, SECOND}, 0, 0, false},
+        {"torn last line", header + line_of(FIRST) + torn, {FIRST}, 0, 0, true},
+        {"torn line, then a record on a line of its own",
+         header + line_of(FIRST) + torn + "\n" + line_of(THIRD),
+         {FIRST, THIRD},
+         1,
+         0,
+         false},
+        {"garbled line in the middle",
+         header + line_of(FIRST) + "an editor was here\n" + line_of(THIRD),
+         {FIRST, THIRD},
+         1,
+         0,
+         false},
+        {"zeros left by a power cut",
+         header + line_of(FIRST) + std::string(512, '\0') + "\n" + line_of(THIRD),
+         {FIRST, THIRD},
+         1,
+         0,
+         false},
+        {"newer version",
+         header + "2\t2027-01-01T00:00:00+00:00\tspeed\tnew=1\n" + line_of(FIRST),
+         {FIRST},
+         0,
+         1,
+         false},
+        {"newer header, records of both versions",
+         "typing-tutor journal 2\n" + line_of(FIRST) + "3\tz\n",
+         {FIRST},
+         0,
+         1,
+         false},
+        {"no header at all", line_of(FIRST), {FIRST}, 0, 0, false},
+        {"two journals run together",
+         header + line_of(FIRST) + header + line_of(SECOND),
+         {FIRST, SECOND},
+         0,
+         0,
+         false},
+        {"overlong line",
+         header + std::string(MAX_LINE_BYTES + 10, 'x') + "\n" + line_of(FIRST),
+         {FIRST},
+         1,
+         0,
+         false},
+        {"overlong torn tail",
+         header + line_of(FIRST) + std::string(3 * MAX_LINE_BYTES, 'x'),
+         {FIRST},
+         0,
+         0,
+         true},
+        {"blank lines and CR LF",
+         header + "\n\n" + line_of(FIRST).insert(line_of(FIRST).size() - 1, "\r"),
+         {FIRST},
+         0,
+         0,
+         false},
+        {"not a journal",
+         "\x7f"
+         "ELF\x02\x01\x01 binary\nrubbish\n",
+         {},
+         2,
+         0,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whole, and byte by byte: a line split across reads is still one line.
+        JournalParser bytewise;
+        for (const char byte : c.bytes) {
+            bytewise.feed(std::string_view(&byte, 1));
+        }
+        for (const JournalContents& contents : {parse_journal(c.bytes), bytewise.finish()}) {
+            EXPECT_EQ(contents.records, c.records);
+            EXPECT_EQ(contents.garbled, c.garbled);
+            EXPECT_EQ(contents.newer, c.newer);
+            EXPECT_EQ(contents.torn_end, c.torn_end);
+        }
+    }
+}
+
+TEST(JournalReader, MissingAndUnreadableJournalsAreToldApart) {
+    const ScratchDirectory scratch;
+    const JournalContents missing = read_journal(scratch / "no-such-journal");
+    EXPECT_TRUE(missing.missing);
+    EXPECT_TRUE(missing.error.empty());
+
+    const JournalContents directory = read_journal(scratch.path());
+    EXPECT_FALSE(directory.missing);
+    EXPECT_FALSE(directory.error.empty());
+}
+
+TEST(JournalReader, ReadsAFileLargerThanOneReadBuffer) {
+    const ScratchDirectory scratch;
+    std::vector<Record> written;
+    {
+        std::ofstream file(scratch / "journal", std::ios::binary);
+        file << header_line();
+        for (int i = 0; i < 2000; ++i) {
+            written.push_back(
+                Record{at(1 + i % 28), LeftExercise{Unit::speed_test, Alphabet::russian, 0, i}});
+            file << format_record(written.back());
+        }
+    }
+    const JournalContents contents = read_journal(scratch / "journal");
+    EXPECT_EQ(contents.records, written);
+    EXPECT_EQ(contents.garbled, 0U);
+}
+
+}  // namespace
+}  // namespace journal_test
