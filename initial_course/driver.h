@@ -14,8 +14,13 @@ int run_ud6();
 // The whole course on the given state, which it hands down by reference.
 int run_ud6(CourseState& course);
 
-void show_russian_notice();
+// The menu and the exercises chosen there until its exit item; the one place
+// that catches ReturnToMenu.
 void exercise_menu(CourseState& course);
+
+// The screens before an exercise; each returns on Space and throws
+// ReturnToMenu on ESC.
+void show_russian_notice();
 void show_home_position(std::int16_t alphabet);
 void show_typing_rules();
 void show_instructions(std::int16_t exercise);

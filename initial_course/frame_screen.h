@@ -16,7 +16,7 @@ FrameLine make_drill_line(char a, char b);
 // skipped it. Throws ReturnToMenu on ESC.
 std::int16_t type_line(const FrameLine& line, std::int16_t start);
 // The frame screen for `line` until it is typed; four errors start it afresh.
-// The hint shown is course.hint_pair's.
+// The hint shown is course.hint_pair's. ESC throws ReturnToMenu.
 void present_frame(CourseState& course, const FrameLine& line);
 void draw_error_reserve();
 void draw_typing_box();
