@@ -19,7 +19,20 @@ inline constexpr std::uint8_t TAB = 9;
 inline constexpr std::uint8_t ENTER = 13;
 inline constexpr std::uint8_t ESC = 27;
 inline constexpr std::uint8_t SPACE = 32;
+// The scan codes of the up and down arrows. Compared as whole codes they are
+// also the letters H and P, which therefore move a menu's highlight too.
+inline constexpr std::uint8_t UP = 72;
+inline constexpr std::uint8_t DOWN = 80;
+// The Cyrillic small er and the Latin small p it looks like.
+inline constexpr std::uint8_t CYRILLIC_ER = 224;
+inline constexpr std::uint8_t LATIN_P = 112;
 }  // namespace key
+
+// The data files hold the Latin p wherever a Cyrillic small er is meant, so
+// typed text stores a Cyrillic er as that p; every other code is kept.
+constexpr int er_as_latin_p(int code) {
+    return code == key::CYRILLIC_ER ? key::LATIN_P : code;
+}
 
 // One keystroke as the keyboard delivers it: a character byte of code page 866,
 // or, for a key without a character (arrows, function keys), its PC scan code.

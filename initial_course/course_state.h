@@ -1,5 +1,6 @@
-// The state of the initial course for one run: the course-wide variables that the
-// driver owns and the other parts read and write under the same names.
+// The state of the initial course for one run: what the course keeps from one
+// frame, drill group and exercise to the next. run_ud6 owns the one instance of
+// a run and hands it down by reference.
 #pragma once
 
 #include <array>
@@ -33,8 +34,7 @@ struct CourseState {
     bool remedial_mode = false;
     std::int16_t hint_pair = 0;
     std::int16_t previous_hint_pair = 0;
-    std::int16_t counter_mode = 0;
-    FrameLine frame_line{};
+    std::int16_t counter_mode = 0;  // how the frames-to-end bar answers a frame
 
     // Lesson reader.
     bool lesson_file_open = false;
@@ -44,9 +44,6 @@ struct CourseState {
     std::int32_t lesson_position = 0;
     char frame_end_char = '`';
     std::array<std::int16_t, 10> lesson_offsets{};  // indexed by exercise 1 to 9
-
-    // Remediation.
-    FrameLine saved_line{};
 
     // Finger hints.
     std::int16_t hintless_frames = 0;
@@ -59,10 +56,7 @@ struct CourseState {
     std::int16_t drill_exercise = 0;
 };
 
-// The one instance for the run; tests reset it by assigning CourseState{}.
-extern CourseState course;
-
-// Length of the end-marked frame_line (or any FrameLine).
+// Length of an end-marked frame line.
 inline std::int16_t line_length(const FrameLine& line) {
     std::int16_t length = 0;
     while (static_cast<std::size_t>(length) < line.size() &&

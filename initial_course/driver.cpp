@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
 #include "initial_course/lesson_reader.h"
@@ -17,8 +18,6 @@
 #include "initial_course/sequencing.h"
 
 namespace ud6 {
-
-CourseState course;
 
 namespace {
 
@@ -221,7 +220,7 @@ void run_until_menu(Step step) {
     }
 }
 
-void choose_alphabet() {
+void choose_alphabet(CourseState& course) {
     console::reset_text_mode();
     console::set_background(console::CYAN);
     console::clear_screen();
@@ -230,35 +229,35 @@ void choose_alphabet() {
     write_lines(alphabet_screen);
     course.current_exercise = 1;
     if (select_item(9, 29, 2, 1, 9) == RUSSIAN_ITEM) {
-        course.alphabet = 1;
+        course.alphabet = RUSSIAN;
         course.lesson_file_name[LESSON_FILE_DIGIT] = '1';
     }
-    load_lesson_offsets();
+    load_lesson_offsets(course);
 }
 
-void show_screens(const MenuEntry& entry) {
+void show_screens(const MenuEntry& entry, std::int16_t alphabet) {
     if (entry.screens == Screens::home_position_and_typing_rules) {
-        show_home_position();
+        show_home_position(alphabet);
         show_typing_rules();
     } else {
         show_instructions(entry.exercise);
     }
 }
 
-void run_chosen_exercise(const MenuEntry& entry) {
+void run_chosen_exercise(CourseState& course, const MenuEntry& entry) {
     if (entry.run == Run::with_drills) {
         console::clear_screen();
-        run_exercise(entry.exercise);
+        run_exercise(course, entry.exercise);
     } else {
         // Every choice of the exercise starts it from its first frame.
         course.lesson_position = course.lesson_offsets[static_cast<std::size_t>(entry.exercise)];
-        run_lesson_frames(entry.exercise);
+        run_lesson_frames(course, entry.exercise);
     }
 }
 
 // One showing of the menu and of what the user chooses there; false once the
 // exit item is chosen.
-bool menu_pass() {
+bool menu_pass(CourseState& course) {
     console::clear_screen();
     draw_screen_frame();
     write_lines(menu_screen);
@@ -276,21 +275,24 @@ bool menu_pass() {
     if (entry.clears_remedial_mode) {
         course.remedial_mode = false;
     }
-    show_screens(entry);
-    run_chosen_exercise(entry);
+    show_screens(entry, course.alphabet);
+    run_chosen_exercise(course, entry);
     return true;
 }
 
 }  // namespace
 
 int run_ud6() {
-    course = CourseState{};
-    prepare_drill_strings();
-    choose_alphabet();
-    if (course.alphabet == 1) {
+    CourseState course;
+    return run_ud6(course);
+}
+
+int run_ud6(CourseState& course) {
+    choose_alphabet(course);
+    if (course.alphabet == RUSSIAN) {
         run_until_menu(show_russian_notice);
     }
-    exercise_menu();
+    exercise_menu(course);
     return 0;
 }
 
@@ -303,14 +305,14 @@ void show_russian_notice() {
     console::set_text_colour(console::YELLOW);
 }
 
-void exercise_menu() {
+void exercise_menu(CourseState& course) {
     bool running = true;
     while (running) {
-        run_until_menu([&running] { running = menu_pass(); });
+        run_until_menu([&running, &course] { running = menu_pass(course); });
     }
 }
 
-void show_home_position() {
+void show_home_position(std::int16_t alphabet) {
     console::clear_screen();
     draw_screen_frame();
     console::set_text_colour(console::LIGHT_CYAN);
@@ -318,7 +320,7 @@ void show_home_position() {
     console::set_text_colour(console::WHITE);
     write_line(home_position_hands);
     console::set_text_colour(console::YELLOW);
-    write_line(home_row_keys[course.alphabet == 1 ? 1 : 0]);
+    write_line(home_row_keys[alphabet_row(alphabet)]);
     write_line(home_row_fingers);
     console::set_text_colour(console::LIGHT_BLUE);
     for (const int left : key_box_columns) {

@@ -4,14 +4,24 @@
 
 #include <cstdint>
 
+#include "initial_course/course_state.h"
+
 namespace ud6 {
 
-// The whole course; returns the exit status.
+// The whole course on a fresh state, as the program starts it; returns the
+// exit status.
 int run_ud6();
+// The whole course on the given state, which it hands down by reference.
+int run_ud6(CourseState& course);
 
+// The menu and the exercises chosen there until its exit item; the one place
+// that catches ReturnToMenu.
+void exercise_menu(CourseState& course);
+
+// The screens before an exercise; each returns on Space and throws
+// ReturnToMenu on ESC.
 void show_russian_notice();
-void exercise_menu();
-void show_home_position();
+void show_home_position(std::int16_t alphabet);
 void show_typing_rules();
 void show_instructions(std::int16_t exercise);
 

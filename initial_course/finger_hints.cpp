@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 
 namespace ud6 {
@@ -297,7 +298,7 @@ std::optional<PairHint> pair_hint(std::int16_t alphabet, std::int16_t p) {
         const auto i = static_cast<std::size_t>(p);
         return PairHint{keys[i], hands[i], fingers[i]};
     };
-    if (alphabet == 1) {
+    if (alphabet_row(alphabet) == alphabet_row(RUSSIAN)) {
         return pick(russian_key_pair_table, russian_hand_table, russian_finger_table);
     }
     return pick(latin_key_pair_table, latin_hand_table, latin_finger_table);
@@ -306,7 +307,7 @@ std::optional<PairHint> pair_hint(std::int16_t alphabet, std::int16_t p) {
 // An index outside the table counts as an entry of 0: the hint stays off until
 // the next drill item brings a pair.
 std::int16_t hint_return_count(std::int16_t alphabet, std::int16_t index) {
-    const auto& table = hint_return_table[alphabet == 1 ? 1 : 0];
+    const auto& table = hint_return_table[alphabet_row(alphabet)];
     if (index < 0 || static_cast<std::size_t>(index) >= table.size()) {
         return 0;
     }
@@ -349,7 +350,7 @@ void draw_hint(const PairHint& hint) {
 
 }  // namespace
 
-void show_finger_hint(std::int16_t k) {
+void show_finger_hint(CourseState& course, std::int16_t k) {
     // A drill item after hintless frames advances NO_HINT itself; it stands for
     // the pair after the one that was in force when the hint went off.
     if (k > NO_HINT) {

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+#include "initial_course/course_state.h"
+
 namespace ud6 {
 
-void show_finger_hint(std::int16_t k);
+// Draws the hint of pair k; NO_HINT, or a pair past it, counts a hintless frame
+// and brings the hint back into course.hint_pair when its time has come.
+void show_finger_hint(CourseState& course, std::int16_t k);
 
 }  // namespace ud6

@@ -15,35 +15,6 @@ namespace {
 
 using console::cp866;
 
-constexpr auto LATIN_DRILLS = cp866(
-    u8"jkjfdf|asalsl|ghg|rtr|yuy|vbv|nmn|wew|oio|xcx|zqzpap|l;l|,.,|: "
-    u8":|?'?|!-!|676|454|232|898|101|");
-constexpr auto RUSSIAN_DRILLS = cp866(
-    u8"оловав|джд|фыф|пpп|кек|нгн|мим|тьт|цуц|шщш|чсч|бюб|йяй|зхз|эъэ|,.,|;:;|! "
-    u8"!|-?-|676|454|232|898|101|");
-
-// The blank of the items colon-blank-colon (Latin) and exclamation-blank-exclamation
-// (Russian); the course types a double quote there.
-constexpr std::size_t LATIN_QUOTE_INDEX = 62;
-constexpr std::size_t RUSSIAN_QUOTE_INDEX = 72;
-static_assert(LATIN_DRILLS.view()[LATIN_QUOTE_INDEX] == ' ');
-static_assert(RUSSIAN_DRILLS.view()[RUSSIAN_QUOTE_INDEX] == ' ');
-
-template <std::size_t N>
-consteval std::array<char, DRILL_SLOT> drill_slot(const console::Cp866Text<N>& text) {
-    if (text.size() >= DRILL_SLOT) {
-        throw "a drill string does not fit its slot";
-    }
-    std::array<char, DRILL_SLOT> slot{};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        slot[i] = text.view()[i];
-    }
-    return slot;
-}
-
-std::array<std::array<char, DRILL_SLOT>, 2> drill_strings = {drill_slot(LATIN_DRILLS),
-                                                             drill_slot(RUSSIAN_DRILLS)};
-
 // Which of the two characters fills each letter place of a drill line: 0 the
 // first, 1 the second.
 constexpr std::array<std::int16_t, 20> line_pattern = {1, 1, 0, 0, 1, 0, 0, 1, 0, 1,
@@ -66,8 +37,6 @@ using console::key::SPACE;
 using console::key::TAB;
 constexpr std::int16_t RIGHT_BRACKET = 93;
 constexpr std::int16_t HARD_SIGN = 234;
-constexpr std::int16_t CYRILLIC_ER = 224;
-constexpr std::int16_t LATIN_P = 112;
 constexpr std::int16_t RESERVE = 4;
 
 void write_char(std::int16_t code) {
@@ -85,10 +54,7 @@ std::int16_t read_course_key() {
     if (key == RIGHT_BRACKET) {
         return HARD_SIGN;
     }
-    if (key == CYRILLIC_ER) {
-        return LATIN_P;
-    }
-    return key;
+    return static_cast<std::int16_t>(console::er_as_latin_p(key));
 }
 
 std::int16_t char_code(char c) {
@@ -119,33 +85,24 @@ void await_forgotten_blank(std::int16_t column) {
 
 }  // namespace
 
-void prepare_drill_strings() {
-    drill_strings[0][LATIN_QUOTE_INDEX] = '"';
-    drill_strings[1][RUSSIAN_QUOTE_INDEX] = '"';
-}
-
-const std::array<char, DRILL_SLOT>& drill_string(std::int16_t alphabet) {
-    return drill_strings[alphabet == 1 ? 1 : 0];
-}
-
 std::int16_t line_column(std::int16_t length) {
     return static_cast<std::int16_t>(40 - length / 2);
 }
 
-void show_frame_line(std::int16_t typed) {
-    const std::int16_t column = line_column(line_length(course.frame_line));
+void show_frame_line(const FrameLine& line, std::int16_t typed) {
+    const std::int16_t column = line_column(line_length(line));
     console::move_to(13, column);
     console::set_text_colour(console::WHITE);
-    write_frame_line(course.frame_line);
+    write_frame_line(line);
     console::set_text_colour(console::LIGHT_CYAN);
     for (std::int16_t j = 0; j < typed; ++j) {
         console::move_to(14, column + j);
-        write_char(char_code(course.frame_line[static_cast<std::size_t>(j)]));
+        write_char(char_code(line[static_cast<std::size_t>(j)]));
     }
 }
 
-void make_drill_line(char a, char b) {
-    FrameLine& line = course.frame_line;
+FrameLine make_drill_line(char a, char b) {
+    FrameLine line{};
     std::size_t out = 0;
     for (std::size_t place = 0; place < line_pattern.size(); ++place) {
         if (place > 0 && place % 5 == 0) {
@@ -155,10 +112,10 @@ void make_drill_line(char a, char b) {
     }
     line[out] = '\0';
     static_assert(DRILL_LINE_LENGTH < FRAME_LINE_SIZE);
+    return line;
 }
 
-std::int16_t type_line(std::int16_t start) {
-    const FrameLine& line = course.frame_line;
+std::int16_t type_line(const FrameLine& line, std::int16_t start) {
     const std::int16_t length = line_length(line);
     std::int16_t column = static_cast<std::int16_t>(line_column(length) + start);
     while (console::key_waiting()) {
@@ -226,8 +183,8 @@ void draw_typing_box() {
     draw_screen_frame();
 }
 
-void present_frame() {
-    const std::int16_t length = line_length(course.frame_line);
+void present_frame(CourseState& course, const FrameLine& line) {
+    const std::int16_t length = line_length(line);
     if (length == 0) {
         return;  // nothing to type: no screen for an empty line
     }
@@ -235,16 +192,16 @@ void present_frame() {
         std::int16_t errors = 0;
         std::int16_t position = 0;
         console::clear_screen();
-        update_frame_counter(77);
+        update_frame_counter(course, 77);
         draw_exercise_header(course.current_exercise);
         draw_error_reserve();
         if (course.current_exercise != 7) {
-            show_finger_hint(course.hint_pair);
+            show_finger_hint(course, course.hint_pair);
         }
         draw_typing_box();
-        show_frame_line(0);
+        show_frame_line(line, 0);
         for (;;) {
-            position = type_line(position);
+            position = type_line(line, position);
             if (position >= length) {
                 return;
             }

@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/screen_furniture.h"
 
@@ -21,13 +22,6 @@ namespace ud6 {
 namespace {
 
 using console::cp866;
-
-// Per alphabet, the offset of the byte just before each exercise's section;
-// exercise 1's section starts the file.
-constexpr std::array<std::array<std::int16_t, 10>, 2> lesson_offsets_table = {{
-    {0, -1, 196, 434, 782, 1029, 1224, 2094, 2844, 3774},   // Latin letters
-    {0, -1, 177, 713, 1184, 1852, 2047, 2942, 3817, 4567},  // Russian letters
-}};
 
 constexpr char GRAVE_ACCENT = '`';  // frame mark
 constexpr char WORD_MARK = ' ';     // frame mark of exercise 5, whose frames are words
@@ -58,7 +52,7 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-LoadResult load_lesson_file() {
+LoadResult load_lesson_file(CourseState& course) {
     errno = 0;
     const std::unique_ptr<std::FILE, FileCloser> file(
         std::fopen(course.lesson_file_name.data(), "rb"));
@@ -95,7 +89,7 @@ void write_centred(int row, std::string_view text) {
 }
 
 // The exercise cannot go on without its frames: the message, then back to the menu.
-[[noreturn]] void report_lesson_file(LoadResult result) {
+[[noreturn]] void report_lesson_file(const CourseState& course, LoadResult result) {
     const std::string name(course.lesson_file_name.data());
     const bool missing = result == LoadResult::missing;
     console::clear_screen();
@@ -110,19 +104,18 @@ void write_centred(int row, std::string_view text) {
 
 // Opens the file on first use; a file that could not be read is tried again at
 // the next exercise that needs it.
-void open_lesson_file() {
-    const LoadResult result = load_lesson_file();
+void open_lesson_file(CourseState& course) {
+    const LoadResult result = load_lesson_file(course);
     course.lesson_file_missing = result != LoadResult::loaded;
     if (result != LoadResult::loaded) {
-        report_lesson_file(result);
+        report_lesson_file(course, result);
     }
     course.lesson_file_open = true;
 }
 
 // Text mode delivers no carriage return that stands before a line feed: the
 // reader steps over it. Offsets still count the bytes of the file as stored.
-std::int64_t skip_carriage_return(std::int64_t offset) {
-    const std::string& bytes = course.lesson_bytes;
+std::int64_t skip_carriage_return(const std::string& bytes, std::int64_t offset) {
     const auto size = static_cast<std::int64_t>(bytes.size());
     if (offset >= 0 && offset + 1 < size && bytes[static_cast<std::size_t>(offset)] == '\r' &&
         bytes[static_cast<std::size_t>(offset + 1)] == '\n') {
@@ -131,12 +124,8 @@ std::int64_t skip_carriage_return(std::int64_t offset) {
     return offset;
 }
 
-char lesson_byte(std::int64_t offset) {
-    return course.lesson_bytes[static_cast<std::size_t>(offset)];
-}
-
-bool ends_frame(char c) {
-    return c == REMEDIAL || c == SECTION_END || c == EXERCISE_END || c == course.frame_end_char;
+bool ends_frame(char c, char frame_end_char) {
+    return c == REMEDIAL || c == SECTION_END || c == EXERCISE_END || c == frame_end_char;
 }
 
 std::int16_t mark_result(char mark) {
@@ -154,8 +143,7 @@ std::int16_t mark_result(char mark) {
 
 // An exercise-5 frame is its word four times with single blanks between. A word
 // keeps at most four characters; a shorter one is repeated as it is.
-void make_word_line(std::size_t word_length) {
-    FrameLine& line = course.frame_line;
+void make_word_line(FrameLine& line, std::size_t word_length) {
     const std::size_t kept = word_length < WORD_LENGTH ? word_length : WORD_LENGTH;
     std::size_t out = kept;
     for (std::size_t copy = 1; copy < WORD_COPIES; ++copy) {
@@ -169,22 +157,23 @@ void make_word_line(std::size_t word_length) {
 
 }  // namespace
 
-void load_lesson_offsets() {
-    course.lesson_offsets = lesson_offsets_table[course.alphabet == 1 ? 1 : 0];
+void load_lesson_offsets(CourseState& course) {
+    course.lesson_offsets = lesson_offsets_table[alphabet_row(course.alphabet)];
 }
 
-std::int16_t read_frame(std::int16_t exercise) {
+LessonFrame read_frame(CourseState& course, std::int16_t exercise) {
     if (!course.lesson_file_open) {
-        open_lesson_file();
+        open_lesson_file(course);
     }
+    LessonFrame frame;
     if (exercise == 0) {
         course.reader_exercise = 0;
-        return FRAME_MARK;
+        return frame;
     }
-    FrameLine& line = course.frame_line;
-    line[0] = '\0';
+    FrameLine& line = frame.line;
+    frame.mark = EXERCISE_END_MARK;
     if (exercise < 1 || exercise > 9) {
-        return EXERCISE_END_MARK;  // no such section
+        return frame;  // no such section
     }
     if (exercise != course.reader_exercise) {
         course.reader_exercise = exercise;
@@ -194,33 +183,36 @@ std::int16_t read_frame(std::int16_t exercise) {
 
     // Every frame ends at a mark or at the end of the file, whichever comes first;
     // a section without its closing mark thus ends the exercise there.
-    const auto size = static_cast<std::int64_t>(course.lesson_bytes.size());
-    std::int64_t position = skip_carriage_return(std::int64_t{course.lesson_position} + 1);
+    const std::string& bytes = course.lesson_bytes;
+    const auto byte = [&bytes](std::int64_t offset) {
+        return bytes[static_cast<std::size_t>(offset)];
+    };
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    std::int64_t position = skip_carriage_return(bytes, std::int64_t{course.lesson_position} + 1);
     if (position < 0 || position >= size) {
-        return EXERCISE_END_MARK;  // nothing left to take: the line stays empty
+        return frame;  // nothing left to take: the line stays empty
     }
     std::size_t length = 0;
-    std::int16_t result = EXERCISE_END_MARK;
     for (;;) {
         if (length < MAX_FRAME_LENGTH) {
-            line[length++] = lesson_byte(position);
+            line[length++] = byte(position);
         }
-        const std::int64_t next = skip_carriage_return(position + 1);
+        const std::int64_t next = skip_carriage_return(bytes, position + 1);
         if (next >= size) {
             break;
         }
         position = next;
-        if (ends_frame(lesson_byte(next))) {
-            result = mark_result(lesson_byte(next));
+        if (ends_frame(byte(next), course.frame_end_char)) {
+            frame.mark = mark_result(byte(next));
             break;
         }
     }
     course.lesson_position = static_cast<std::int32_t>(position);
     line[length] = '\0';
     if (course.reader_exercise == WORD_EXERCISE) {
-        make_word_line(length);
+        make_word_line(line, length);
     }
-    return result;
+    return frame;
 }
 
 }  // namespace ud6

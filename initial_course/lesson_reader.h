@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "initial_course/course_state.h"
+
 namespace ud6 {
 
 // Result codes of read_frame.
@@ -11,13 +13,20 @@ inline constexpr std::int16_t REMEDIAL_MARK = 1;
 inline constexpr std::int16_t EXERCISE_END_MARK = -1;
 inline constexpr std::int16_t SECTION_MARK = -2;
 
-// Loads the column of course.alphabet into course.lesson_offsets.
-void load_lesson_offsets();
+// A frame as the reader hands it out, and the code of the mark that ends it.
+struct LessonFrame {
+    FrameLine line{};
+    std::int16_t mark = FRAME_MARK;
+};
 
-// read_frame(0) opens the file if needed and restarts sections; read_frame(e) puts
-// the next frame of exercise e into course.frame_line and returns the code of its
-// mark. At the end of the file it returns EXERCISE_END_MARK; when no character
-// could be taken, frame_line is left empty (length 0) and is not to be shown.
+// Loads the column of course.alphabet into course.lesson_offsets.
+void load_lesson_offsets(CourseState& course);
+
+// read_frame(0) opens the file if needed and restarts sections; read_frame(e)
+// returns the next frame of exercise e with the code of its mark. At the end of
+// the file the mark is EXERCISE_END_MARK; when no character could be taken, the
+// line is empty (length 0) and is not to be shown. The reading position and the
+// file's bytes stay in the course state.
 // A frame keeps its first 25 characters; an exercise-5 word its first four, and
 // a shorter word is repeated as it is ("ab ab ab ab").
 // The file is read whole on first use, in binary with the text-mode rules: byte
@@ -25,6 +34,6 @@ void load_lesson_offsets();
 // still counting the bytes as stored. A lesson file that cannot be read shows a
 // message naming it, waits for Space and throws ReturnToMenu; the next exercise
 // that needs it tries again.
-std::int16_t read_frame(std::int16_t exercise);
+LessonFrame read_frame(CourseState& course, std::int16_t exercise);
 
 }  // namespace ud6

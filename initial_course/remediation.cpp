@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
 #include "initial_course/screen_furniture.h"
@@ -51,33 +52,29 @@ std::optional<std::int16_t> drill_index_of(char c, std::int16_t alphabet) {
 
 // The two cryptograms for the error at position p, then the interrupted line
 // again; the frames-to-end bar stays silent meanwhile.
-void work_off_error(std::int16_t p, std::int16_t k) {
+void work_off_error(CourseState& course, const FrameLine& line, std::int16_t p, std::int16_t k) {
     const auto& drills = drill_string(course.alphabet);
     const char partner = drills[static_cast<std::size_t>(k) + 1];
     course.counter_mode = COUNTER_SILENT;
-    course.saved_line = course.frame_line;
-    make_drill_line(course.saved_line[static_cast<std::size_t>(p)], partner);
     course.hint_pair = hint_pair_of(k, course.alphabet);
-    present_frame();
-    make_drill_line(partner, drills[static_cast<std::size_t>(k)]);
-    present_frame();
+    present_frame(course, make_drill_line(line[static_cast<std::size_t>(p)], partner));
+    present_frame(course, make_drill_line(partner, drills[static_cast<std::size_t>(k)]));
 
-    course.frame_line = course.saved_line;
     console::clear_screen();
     draw_typing_box();
     course.previous_hint_pair = course.hint_pair;
     course.hint_pair = NO_HINT;
-    update_frame_counter(77);
+    update_frame_counter(course, 77);
     // The interrupted line again, as it stood before the error.
-    show_frame_line(p);
+    show_frame_line(line, p);
     course.counter_mode = COUNTER_SHOW;
-    update_frame_counter(77);
+    update_frame_counter(course, 77);
 }
 
 }  // namespace
 
 std::int16_t hint_pair_of(std::int16_t k, std::int16_t alphabet) {
-    if (alphabet == 1) {
+    if (alphabet_row(alphabet) == alphabet_row(RUSSIAN)) {
         return static_cast<std::int16_t>((k + 1) / 4);
     }
     if (k <= 7) {
@@ -106,8 +103,8 @@ void show_remedial_notice() {
     console::set_text_colour(console::YELLOW);
 }
 
-void present_remedial_frame() {
-    const std::int16_t length = line_length(course.frame_line);
+void present_remedial_frame(CourseState& course, const FrameLine& line) {
+    const std::int16_t length = line_length(line);
     if (length == 0) {
         return;  // nothing to type: no screen for an empty line
     }
@@ -115,23 +112,22 @@ void present_remedial_frame() {
     course.counter_mode = COUNTER_SHOW;
     console::clear_screen();
     draw_typing_box();
-    update_frame_counter(77);
+    update_frame_counter(course, 77);
     draw_exercise_header(course.current_exercise);
-    show_frame_line(0);
+    show_frame_line(line, 0);
     for (;;) {
-        position = type_line(position);
+        position = type_line(line, position);
         if (position >= length) {
             return;
         }
-        const auto k =
-            drill_index_of(course.frame_line[static_cast<std::size_t>(position)], course.alphabet);
+        const auto k = drill_index_of(line[static_cast<std::size_t>(position)], course.alphabet);
         if (!k) {
             // A character the drills do not hold has no cryptograms: the bell marks
             // the error, and the user types the right key as on an ordinary frame.
             console::beep();
             continue;
         }
-        work_off_error(position, *k);
+        work_off_error(course, line, position, *k);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 
 namespace ud6 {
@@ -43,22 +44,16 @@ static_assert(HEADER_CORNER.size() == 17);
 
 constexpr auto COUNTER_LABEL = cp866(u8"ЧИСЛО КАДРОВ ДО КОНЦА");
 
+using console::key::DOWN;
 using console::key::ENTER;
 using console::key::ESC;
 using console::key::SPACE;
-constexpr std::int16_t UP = 72;    // the up arrow's scan code, also the letter H
-constexpr std::int16_t DOWN = 80;  // the down arrow's scan code, also the letter P
-
-// The number the frames-to-end bar starts from, per alphabet and exercise 1 to 9.
-constexpr std::array<std::array<std::int16_t, 10>, 2> frame_count_table = {{
-    {0, 18, 25, 23, 16, 38, 34, 28, 41, 46},  // Latin letters
-    {0, 19, 40, 33, 34, 38, 35, 33, 32, 37},  // Russian letters
-}};
+using console::key::UP;
 
 constexpr int BAR_RIGHT_COLUMN = 77;
 
-std::int16_t frame_count(std::int16_t exercise) {
-    return frame_count_table[course.alphabet == 1 ? 1 : 0][static_cast<std::size_t>(exercise)];
+std::int16_t frame_count(std::int16_t alphabet, std::int16_t exercise) {
+    return frame_count_table[alphabet_row(alphabet)][static_cast<std::size_t>(exercise)];
 }
 
 bool is_exercise(std::int16_t n) {
@@ -171,14 +166,14 @@ void draw_exercise_header(std::int16_t n) {
     write_at(3, 64, text.data());
 }
 
-void update_frame_counter(std::int16_t n) {
+void update_frame_counter(CourseState& course, std::int16_t n) {
     if (course.counter_mode == COUNTER_SILENT) {
         return;
     }
     if (course.counter_mode == COUNTER_PRESET) {
         // Only an exercise number sets the count; no caller presets anything else.
         if (is_exercise(n)) {
-            course.frames_to_end = static_cast<std::int16_t>(frame_count(n) + 1);
+            course.frames_to_end = static_cast<std::int16_t>(frame_count(course.alphabet, n) + 1);
         }
         return;
     }
@@ -189,7 +184,7 @@ void update_frame_counter(std::int16_t n) {
     if (n == 0) {
         course.frames_to_end = static_cast<std::int16_t>(course.frames_to_end - 1);
     } else if (is_exercise(n)) {
-        course.frames_to_end = frame_count(n);
+        course.frames_to_end = frame_count(course.alphabet, n);
     }
     constexpr char RING_TEXT[2] = {static_cast<char>(console::RING), '\0'};
     for (int i = 0; i < course.frames_to_end; ++i) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
 #include "initial_course/lesson_reader.h"
@@ -18,13 +19,6 @@ namespace ud6 {
 
 namespace {
 
-// Index in the drill string of the first item of exercises 2, 3, 4, 8 and 9;
-// exercise 1 starts at index 0.
-constexpr std::array<std::array<std::int16_t, 5>, 2> drill_starts = {{
-    {14, 34, 46, 53, 73},  // Latin
-    {15, 35, 51, 63, 79},  // Russian
-}};
-
 struct DrillStart {
     std::int16_t position = 0;
     // The pair before the exercise's first item: each item advances it by one.
@@ -33,39 +27,38 @@ struct DrillStart {
 
 // Where the items of an exercise begin; nothing for an exercise without drills.
 std::optional<DrillStart> drill_start_of(std::int16_t exercise, std::int16_t alphabet) {
-    const auto& starts = drill_starts[alphabet == 1 ? 1 : 0];
+    const std::optional<std::int16_t> position = drill_start_index(alphabet, exercise);
+    if (!position) {
+        return std::nullopt;
+    }
     switch (exercise) {
         case 1:
-            return DrillStart{0, -1};
+            return DrillStart{*position, -1};
         case 2:
-            return DrillStart{starts[0], 3};
+            return DrillStart{*position, 3};
         case 3:
-            return DrillStart{starts[1], 8};
+            return DrillStart{*position, 8};
         case 4:
-            return DrillStart{starts[2], static_cast<std::int16_t>(11 + alphabet)};
+            return DrillStart{*position, static_cast<std::int16_t>(11 + alphabet)};
         case 8:
-            return DrillStart{starts[3], static_cast<std::int16_t>(14 + alphabet)};
-        case 9:
-            return DrillStart{starts[4], static_cast<std::int16_t>(18 + alphabet)};
-        default:
-            return std::nullopt;
+            return DrillStart{*position, static_cast<std::int16_t>(14 + alphabet)};
+        default:  // 9
+            return DrillStart{*position, static_cast<std::int16_t>(18 + alphabet)};
     }
 }
 
 // Two frames for one drill item, the pair of characters in both orders.
-void run_drill_item(char x, char y) {
+void run_drill_item(CourseState& course, char x, char y) {
     ++course.hint_pair;
-    make_drill_line(x, y);
-    present_frame();
-    update_frame_counter(0);
-    make_drill_line(y, x);
-    present_frame();
-    update_frame_counter(0);
+    present_frame(course, make_drill_line(x, y));
+    update_frame_counter(course, 0);
+    present_frame(course, make_drill_line(y, x));
+    update_frame_counter(course, 0);
 }
 
 }  // namespace
 
-void run_drill_group(std::int16_t exercise) {
+void run_drill_group(CourseState& course, std::int16_t exercise) {
     if (exercise == 0) {
         course.drill_exercise = 0;
         return;
@@ -76,7 +69,7 @@ void run_drill_group(std::int16_t exercise) {
             return;
         }
         course.counter_mode = COUNTER_SHOW;
-        update_frame_counter(exercise);
+        update_frame_counter(course, exercise);
         course.drill_exercise = exercise;
         course.drill_position = start->position;
         course.hint_pair = start->hint_pair;
@@ -92,7 +85,7 @@ void run_drill_group(std::int16_t exercise) {
     };
     while (at(course.drill_position) != '|' && at(course.drill_position) != '\0' &&
            at(static_cast<std::int16_t>(course.drill_position + 1)) != '\0') {
-        run_drill_item(at(course.drill_position),
+        run_drill_item(course, at(course.drill_position),
                        at(static_cast<std::int16_t>(course.drill_position + 1)));
         course.drill_position = static_cast<std::int16_t>(course.drill_position + 3);
     }
@@ -101,16 +94,17 @@ void run_drill_group(std::int16_t exercise) {
     }
 }
 
-std::int16_t run_lesson_frames(std::int16_t exercise) {
+std::int16_t run_lesson_frames(CourseState& course, std::int16_t exercise) {
     if (exercise == 5 || exercise == 6 || exercise == 7) {
         course.counter_mode = COUNTER_PRESET;
-        update_frame_counter(exercise);
+        update_frame_counter(course, exercise);
         course.counter_mode = COUNTER_SHOW;
     }
     std::int16_t result = 0;
     do {
-        result = read_frame(exercise);
-        if (line_length(course.frame_line) == 0) {
+        const LessonFrame frame = read_frame(course, exercise);
+        result = frame.mark;
+        if (line_length(frame.line) == 0) {
             break;  // the file ended: there is no frame to show or count
         }
         if (result == REMEDIAL_MARK) {
@@ -121,25 +115,25 @@ std::int16_t run_lesson_frames(std::int16_t exercise) {
             course.remedial_mode = false;
         }
         if (course.remedial_mode) {
-            present_remedial_frame();
+            present_remedial_frame(course, frame.line);
         } else {
-            present_frame();
+            present_frame(course, frame.line);
         }
-        update_frame_counter(0);
+        update_frame_counter(course, 0);
     } while (result >= 0);
     return result == SECTION_MARK ? -1 : 0;
 }
 
-std::int16_t run_exercise(std::int16_t exercise) {
-    read_frame(0);
-    run_drill_group(0);
+std::int16_t run_exercise(CourseState& course, std::int16_t exercise) {
+    read_frame(course, 0);
+    run_drill_group(course, 0);
     std::int16_t result = 0;
     do {
-        run_drill_group(exercise);
+        run_drill_group(course, exercise);
         console::clear_screen();
         course.previous_hint_pair = course.hint_pair;
         course.hint_pair = NO_HINT;
-        result = run_lesson_frames(exercise);
+        result = run_lesson_frames(course, exercise);
     } while (result == -1);
     return static_cast<std::int16_t>(result + 1);
 }

@@ -4,13 +4,10 @@
 
 #include "console/console.h"
 #include "console/process.h"
-#include "launcher/launcher_state.h"
 #include "launcher/menu_screen.h"
 #include "launcher/title_screen.h"
 
 namespace launcher {
-
-LauncherState state;
 
 namespace {
 
@@ -23,7 +20,7 @@ void run_course(int item) {
 
 }  // namespace
 
-int quit_launcher() {
+int quit_launcher(const LauncherState& state) {
     console::set_text_colour(state.saved_text_colour);
     console::set_background(state.saved_background);
     console::reset_text_mode();
@@ -32,13 +29,17 @@ int quit_launcher() {
 }
 
 int run_launcher() {
-    state = LauncherState{};
-    show_title_screen();
+    LauncherState state;
+    return run_launcher(state);
+}
+
+int run_launcher(LauncherState& state) {
+    show_title_screen(state);
     for (;;) {
-        draw_menu_screen();
-        const int item = choose_launcher_item();
+        draw_menu_screen(state);
+        const int item = choose_launcher_item(state);
         if (item == EXIT_ITEM) {
-            return quit_launcher();
+            return quit_launcher(state);
         }
         run_course(item);
     }

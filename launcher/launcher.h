@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "launcher/launcher_state.h"
+
 namespace launcher {
 
 struct Course {
@@ -19,9 +21,11 @@ inline constexpr std::array<Course, 2> course_table = {{
 
 // Restores the colours found at start, leaves a cleared screen in the display
 // mode of the start, and gives the exit status, 0.
-int quit_launcher();
+int quit_launcher(const LauncherState& state);
 
-// The whole program; returns its exit status.
+// The whole program on a fresh state, as it starts; returns its exit status.
 int run_launcher();
+// The whole program on the given state, which it hands down by reference.
+int run_launcher(LauncherState& state);
 
 }  // namespace launcher

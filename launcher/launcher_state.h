@@ -10,7 +10,4 @@ struct LauncherState {
     int current_item = 1;  // 1 to 3
 };
 
-// The one instance for the run; run_launcher starts it afresh.
-extern LauncherState state;
-
 }  // namespace launcher

@@ -7,16 +7,15 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
-#include "launcher/launcher_state.h"
 
 namespace launcher {
 
 namespace {
 
+using console::key::DOWN;
 using console::key::ENTER;
 using console::key::SPACE;
-constexpr int UP = 72;    // also the letter H
-constexpr int DOWN = 80;  // also the letter P
+using console::key::UP;
 
 constexpr auto DOUBLE_TOP = console::cp866(u8"╔══════════════════════════════════════╗");
 constexpr auto DOUBLE_BOTTOM = console::cp866(u8"╚══════════════════════════════════════╝");
@@ -73,7 +72,7 @@ void draw_panel() {
     }
 }
 
-void move_highlight(int step) {
+void move_highlight(LauncherState& state, int step) {
     console::set_background(console::LIGHT_CYAN);
     draw_launcher_item(state.current_item, console::BLACK);
     state.current_item += step;
@@ -89,7 +88,7 @@ void draw_launcher_item(int item, int colour) {
     console::write_text(MENU_ITEMS[static_cast<std::size_t>(item - 1)].c_str());
 }
 
-void draw_menu_screen() {
+void draw_menu_screen(const LauncherState& state) {
     console::set_background(console::BLACK);
     console::reset_text_mode();
     draw_band();
@@ -102,16 +101,16 @@ void draw_menu_screen() {
     draw_launcher_item(state.current_item, console::LIGHT_GREY);
 }
 
-int choose_launcher_item() {
+int choose_launcher_item(LauncherState& state) {
     for (;;) {
         const int key = console::read_key();
         if (key == ENTER || key == SPACE) {
             return state.current_item;
         }
         if (key == UP && state.current_item > 1) {
-            move_highlight(-1);
+            move_highlight(state, -1);
         } else if (key == DOWN && state.current_item < 3) {
-            move_highlight(+1);
+            move_highlight(state, +1);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "launcher/fixed_text.h"
+#include "launcher/launcher_state.h"
 
 namespace launcher {
 
@@ -23,15 +24,16 @@ inline constexpr std::array<FixedText<34>, 3> MENU_ITEMS = {
     fixed_text<34>(u8"              ВЫХОД               "),
 };
 
-// The whole menu screen, from a reset display, with current_item highlighted.
-void draw_menu_screen();
+// The whole menu screen, from a reset display, with state.current_item highlighted.
+void draw_menu_screen(const LauncherState& state);
 
 // Writes the item's text at row 11 + 2 * item, column 25 in `colour` on the
 // background the caller has set; the text position stays on the blue panel.
 void draw_launcher_item(int item, int colour);
 
 // Reads keys until Enter or Space, moving the highlight with the arrows (or the
-// letters H and P), and returns the item chosen.
-int choose_launcher_item();
+// letters H and P), and returns the item chosen; state.current_item follows
+// the highlight.
+int choose_launcher_item(LauncherState& state);
 
 }  // namespace launcher

@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
-#include "launcher/launcher_state.h"
 #include "launcher/logo.h"
 
 namespace launcher {
@@ -41,7 +40,7 @@ void draw_caption() {
 
 }  // namespace
 
-void show_title_screen() {
+void show_title_screen(LauncherState& state) {
     state.saved_text_colour = console::get_text_colour();
     state.saved_background = console::get_background();
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "launcher/fixed_text.h"
+#include "launcher/launcher_state.h"
 
 namespace launcher {
 
@@ -22,8 +23,8 @@ inline constexpr std::array<FixedText<73>, 3> CAPTION_BODY = {
     fixed_text<73>(u8"└──────────────────── Нажмите пробел или Enter ─────────────────────┘░░░░"),
 };
 
-// Saves the colours in force, draws the title screen and returns once Space or
-// Enter is pressed; every other key is ignored.
-void show_title_screen();
+// Saves the colours in force into the state, draws the title screen and returns
+// once Space or Enter is pressed; every other key is ignored.
+void show_title_screen(LauncherState& state);
 
 }  // namespace launcher

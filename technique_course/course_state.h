@@ -1,6 +1,5 @@
-// The state of the technique course for one run: the course-wide variables that
-// the driver owns and the exercise files, the runner, the exercise screen and the
-// speed test read and write under the same names.
+// The state of the technique course for one run: what the driver keeps between
+// menus, exercises and speed tests, and hands down to the parts that need it.
 #pragma once
 
 #include <array>
@@ -31,33 +30,33 @@ static_assert(SPEED_TEXT_LENGTH + 2 <= static_cast<int>(SPEED_TYPED_SIZE));
 // The eight characters of a data file name and a zero; the first three are "upr".
 using FileName = std::array<char, 9>;
 
+using SampleLine = std::array<char, SAMPLE_LINE_SIZE>;
+using TypedLine = std::array<char, TYPED_LINE_SIZE>;
+using SpeedText = std::array<char, SPEED_TEXT_SIZE>;
+using SpeedTyped = std::array<char, SPEED_TYPED_SIZE>;
+
+// What the course keeps from one step to the next: the menus' choices, the
+// figures the screens show, the open data file and the text buffers. The
+// typed buffers are never cleared: the error count looks past what was typed
+// into what earlier lines left there. run_velta8 owns the one instance of a
+// run and hands it down by reference.
 struct CourseState {
     // Driver and menus.
     std::int16_t mode_choice = 1;      // main menu: 1 exercises, 2 speed test, 3 exit
     std::int16_t exercise_choice = 1;  // exercise menu: 1 to 16, 17 exit
-    std::int16_t last_key = 0;         // 27 ESC, 9 TAB while a frame is skipped, 32 Space
     std::int16_t typing_speed = 0;     // characters per minute, latest speed test
     std::int16_t error_count = 0;
     std::int16_t errors_per_line = 0;
     CourseFile course_file;
     FileName course_file_name = {'u', 'p', 'r', ' ', ' ', ' ', ' ', ' ', '\0'};
 
-    // Exercise files.
-    std::array<char, SAMPLE_LINE_SIZE> sample_line{};
-    std::int16_t line_length = 0;
-    std::array<char, SPEED_TEXT_SIZE> speed_text{};
-    std::int16_t speed_text_length = 0;  // characters of speed_text to type
-
-    // Exercise runner.
-    std::array<char, TYPED_LINE_SIZE> typed_line{};
+    // Exercise lines: the sample stays when the file has no more lines, and is
+    // offered again.
+    SampleLine sample_line{};
+    TypedLine typed_line{};
 
     // Speed test.
-    std::array<char, SPEED_TYPED_SIZE> speed_typed{};
-    std::int32_t start_time = 0;
-    std::int32_t end_time = 0;
+    SpeedTyped speed_typed{};
 };
-
-// The one instance for the run; tests reset it by assigning CourseState{}.
-extern CourseState course;
 
 }  // namespace velta8

@@ -5,19 +5,17 @@
 #include "technique_course/driver.h"
 
 #include <array>
-#include <charconv>
 
 #include "console/console.h"
 #include "console/cp866.h"
 #include "technique_course/course_state.h"
+#include "technique_course/drawing.h"
 #include "technique_course/exercise_files.h"
 #include "technique_course/exercise_runner.h"
 #include "technique_course/file_message.h"
-#include "technique_course/speed_test.h"
+#include "technique_course/typing_speed.h"
 
 namespace velta8 {
-
-CourseState course;
 
 namespace {
 
@@ -82,19 +80,10 @@ constexpr std::array MAIN_ITEMS = {
 static_assert(EXERCISE_ITEMS.size() == EXERCISE_MENU_ITEMS);
 static_assert(MAIN_ITEMS.size() == MAIN_MENU_ITEMS);
 
-constexpr auto FULL_BLOCK_TEXT = std::array<char, 2>{static_cast<char>(console::FULL_BLOCK), '\0'};
-constexpr auto TOP_LEFT = console::cp866(u8"╔");
-constexpr auto BOTTOM_LEFT = console::cp866(u8"╚");
-constexpr auto TOP_RIGHT = console::cp866(u8"╗");
-constexpr auto BOTTOM_RIGHT = console::cp866(u8"╝");
-constexpr auto VERTICAL = console::cp866(u8"║");
-constexpr auto HORIZONTAL = console::cp866(u8"═");
-
+using console::key::DOWN;
 using console::key::ENTER;
-using console::key::ESC;
 using console::key::SPACE;
-constexpr int UP = 72;
-constexpr int DOWN = 80;
+using console::key::UP;
 
 constexpr std::int16_t NORMAL_BACKGROUND = 11;  // shows as cyan
 constexpr std::int16_t NORMAL_COLOUR = console::BLACK;
@@ -117,7 +106,7 @@ void unhighlight(std::int16_t index, std::int16_t menu_kind) {
 
 // Opens the named data file for the course; a file that cannot serve gets its
 // message and a wait for the space bar. True when the file is open.
-bool open_course_file(FileUse use) {
+bool open_course_file(CourseState& course, FileUse use) {
     const FileProblem problem = course.course_file.open(course.course_file_name.data());
     if (problem == FileProblem::none) {
         return true;
@@ -126,62 +115,66 @@ bool open_course_file(FileUse use) {
     return false;
 }
 
-// One exercise from its file; true when it ran to its end and the space bar
-// was pressed at its closing request.
-bool run_chosen_exercise() {
-    const std::int16_t frame_count = name_exercise_file(course.course_file_name);
-    if (!open_course_file(FileUse::exercise)) {
-        return false;
+// One exercise from its file; completed when it ran to its end and the space
+// bar was pressed at its closing request.
+ExerciseEnd run_chosen_exercise(CourseState& course) {
+    const std::int16_t frame_count =
+        name_exercise_file(course.course_file_name, course.exercise_choice);
+    if (!open_course_file(course, FileUse::exercise)) {
+        return ExerciseEnd::left;
     }
     course.error_count = 0;
     course.errors_per_line = 0;
-    run_exercise_frames(frame_count);
+    const ExerciseEnd end = run_exercise_frames(course, frame_count);
     course.course_file.close();
-    return course.last_key != ESC;
+    return end;
 }
 
 // The exercise menu until an exercise is completed (true) or "Выход" is chosen.
-bool run_exercise_menu() {
+bool run_exercise_menu(CourseState& course) {
     for (;;) {
-        course.last_key = 0;
-        course.exercise_choice = run_menu(EXERCISE_MENU_ITEMS, EXERCISE_MENU);
+        course.exercise_choice =
+            run_menu(EXERCISE_MENU_ITEMS, EXERCISE_MENU, course.exercise_choice);
         if (course.exercise_choice == EXERCISE_EXIT) {
             return false;
         }
-        if (run_chosen_exercise()) {
+        if (run_chosen_exercise(course) == ExerciseEnd::completed) {
             return true;
         }
     }
 }
 
-void run_chosen_speed_test() {
+void run_chosen_speed_test(CourseState& course) {
     name_speed_file(course.course_file_name);
-    if (!open_course_file(FileUse::speed_test)) {
+    if (!open_course_file(course, FileUse::speed_test)) {
         return;
     }
     course.error_count = 0;
-    run_speed_test();
+    run_speed_test(course);
     course.course_file.close();
 }
 
 }  // namespace
 
 int run_velta8() {
-    course = CourseState{};  // every run starts afresh, as the program does
+    CourseState course;
+    return run_velta8(course);
+}
+
+int run_velta8(CourseState& course) {
     seed_from_clock();
     console::reset_text_mode();
     for (;;) {
-        course.last_key = 0;
-        course.mode_choice = run_menu(MAIN_MENU_ITEMS, MAIN_MENU);
+        course.mode_choice = run_menu(MAIN_MENU_ITEMS, MAIN_MENU, course.mode_choice);
         if (course.mode_choice == CHOICE_EXIT) {
             // The screen stays as the menu drew it.
             return 0;
         }
-        if (course.mode_choice == CHOICE_EXERCISES && !run_exercise_menu()) {
+        if (course.mode_choice == CHOICE_EXERCISES && !run_exercise_menu(course)) {
             continue;
         }
         // Chosen from the main menu, or after a completed exercise.
-        run_chosen_speed_test();
+        run_chosen_speed_test(course);
     }
 }
 
@@ -195,16 +188,13 @@ void seed_from_clock() {
     console::random_int();
 }
 
-std::int16_t run_menu(std::int16_t item_count, std::int16_t menu_kind) {
+std::int16_t run_menu(std::int16_t item_count, std::int16_t menu_kind, std::int16_t current) {
     console::set_background(console::BLACK);
     console::clear_screen();
-    std::int16_t current = 0;
     if (menu_kind == MAIN_MENU) {
-        current = course.mode_choice;
         fill_block(console::BLUE, 24, 8, 60, 16);
         draw_frame(console::BLUE, console::LIGHT_CYAN, 24, 8, 60, 16);
     } else {
-        current = course.exercise_choice;
         fill_block(console::BLUE, 10, 2, 72, 22);
         draw_frame(console::BLUE, console::LIGHT_CYAN, 10, 2, 72, 22);
     }
@@ -250,54 +240,6 @@ void draw_menu_item(std::int16_t index, std::int16_t colour, std::int16_t menu_k
             console::write_text(EXERCISE_ITEMS[static_cast<std::size_t>(index - 1)].data());
         }
     }
-}
-
-void fill_block(std::int16_t colour, std::int16_t left, std::int16_t top, std::int16_t right,
-                std::int16_t bottom) {
-    console::set_text_colour(colour);
-    for (std::int16_t row = top; row <= bottom; ++row) {
-        for (std::int16_t column = left; column <= right; ++column) {
-            console::move_to(row, column);
-            console::write_text(FULL_BLOCK_TEXT.data());
-        }
-    }
-}
-
-void draw_frame(std::int16_t background, std::int16_t colour, std::int16_t left, std::int16_t top,
-                std::int16_t right, std::int16_t bottom) {
-    console::set_background(background);
-    console::set_text_colour(colour);
-    console::move_to(top, left);
-    console::write_text(TOP_LEFT);
-    console::move_to(bottom, left);
-    console::write_text(BOTTOM_LEFT);
-    console::move_to(top, right);
-    console::write_text(TOP_RIGHT);
-    console::move_to(bottom, right);
-    console::write_text(BOTTOM_RIGHT);
-    for (std::int16_t row = top + 1; row <= bottom - 1; ++row) {
-        console::move_to(row, left);
-        console::write_text(VERTICAL);
-        console::move_to(row, right);
-        console::write_text(VERTICAL);
-    }
-    for (std::int16_t column = left + 1; column <= right - 1; ++column) {
-        console::move_to(top, column);
-        console::write_text(HORIZONTAL);
-        console::move_to(bottom, column);
-        console::write_text(HORIZONTAL);
-    }
-}
-
-void write_number(int value) {
-    std::array<char, 16> digits{};
-    std::to_chars(digits.data(), digits.data() + digits.size() - 1, value);
-    console::write_text(digits.data());
-}
-
-void write_char(char c) {
-    const std::array<char, 2> text = {c, '\0'};
-    console::write_text(text.data());
 }
 
 }  // namespace velta8

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "technique_course/course_state.h"
-
 namespace velta8 {
 
 namespace {
@@ -66,8 +64,8 @@ Step next_step(std::span<const char> S, std::span<const char> T, std::size_t i, 
 
 }  // namespace
 
-std::int16_t errors_by_alignment(std::span<const char> sample, std::span<const char> typed,
-                                 std::int16_t length) {
+std::int16_t count_errors(std::span<const char> sample, std::span<const char> typed,
+                          std::int16_t length) {
     const std::size_t shorter = std::min(sample.size(), typed.size());
     if (shorter < 2 || length <= 0) {
         return 0;
@@ -83,11 +81,6 @@ std::int16_t errors_by_alignment(std::span<const char> sample, std::span<const c
         errors = static_cast<std::int16_t>(errors + step.errors);
     }
     return errors;
-}
-
-void count_errors(std::span<const char> sample, std::span<const char> typed) {
-    course.error_count = static_cast<std::int16_t>(
-        course.error_count + errors_by_alignment(sample, typed, course.line_length));
 }
 
 }  // namespace velta8

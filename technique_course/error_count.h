@@ -9,10 +9,7 @@ namespace velta8 {
 // Errors in the first `length` positions of `typed` against `sample`. The rules
 // look up to two places past a compared position, so the length is held to two
 // less than the shorter buffer; nothing outside the buffers is read.
-std::int16_t errors_by_alignment(std::span<const char> sample, std::span<const char> typed,
-                                 std::int16_t length);
-
-// Adds the errors of the first course.line_length positions to course.error_count.
-void count_errors(std::span<const char> sample, std::span<const char> typed);
+std::int16_t count_errors(std::span<const char> sample, std::span<const char> typed,
+                          std::int16_t length);
 
 }  // namespace velta8

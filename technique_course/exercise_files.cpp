@@ -36,7 +36,7 @@ constexpr std::array<std::int16_t, 16> FRAME_COUNTS = {
 };
 
 // Characters in front of the line feed (or the end) of a stored line.
-std::int16_t stored_line_length(const std::array<char, SAMPLE_LINE_SIZE>& line) {
+std::int16_t stored_line_length(const SampleLine& line) {
     std::int16_t length = 0;
     while (length < MAX_LINE_LENGTH && line[static_cast<std::size_t>(length)] != LINE_FEED &&
            line[static_cast<std::size_t>(length)] != '\0') {
@@ -51,8 +51,7 @@ constexpr char digit(int value) {
 
 }  // namespace
 
-std::int16_t name_exercise_file(FileName& name) {
-    const std::int16_t exercise = course.exercise_choice;
+std::int16_t name_exercise_file(FileName& name, std::int16_t exercise) {
     if (exercise <= 9) {
         name[3] = digit(exercise);
         name[4] = '.';
@@ -84,20 +83,18 @@ void name_speed_file(FileName& name) {
     name[8] = '\0';
 }
 
-void read_frame_line() {
-    auto& line = course.sample_line;
-    const int first = course.course_file.get();
+std::int16_t read_frame_line(CourseFile& file, SampleLine& line) {
+    const int first = file.get();
     if (first == CourseFile::END) {
         // Past the last line the previous one is offered again.
-        course.line_length = stored_line_length(line);
-        return;
+        return stored_line_length(line);
     }
     // At most 58 characters and the line feed. A longer line is cut after its
     // 58th character and the rest of it, up to its line feed, is passed over, so
     // that the next frame starts with the next line.
     std::size_t stored = 0;
     std::int16_t length = -1;
-    for (int c = first; c != CourseFile::END; c = course.course_file.get()) {
+    for (int c = first; c != CourseFile::END; c = file.get()) {
         if (c == LINE_FEED) {
             length = static_cast<std::int16_t>(stored);
             line[stored++] = LINE_FEED;
@@ -106,9 +103,9 @@ void read_frame_line() {
         if (stored == static_cast<std::size_t>(MAX_LINE_LENGTH)) {
             length = MAX_LINE_LENGTH;
             line[stored++] = LINE_FEED;
-            int rest = course.course_file.get();
+            int rest = file.get();
             while (rest != CourseFile::END && rest != LINE_FEED) {
-                rest = course.course_file.get();
+                rest = file.get();
             }
             break;
         }
@@ -119,16 +116,15 @@ void read_frame_line() {
         length = static_cast<std::int16_t>(stored);
     }
     line[stored] = '\0';
-    course.line_length = length;
+    return length;
 }
 
-std::int16_t read_speed_text() {
-    auto& text = course.speed_text;
+std::int16_t read_speed_text(CourseFile& file, SpeedText& text) {
     // Each text starts afresh, so a short one shows nothing of the one before.
     text.fill('\0');
     std::int16_t length = 0;
     while (length < SPEED_TEXT_LENGTH) {
-        const int c = course.course_file.get();
+        const int c = file.get();
         if (c == LINE_FEED) {
             // The text ends at its line end, which is not part of it.
             break;
@@ -137,7 +133,6 @@ std::int16_t read_speed_text() {
             c == CourseFile::END ? PAST_END : static_cast<char>(c);
         ++length;
     }
-    course.speed_text_length = length;
     return length;
 }
 

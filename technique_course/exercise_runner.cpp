@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/cp866.h"
 #include "technique_course/course_state.h"
-#include "technique_course/driver.h"
+#include "technique_course/drawing.h"
 #include "technique_course/error_count.h"
 #include "technique_course/exercise_files.h"
 #include "technique_course/exercise_screen.h"
@@ -25,18 +25,11 @@ constexpr auto TYPING_MARK = cp866(u8"_");
 constexpr auto FRAME_MARK = cp866(u8"*");
 constexpr auto BLANK = cp866(u8" ");
 
-using console::key::ENTER;
-using console::key::ESC;
-using console::key::SPACE;
-using console::key::TAB;
-constexpr std::uint8_t CYRILLIC_ER = 224;
-constexpr std::uint8_t LATIN_P = 112;
-
 constexpr int TYPED_ROW = 14;
 constexpr int TYPED_COLUMN = 15;
 constexpr int INDICATOR_COLUMNS = 20;
 
-void show_error_figures() {
+void show_error_figures(const CourseState& course) {
     console::set_background(console::MAGENTA);
     console::move_to(5, 28);
     write_number(course.error_count);
@@ -66,39 +59,42 @@ void mark_frame(IndicatorPlace& place) {
 
 }  // namespace
 
-void run_exercise_frames(std::int16_t frame_count) {
-    draw_exercise_screen(frame_count);
+ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count) {
+    draw_exercise_screen(course, frame_count);
     IndicatorPlace place;
     for (std::int16_t k = 0; k < frame_count; ++k) {
-        read_frame_line();
-        show_sample(console::BLUE, console::LIGHT_GREY);
-        collect_typed_line(console::BLUE, console::LIGHT_GREY);
-        if (course.last_key == ESC) {
-            return;
+        const std::int16_t line_length = read_frame_line(course.course_file, course.sample_line);
+        show_sample(course.sample_line, console::BLUE, console::LIGHT_GREY);
+        const TypingEnd end =
+            collect_typed_line(course.typed_line, line_length, console::BLUE, console::LIGHT_GREY);
+        if (end == TypingEnd::escape) {
+            return ExerciseEnd::left;
         }
-        if (course.last_key == TAB) {
-            // Skipped: not compared, but counted among the frames done.
-            course.last_key = 0;
-        } else {
-            count_errors(course.sample_line, course.typed_line);
+        // A frame skipped with TAB is not compared, but counted among the frames done.
+        if (end != TypingEnd::skipped) {
+            course.error_count = static_cast<std::int16_t>(
+                course.error_count +
+                count_errors(course.sample_line, course.typed_line, line_length));
             course.errors_per_line = static_cast<std::int16_t>(course.error_count / (k + 1));
-            show_error_figures();
+            show_error_figures(course);
         }
         mark_frame(place);
     }
     ask_for_space(console::BLACK);
+    return ExerciseEnd::completed;
 }
 
-void show_sample(std::int16_t background, std::int16_t colour) {
+void show_sample(const SampleLine& sample_line, std::int16_t background, std::int16_t colour) {
     console::set_background(background);
     fill_block(background, 10, 11, 73, 15);
     console::set_text_colour(colour);
     console::move_to(12, 15);
     // The line feed at its end only moves the output position.
-    console::write_text(course.sample_line.data());
+    console::write_text(sample_line.data());
 }
 
-void collect_typed_line(std::int16_t background, std::int16_t colour) {
+TypingEnd collect_typed_line(TypedLine& typed_line, std::int16_t line_length,
+                             std::int16_t background, std::int16_t colour) {
     console::set_text_colour(colour);
     console::set_background(background);
     console::move_to(TYPED_ROW, TYPED_COLUMN);
@@ -108,32 +104,15 @@ void collect_typed_line(std::int16_t background, std::int16_t colour) {
     while (console::key_waiting()) {
         console::read_key();
     }
-    const std::int16_t length = std::min(course.line_length, MAX_LINE_LENGTH);
-    std::int16_t position = 0;
-    while (position < length) {
-        auto c = static_cast<std::uint8_t>(console::read_key());
-        if (c == ESC) {
-            course.last_key = ESC;
-            return;
-        }
-        if (c == TAB) {
-            course.last_key = TAB;
-            return;
-        }
-        if (c == CYRILLIC_ER) {
-            c = LATIN_P;
-        }
-        if (c == ENTER) {
-            continue;
-        }
-        course.typed_line[static_cast<std::size_t>(position)] = static_cast<char>(c);
-        ++position;
+    const auto echo = [](char c, std::int16_t count) {
         // The mark moves along behind the text; a 0 (the first code of an
         // extended key) shows nothing and leaves the earlier mark standing.
-        const std::array<char, 3> echo = {static_cast<char>(c), '_', '\0'};
-        console::write_text(echo.data());
-        console::move_to(TYPED_ROW, TYPED_COLUMN + position);
-    }
+        const std::array<char, 3> text = {c, '_', '\0'};
+        console::write_text(text.data());
+        console::move_to(TYPED_ROW, TYPED_COLUMN + count);
+        return true;
+    };
+    return type_text(typed_line, std::min(line_length, MAX_LINE_LENGTH), true, echo).end;
 }
 
 void ask_for_space(std::int16_t background) {
@@ -142,9 +121,8 @@ void ask_for_space(std::int16_t background) {
     console::set_background(background);
     console::move_to(21, 33);
     console::write_text(SPACE_REQUEST);
-    do {
-        course.last_key = static_cast<std::int16_t>(console::read_key());
-    } while (course.last_key != SPACE);
+    while (console::read_key() != console::key::SPACE) {
+    }
 }
 
 }  // namespace velta8

@@ -4,14 +4,24 @@
 
 #include <cstdint>
 
+#include "technique_course/course_state.h"
+#include "technique_course/typing.h"
+
 namespace velta8 {
 
-// Runs the frames of the open exercise file. course.last_key is 27 when the
-// user left with ESC, 32 when the exercise ran to its end.
-void run_exercise_frames(std::int16_t frame_count);
-void show_sample(std::int16_t background, std::int16_t colour);
-// Ends early with course.last_key 27 on ESC or 9 on TAB.
-void collect_typed_line(std::int16_t background, std::int16_t colour);
+enum class ExerciseEnd : std::uint8_t {
+    completed,  // every frame done and the space bar pressed at the closing request
+    left,       // ESC in a typing step
+};
+
+// Runs the frames of the open exercise file course.course_file; the error
+// figures grow in course.error_count and course.errors_per_line.
+ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count);
+void show_sample(const SampleLine& sample_line, std::int16_t background, std::int16_t colour);
+// Lets the user type `line_length` characters into `typed_line`; ends early on
+// ESC or TAB.
+TypingEnd collect_typed_line(TypedLine& typed_line, std::int16_t line_length,
+                             std::int16_t background, std::int16_t colour);
 // The blinking "НАЖМИТЕ ПРОБЕЛ" on a bar of the background on row 21; returns
 // on the space bar alone.
 void ask_for_space(std::int16_t background);

@@ -6,8 +6,7 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
-#include "technique_course/course_state.h"
-#include "technique_course/driver.h"
+#include "technique_course/drawing.h"
 
 namespace velta8 {
 
@@ -52,7 +51,7 @@ void write_number_at(int row, int column, int value) {
 
 }  // namespace
 
-void draw_exercise_screen(std::int16_t frame_count) {
+void draw_exercise_screen(const CourseState& course, std::int16_t frame_count) {
     console::set_background(console::BLACK);
     console::clear_screen();
 

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
-#include "technique_course/driver.h"
+#include "technique_course/drawing.h"
 #include "technique_course/exercise_runner.h"
 
 namespace velta8 {

@@ -81,10 +81,8 @@ std::vector<std::string> ended_lines(std::string_view bytes, bool& unended) {
 
 // The name and frame count the course uses for exercise n.
 std::pair<std::string, std::int16_t> course_file_of(std::int16_t exercise) {
-    velta8::course = velta8::CourseState{};
-    velta8::course.exercise_choice = exercise;
-    velta8::FileName name = velta8::course.course_file_name;
-    const std::int16_t frames = velta8::name_exercise_file(name);
+    velta8::FileName name = velta8::CourseState{}.course_file_name;
+    const std::int16_t frames = velta8::name_exercise_file(name, exercise);
     std::string file(name.data());
     file.erase(file.find_last_not_of(' ') + 1);
     return {file, frames};

@@ -70,31 +70,31 @@ TEST_P(ShippedLessonFiles, AreWhatTheToolLaysOutFromTheirSources) {
 // the frames and marks that the check found, exercise 5's words four times over.
 TEST_P(ShippedLessonFiles, CourseReaderTakesTheCheckedFrames) {
     const std::string file = lesson_file(GetParam());
-    ud6::course = ud6::CourseState{};
-    ud6::course.alphabet = static_cast<std::int16_t>(GetParam());
-    ud6::course.lesson_bytes = file;
-    ud6::course.lesson_file_open = true;
-    ud6::load_lesson_offsets();
+    ud6::CourseState course;
+    course.alphabet = static_cast<std::int16_t>(GetParam());
+    course.lesson_bytes = file;
+    course.lesson_file_open = true;
+    ud6::load_lesson_offsets(course);
     for (int exercise = 1; exercise <= lesson_text::EXERCISES; ++exercise) {
         SCOPED_TRACE("exercise " + std::to_string(exercise));
         const lesson_text::Section section = lesson_text::read_section(file, GetParam(), exercise);
-        ud6::read_frame(0);
+        ud6::read_frame(course, 0);
         for (const lesson_text::Frame& frame : section.frames) {
-            const std::int16_t result = ud6::read_frame(static_cast<std::int16_t>(exercise));
+            const ud6::LessonFrame read =
+                ud6::read_frame(course, static_cast<std::int16_t>(exercise));
             std::string expected = frame.text;
             if (exercise == lesson_text::WORD_EXERCISE) {
                 expected = frame.text + " " + frame.text + " " + frame.text + " " + frame.text;
             }
-            EXPECT_EQ(std::string(ud6::course.frame_line.data()), expected);
+            EXPECT_EQ(std::string(read.line.data()), expected);
             const std::int16_t wanted =
                 frame.mark == lesson_text::REMEDIAL_MARK  ? ud6::REMEDIAL_MARK
                 : frame.mark == lesson_text::SECTION_MARK ? ud6::SECTION_MARK
                 : frame.mark == lesson_text::END_MARK     ? ud6::EXERCISE_END_MARK
                                                           : ud6::FRAME_MARK;
-            EXPECT_EQ(result, wanted) << frame.text;
+            EXPECT_EQ(read.mark, wanted) << frame.text;
         }
     }
-    ud6::course = ud6::CourseState{};
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAlphabets, ShippedLessonFiles, testing::Values(LATIN, RUSSIAN),

@@ -25,8 +25,7 @@ void check(bool condition) {
     }
 }
 
-std::size_t frame_length() {
-    const ud6::FrameLine& line = ud6::course.frame_line;
+std::size_t frame_length(const ud6::FrameLine& line) {
     std::size_t length = 0;
     while (length < line.size() && line[length] != '\0') {
         ++length;
@@ -63,27 +62,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     console::ScriptedBackend keys;
     const console::BackendScope scope(keys);
-    ud6::course = ud6::CourseState{};
-    ud6::course.alphabet = russian ? 1 : 0;
+    ud6::CourseState course;
+    course.alphabet = russian ? 1 : 0;
     if (russian) {
-        ud6::course.lesson_file_name[4] = '1';
+        course.lesson_file_name[4] = '1';
     }
-    ud6::load_lesson_offsets();
-    ud6::read_frame(0);
+    ud6::load_lesson_offsets(course);
+    ud6::read_frame(course, 0);
 
     for (std::int16_t exercise = 1; exercise <= 9; ++exercise) {
         if (exercise >= 5 && exercise <= 7) {
             // The driver starts these at their section's offset.
-            ud6::course.lesson_position =
-                ud6::course.lesson_offsets[static_cast<std::size_t>(exercise)];
+            course.lesson_position = course.lesson_offsets[static_cast<std::size_t>(exercise)];
         } else {
-            ud6::read_frame(0);
+            ud6::read_frame(course, 0);
         }
         int frames = 0;
         std::int16_t result = 0;
         do {
-            result = ud6::read_frame(exercise);
-            const std::size_t length = frame_length();
+            const ud6::LessonFrame frame = ud6::read_frame(course, exercise);
+            result = frame.mark;
+            const std::size_t length = frame_length(frame.line);
             check(length <= 25);
             if (exercise == 5) {
                 check(length <= 19);

@@ -23,35 +23,42 @@
 
 namespace ud6_test {
 
+// A frame line from UTF-8 text, end-marked.
+inline ud6::FrameLine frame_of(std::string_view utf8) {
+    const std::string bytes = console::to_cp866(utf8);
+    ud6::FrameLine line{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        line.at(i) = bytes[i];
+    }
+    return line;
+}
+
 // A fresh course state and a scripted console, the screen cleared in the
 // course's background as the driver leaves it at start-up.
 class CourseConsole : public ::testing::Test {
   protected:
     CourseConsole() {
-        ud6::course = ud6::CourseState{};
         console::set_background(console::CYAN);
         console::clear_screen();
     }
 
+    ud6::CourseState course;
     console::ScriptedBackend keys;
     console::BackendScope scope{keys};
 };
 
-// A frame screen run on its own: the drill strings prepared, the text colour the
-// driver leaves behind (yellow), and the screen kept at every key wait.
+// A frame screen run on its own: the text colour the driver leaves behind
+// (yellow), and the screen kept at every key wait.
 class FrameRunConsole : public ::testing::Test {
   protected:
     FrameRunConsole() {
-        ud6::course = ud6::CourseState{};
-        ud6::prepare_drill_strings();
         console::set_background(console::CYAN);
         console::set_text_colour(console::YELLOW);
         keys.on_wait([this](const console::Screen& s) { waits.push_back(s); });
     }
-    ~FrameRunConsole() override { ud6::course = ud6::CourseState{}; }
-
     const console::Screen& screen() const { return console::screen(); }
 
+    ud6::CourseState course;
     console::ScriptedBackend keys;
     console::BackendScope scope{keys};
     std::vector<console::Screen> waits;  // the screen at every key wait

@@ -19,7 +19,6 @@
 
 namespace {
 
-using ud6::course;
 using ud6_test::ExpectedText;
 using ud6_test::run_until_keys_run_out;
 using ud6_test::shows;
@@ -121,7 +120,7 @@ TEST_F(Ud6Run, LatinLettersReadText2AndShowNoNotice) {
     keys.press(32).press(27);
     choose_item(keys, 4, EXIT_ITEM);
 
-    EXPECT_EQ(ud6::run_ud6(), 0);
+    EXPECT_EQ(ud6::run_ud6(course), 0);
 
     EXPECT_EQ(std::string(course.lesson_file_name.data()), "text2.ud");
     EXPECT_EQ(course.alphabet, 0);
@@ -143,7 +142,7 @@ TEST_F(Ud6Run, RussianLettersReadText1AndShowTheNoticeOnce) {
     keys.press(32).press(27);
     choose_item(keys, 4, EXIT_ITEM);
 
-    EXPECT_EQ(ud6::run_ud6(), 0);
+    EXPECT_EQ(ud6::run_ud6(course), 0);
 
     EXPECT_EQ(std::string(course.lesson_file_name.data()), "text1.ud");
     EXPECT_EQ(course.alphabet, 1);
@@ -158,7 +157,7 @@ TEST_F(Ud6Run, AlphabetScreenAndNoticeAsDrawn) {
     keys.on_wait([&](const console::Screen& s) { screens.push_back(s); });
     choose_russian(keys);
 
-    run_until_keys_run_out([] { ud6::run_ud6(); });
+    run_until_keys_run_out([this] { ud6::run_ud6(course); });
 
     ASSERT_EQ(screens.size(), 2u);
     const std::array<ExpectedText, 8> alphabet = {{
@@ -186,7 +185,7 @@ TEST_F(Ud6Run, EscAtTheNoticeGoesStraightToTheMenuOnItsFirstItem) {
     keys.press(27);
     choose_item(keys, 0, EXIT_ITEM);
 
-    EXPECT_EQ(ud6::run_ud6(), 0);
+    EXPECT_EQ(ud6::run_ud6(course), 0);
 
     EXPECT_EQ(menu_box_rows.front(), 4);
     EXPECT_EQ(notice_screens, 1);
@@ -207,7 +206,7 @@ TEST_F(Ud6Run, EscAThousandTimesComesBackToTheOneMenuLoop) {
     }
     choose_item(keys, 1, EXIT_ITEM);
 
-    EXPECT_EQ(ud6::run_ud6(), 0);
+    EXPECT_EQ(ud6::run_ud6(course), 0);
 
     EXPECT_EQ(alphabet_screens, 2);
     EXPECT_EQ(menu_box_rows.size(), 2u + 1000u + 9u);
@@ -222,7 +221,7 @@ TEST_F(Ud6Run, ExitItemClearsTheScreenInTheCourseBackgroundAndEndsWithStatusZero
     choose_latin(keys);
     keys.press_extended(72).press(13);  // up from the first item is the exit
 
-    EXPECT_EQ(ud6::run_ud6(), 0);
+    EXPECT_EQ(ud6::run_ud6(course), 0);
 
     const console::Screen& screen = console::screen();
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
@@ -241,7 +240,7 @@ TEST_F(Ud6Run, AfterAnExerciseEndsTheHighlightStandsOnIt) {
     keys.press(32).type("ab");
     choose_item(keys, 5, EXIT_ITEM);
 
-    EXPECT_EQ(ud6::run_ud6(), 0);
+    EXPECT_EQ(ud6::run_ud6(course), 0);
 
     EXPECT_EQ(menu_box_rows, (std::vector<int>{4, 6, 8, 10, 12, 14, 14, 16, 18, 20, 22}));
     EXPECT_EQ(model_lines, (std::vector<std::string>{"ab"}));
@@ -270,7 +269,7 @@ TEST_F(Ud6Run, EveryChoiceOfExercise5To7StartsItFromItsFirstFrame) {
     keys.press(32).press(27);
     choose_item(keys, 6, EXIT_ITEM);
 
-    EXPECT_EQ(ud6::run_ud6(), 0);
+    EXPECT_EQ(ud6::run_ud6(course), 0);
 
     EXPECT_EQ(model_lines, (std::vector<std::string>{"abcd abcd abcd abcd", "efgh efgh efgh efgh",
                                                      "abcd abcd abcd abcd", "one", "two", "one",
@@ -302,7 +301,7 @@ TEST_F(Ud6Run, RemedialModeReachedInExercise4GoesOnIn5AndExercise2ClearsIt) {
     keys.press(32).press(9).press(9).press(27);  // ghg, then ESC at the first lesson frame
     choose_item(keys, 1, EXIT_ITEM);
 
-    EXPECT_EQ(ud6::run_ud6(), 0);
+    EXPECT_EQ(ud6::run_ud6(course), 0);
 
     const std::vector<std::pair<std::string, bool>> expected = {
         {"qqzzq zzqzq zqqzq qzqzq", true},
@@ -329,7 +328,7 @@ TEST_F(Ud6Run, AMissingLessonFileIsReportedAtEveryExerciseThatNeedsIt) {
     keys.press(32).press(27);  // exercise 2 needs the file before its first drill
     choose_item(keys, 1, EXIT_ITEM);
 
-    EXPECT_EQ(ud6::run_ud6(), 0);
+    EXPECT_EQ(ud6::run_ud6(course), 0);
 
     EXPECT_EQ(missing_file_screens, 2);
     EXPECT_EQ(menu_box_rows, (std::vector<int>{4, 6, 8, 10, 12, 12, 14, 16, 18, 20, 22,
@@ -344,7 +343,7 @@ constexpr std::string_view ITEM_3 = "3  - Освоение зон сpедних 
 TEST_F(ExerciseMenu, ItemsInWhiteWithTheBoxOnTheCurrentExercise) {
     course.current_exercise = 3;
 
-    run_until_keys_run_out([] { ud6::exercise_menu(); });
+    run_until_keys_run_out([this] { ud6::exercise_menu(course); });
 
     const std::array<ExpectedText, 15> menu = {{
         {1, 1, "╔", console::YELLOW},
@@ -453,7 +452,7 @@ TEST(InstructionScreens, EachExerciseSetsItsStateAndShowsItsOwnWording) {
     for (const InstructionScreen& expected : instruction_screens()) {
         console::ScriptedBackend keys;
         console::BackendScope scope{keys};
-        course = ud6::CourseState{};
+        ud6::CourseState course;
         course.hint_base = 77;
         course.remedial_mode = true;
         std::vector<console::Screen> screens;
@@ -462,7 +461,7 @@ TEST(InstructionScreens, EachExerciseSetsItsStateAndShowsItsOwnWording) {
         keys.press(27);
         choose_item(keys, expected.item, EXIT_ITEM);
 
-        ud6::exercise_menu();
+        ud6::exercise_menu(course);
 
         const int exercise = expected.item + 1;
         EXPECT_EQ(course.current_exercise, exercise);
@@ -508,7 +507,7 @@ TEST_F(Exercise1Screens, HomePositionThenTypingRulesAndEscLeavesBeforeTheRun) {
     keys.press(13).press(27);            // item 0 again, ESC on the home position
     choose_item(keys, 0, EXIT_ITEM);
 
-    ud6::exercise_menu();
+    ud6::exercise_menu(course);
 
     EXPECT_EQ(course.current_exercise, 1);
     EXPECT_EQ(course.hint_base, 1);
@@ -557,7 +556,7 @@ TEST_F(Exercise1Screens, HomeRowKeysOfTheRussianLetters) {
     course.alphabet = 1;
     keys.press(32);
 
-    ud6::show_home_position();
+    ud6::show_home_position(course.alphabet);
 
     expect_home_row_keys(console::screen(), RUSSIAN_HOME_ROW);
 }

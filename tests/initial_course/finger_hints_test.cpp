@@ -22,12 +22,9 @@ using console::YELLOW;
 class FingerHintTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        course = CourseState{};
         console::set_background(console::CYAN);
         console::set_text_colour(console::LIGHT_CYAN);
     }
-    void TearDown() override { course = CourseState{}; }
-
     const console::Screen& screen() const { return console::screen(); }
 
     // True when nothing is drawn in the hint's area, rows 2 to 8, columns 24 to 55.
@@ -51,6 +48,7 @@ class FingerHintTest : public ::testing::Test {
         }
     }
 
+    CourseState course;
     console::ScriptedBackend keys;
     console::BackendScope scope{keys};
 };
@@ -93,7 +91,7 @@ TEST_F(FingerHintTest, DrawsHandKeysAndFingersOfThePair) {
         course.alphabet = c.alphabet;
         course.current_exercise = c.exercise;
         course.hint_pair = c.k;
-        show_finger_hint(c.k);
+        show_finger_hint(course, c.k);
         const auto glyphs = [](std::string_view s) {
             return static_cast<int>(console::to_cp866(s).size());
         };
@@ -115,14 +113,14 @@ TEST_F(FingerHintTest, DrawsHandKeysAndFingersOfThePair) {
 
 TEST_F(FingerHintTest, OneHandLabelsUseTheLatinCapitalP) {
     course.hint_pair = 0;
-    show_finger_hint(0);  // right hand
+    show_finger_hint(course, 0);  // right hand
     EXPECT_EQ(screen().cell(2, 36).ch, 'P');
     EXPECT_EQ(screen().cell(2, 42).ch, 'P');
     console::clear_screen();
-    show_finger_hint(1);  // left hand
+    show_finger_hint(course, 1);  // left hand
     EXPECT_EQ(screen().cell(2, 41).ch, 'P');
     console::clear_screen();
-    show_finger_hint(3);  // both hands: the Cyrillic letter
+    show_finger_hint(course, 3);  // both hands: the Cyrillic letter
     EXPECT_EQ(screen().text(2, 31, 1), "Р");
     EXPECT_NE(screen().cell(2, 31).ch, 'P');
 }
@@ -135,7 +133,7 @@ TEST_F(FingerHintTest, ABlankPairDrawsOnlyTheTwoEmptyBoxes) {
     for (const auto& c : cases) {
         console::clear_screen();
         course.alphabet = c.alphabet;
-        show_finger_hint(c.k);
+        show_finger_hint(course, c.k);
         expect_boxes();
         EXPECT_EQ(screen().text(5, 29, 3), "   ");
         EXPECT_EQ(screen().text(5, 49, 3), "   ");
@@ -153,18 +151,18 @@ TEST_F(FingerHintTest, TheHintComesBackAfterTheReturnTablesCount) {
     course.previous_hint_pair = 4;  // entry 2 of the Latin table: two frames
     course.hint_pair = NO_HINT;
 
-    show_finger_hint(course.hint_pair);
+    show_finger_hint(course, course.hint_pair);
     EXPECT_EQ(course.hintless_frames, 1);
     EXPECT_EQ(course.hint_pair, NO_HINT);
     EXPECT_TRUE(hint_area_blank());
     EXPECT_EQ(console::get_text_colour(), console::LIGHT_CYAN);
 
-    show_finger_hint(course.hint_pair);
+    show_finger_hint(course, course.hint_pair);
     EXPECT_EQ(course.hintless_frames, 0);
     EXPECT_EQ(course.hint_pair, 4);
     EXPECT_TRUE(hint_area_blank());
 
-    show_finger_hint(course.hint_pair);
+    show_finger_hint(course, course.hint_pair);
     EXPECT_EQ(screen().text(5, 30, 1), "g");
     EXPECT_EQ(screen().text(5, 50, 1), "h");
 }
@@ -192,7 +190,7 @@ TEST_F(FingerHintTest, ReturnCountsPerAlphabetAndEntry) {
         course.hint_pair = NO_HINT;
         int calls = 0;
         while (course.hint_pair == NO_HINT && calls < 30) {
-            show_finger_hint(course.hint_pair);
+            show_finger_hint(course, course.hint_pair);
             ++calls;
         }
         if (c.frames == 0) {
@@ -211,7 +209,7 @@ TEST_F(FingerHintTest, ACountPastItsEntryDoesNotBringTheHintBack) {
     course.hint_base = 1;  // entry 2
     course.hintless_frames = 2;
     course.hint_pair = NO_HINT;
-    show_finger_hint(NO_HINT);
+    show_finger_hint(course, NO_HINT);
     EXPECT_EQ(course.hintless_frames, 3);
     EXPECT_EQ(course.hint_pair, NO_HINT);
 }
@@ -219,7 +217,7 @@ TEST_F(FingerHintTest, ACountPastItsEntryDoesNotBringTheHintBack) {
 TEST_F(FingerHintTest, AValueAboveNoHintStandsForThePairAfterThePreviousOne) {
     course.previous_hint_pair = 4;
     course.hint_pair = NO_HINT + 1;
-    show_finger_hint(course.hint_pair);
+    show_finger_hint(course, course.hint_pair);
     EXPECT_EQ(course.hint_pair, 5);
     EXPECT_EQ(screen().text(5, 30, 1), "r");
     EXPECT_EQ(screen().text(5, 50, 1), "t");
@@ -241,7 +239,7 @@ TEST_F(FingerHintTest, AnIndexOutsideThePairTablesDrawsNothing) {
         course.alphabet = c.alphabet;
         course.current_exercise = c.exercise;
         course.hint_pair = c.k;
-        show_finger_hint(c.k);
+        show_finger_hint(course, c.k);
         EXPECT_TRUE(hint_area_blank());
         EXPECT_EQ(course.hint_pair, c.k);
         EXPECT_EQ(course.hintless_frames, 0);
@@ -250,11 +248,11 @@ TEST_F(FingerHintTest, AnIndexOutsideThePairTablesDrawsNothing) {
     // The last pairs inside the tables are still drawn.
     course.alphabet = 0;
     course.current_exercise = 1;
-    show_finger_hint(24);
+    show_finger_hint(course, 24);
     EXPECT_EQ(screen().text(5, 30, 1), "1");
     console::clear_screen();
     course.alphabet = 1;
-    show_finger_hint(25);
+    show_finger_hint(course, 25);
     EXPECT_EQ(screen().text(5, 50, 1), "0");
 }
 

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/scripted.h"
+#include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
 #include "tests/initial_course/course_test_support.h"
@@ -24,20 +25,14 @@ using console::YELLOW;
 
 constexpr int BLINKING_LIGHT_RED = LIGHT_RED + BLINK;
 
-void set_frame_line(std::string_view utf8) {
-    const std::string bytes = console::to_cp866(utf8);
-    course.frame_line = {};
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        course.frame_line.at(i) = bytes[i];
-    }
+std::string frame_line_text(const FrameLine& line) {
+    return console::to_utf8(std::string(line.data(), static_cast<std::size_t>(line_length(line))));
 }
 
-std::string frame_line_text() {
-    return console::to_utf8(std::string(course.frame_line.data(),
-                                        static_cast<std::size_t>(line_length(course.frame_line))));
-}
-
-using FrameScreenTest = ud6_test::FrameRunConsole;
+class FrameScreenTest : public ud6_test::FrameRunConsole {
+  protected:
+    FrameLine frame_line{};
+};
 
 struct Placed {
     int row;
@@ -70,7 +65,6 @@ void expect_placed(const console::Screen& s, const std::vector<Placed>& expected
 constexpr std::string_view JK_LINE = "kkjjk jjkjk jkkjk kjkjk";
 
 TEST(MakeDrillLine, FillsThePatternWithTheTwoCharacters) {
-    course = CourseState{};
     const struct {
         char a, b;
         std::string_view line;
@@ -81,14 +75,13 @@ TEST(MakeDrillLine, FillsThePatternWithTheTwoCharacters) {
         {'a', 's', "ssaas aasas assas sasas"},
     };
     for (const auto& c : cases) {
-        make_drill_line(c.a, c.b);
-        EXPECT_EQ(line_length(course.frame_line), 23);
-        EXPECT_EQ(frame_line_text(), c.line);
+        const FrameLine line = make_drill_line(c.a, c.b);
+        EXPECT_EQ(line_length(line), 23);
+        EXPECT_EQ(frame_line_text(line), c.line);
     }
 }
 
-TEST(DrillStrings, HoldGroupsOfItemsAndTheQuoteAfterPreparation) {
-    prepare_drill_strings();
+TEST(DrillStrings, HoldGroupsOfItemsAndTheQuote) {
     const struct {
         std::int16_t alphabet;
         std::size_t length;
@@ -121,9 +114,9 @@ TEST(DrillStrings, HoldGroupsOfItemsAndTheQuoteAfterPreparation) {
 TEST_F(FrameScreenTest, ATypedFrameShowsItsLinesReserveBoxAndHint) {
     course.current_exercise = 1;
     course.hint_pair = 0;
-    make_drill_line('j', 'k');
+    frame_line = make_drill_line('j', 'k');
     keys.type(JK_LINE);
-    present_frame();
+    present_frame(course, frame_line);
 
     ASSERT_FALSE(waits.empty());
     const console::Screen& first = waits.front();
@@ -176,9 +169,9 @@ TEST_F(FrameScreenTest, DrawTypingBoxClearsTheRowsLeftOfTheBox) {
 
 TEST_F(FrameScreenTest, AWrongKeyStaysUnderItsCharacterUntilTheRightOneOverwritesIt) {
     course.current_exercise = 1;
-    make_drill_line('j', 'k');
+    frame_line = make_drill_line('j', 'k');
     keys.type("kx");
-    EXPECT_THROW(present_frame(), console::InputEnded);
+    EXPECT_THROW(present_frame(course, frame_line), console::InputEnded);
     EXPECT_EQ(screen().text(14, 29, 3), "kx ");
     EXPECT_EQ(screen().cell(14, 30).colour, LIGHT_CYAN);
     EXPECT_EQ(screen().cursor_row(), 14);
@@ -190,9 +183,9 @@ TEST_F(FrameScreenTest, AWrongKeyStaysUnderItsCharacterUntilTheRightOneOverwrite
 
 TEST_F(FrameScreenTest, ThreeErrorsLeaveThreeBlinkingCellsAndTheLineCanBeFinished) {
     course.current_exercise = 1;
-    make_drill_line('j', 'k');
+    frame_line = make_drill_line('j', 'k');
     keys.type("kxyz").type(JK_LINE.substr(1));
-    present_frame();
+    present_frame(course, frame_line);
     for (int row = 20; row <= 22; ++row) {
         EXPECT_EQ(screen().cell(row, 7).ch, console::RING) << row;
         EXPECT_EQ(screen().cell(row, 7).colour, BLINKING_LIGHT_RED) << row;
@@ -205,9 +198,9 @@ TEST_F(FrameScreenTest, ThreeErrorsLeaveThreeBlinkingCellsAndTheLineCanBeFinishe
 
 TEST_F(FrameScreenTest, TheFourthErrorWarnsWaitsForSpaceAndRestartsTheFrame) {
     course.current_exercise = 1;
-    make_drill_line('j', 'k');
+    frame_line = make_drill_line('j', 'k');
     keys.type("kwxyz").type("abc ").type(JK_LINE);
-    present_frame();
+    present_frame(course, frame_line);
     // Waits: five keys of the line, then the prompt, where only Space goes on.
     ASSERT_GE(waits.size(), 10u);
     const console::Screen& prompt = waits[5];
@@ -231,18 +224,18 @@ TEST_F(FrameScreenTest, TheFourthErrorWarnsWaitsForSpaceAndRestartsTheFrame) {
 
 TEST_F(FrameScreenTest, EscAtTheFourthErrorPromptReturnsToTheMenu) {
     course.current_exercise = 1;
-    make_drill_line('j', 'k');
+    frame_line = make_drill_line('j', 'k');
     keys.type("wxyz").press(27);
-    EXPECT_THROW(present_frame(), ReturnToMenu);
+    EXPECT_THROW(present_frame(course, frame_line), ReturnToMenu);
 }
 
 TEST_F(FrameScreenTest, AForgottenBlankShowsTheReminderUntilSpaceAndCountsNoError) {
     course.current_exercise = 1;
-    make_drill_line('j', 'k');
+    frame_line = make_drill_line('j', 'k');
     // After "kkjjk" the blank is due: "j" is taken as the forgotten blank, then
     // every key but Space is ignored, TAB and ESC included.
     keys.type("kkjjkj").press(9).press(27).type("x ").type(JK_LINE.substr(6));
-    present_frame();
+    present_frame(course, frame_line);
     ASSERT_GE(waits.size(), 11u);
     for (const std::size_t wait : {6u, 7u, 8u, 9u}) {
         expect_placed(waits[wait], {{21, 26, "НЕ ЗАБЫВАЙТЕ ПЕЧАТАТЬ ПРОБЕЛ", YELLOW}});
@@ -261,41 +254,41 @@ TEST_F(FrameScreenTest, AForgottenBlankShowsTheReminderUntilSpaceAndCountsNoErro
 
 TEST_F(FrameScreenTest, TheReminderTakesTheColourLeftByTheLastKey) {
     course.current_exercise = 1;
-    set_frame_line("a b");
+    frame_line = ud6_test::frame_of("a b");
     keys.type("ax").type("b");
-    EXPECT_THROW(present_frame(), console::InputEnded);
+    EXPECT_THROW(present_frame(course, frame_line), console::InputEnded);
     // The wrong key at a blank is the forgotten blank, not an error.
     EXPECT_EQ(screen().text(21, 26, 28), "НЕ ЗАБЫВАЙТЕ ПЕЧАТАТЬ ПРОБЕЛ");
     EXPECT_EQ(screen().cell(21, 26).colour, YELLOW);
     EXPECT_EQ(keys.bell_count(), 0);
 
     // At the start of a line the colour is still light cyan.
-    set_frame_line(" ab");
+    frame_line = ud6_test::frame_of(" ab");
     keys.type("x");
-    EXPECT_THROW(present_frame(), console::InputEnded);
+    EXPECT_THROW(present_frame(course, frame_line), console::InputEnded);
     EXPECT_EQ(screen().cell(21, 26).colour, LIGHT_CYAN);
     EXPECT_EQ(screen().text(21, 26, 28), "НЕ ЗАБЫВАЙТЕ ПЕЧАТАТЬ ПРОБЕЛ");
 }
 
 TEST_F(FrameScreenTest, TabSkipsTheRestOfTheLine) {
     course.current_exercise = 1;
-    make_drill_line('j', 'k');
+    frame_line = make_drill_line('j', 'k');
     keys.type("kk").press(9);
-    present_frame();
+    present_frame(course, frame_line);
     EXPECT_EQ(screen().text(14, 29, 23), "kk" + std::string(21, ' '));
     EXPECT_EQ(keys.keys_left(), 0u);
 
-    course.frame_line = {};
-    make_drill_line('j', 'k');
+    frame_line = {};
+    frame_line = make_drill_line('j', 'k');
     keys.press(9);
-    EXPECT_EQ(type_line(0), 23);
+    EXPECT_EQ(type_line(frame_line, 0), 23);
 }
 
 TEST_F(FrameScreenTest, EscAtAKeystrokeReturnsToTheMenu) {
     course.current_exercise = 1;
-    make_drill_line('j', 'k');
+    frame_line = make_drill_line('j', 'k');
     keys.type("kkj").press(27).type("jk");
-    EXPECT_THROW(present_frame(), ReturnToMenu);
+    EXPECT_THROW(present_frame(course, frame_line), ReturnToMenu);
     EXPECT_EQ(keys.keys_left(), 2u);
 }
 
@@ -319,7 +312,7 @@ TEST_F(FrameScreenTest, TranslatedAndExtendedKeysAreComparedAsTheCourseStoresThe
     };
     for (const auto& c : cases) {
         const int bells_before = keys.bell_count();
-        set_frame_line(c.line);
+        frame_line = ud6_test::frame_of(c.line);
         for (const auto& [code, extended] : c.presses) {
             if (extended) {
                 keys.press_extended(code);
@@ -327,8 +320,8 @@ TEST_F(FrameScreenTest, TranslatedAndExtendedKeysAreComparedAsTheCourseStoresThe
                 keys.press(code);
             }
         }
-        present_frame();
-        const int length = line_length(course.frame_line);
+        present_frame(course, frame_line);
+        const int length = line_length(frame_line);
         const int typed_length = glyph_count(c.typed);
         EXPECT_EQ(screen().text(14, 40 - length / 2, typed_length), c.typed) << c.line;
         EXPECT_EQ(keys.bell_count() - bells_before, c.bells) << c.line;
@@ -337,11 +330,11 @@ TEST_F(FrameScreenTest, TranslatedAndExtendedKeysAreComparedAsTheCourseStoresThe
 
 TEST_F(FrameScreenTest, KeysTypedAheadAreDropped) {
     course.current_exercise = 1;
-    make_drill_line('j', 'k');
+    frame_line = make_drill_line('j', 'k');
     // Keys waiting when the line starts, and again when it goes on after an
     // error, are dropped; only the error itself counts.
     keys.type_ahead("xyz").type("kw").type_ahead("qq").type(JK_LINE.substr(1));
-    present_frame();
+    present_frame(course, frame_line);
     EXPECT_EQ(keys.bell_count(), 1);
     EXPECT_EQ(screen().cell(20, 7).colour, BLINKING_LIGHT_RED);
     EXPECT_EQ(screen().cell(21, 7).colour, YELLOW);
@@ -351,9 +344,9 @@ TEST_F(FrameScreenTest, KeysTypedAheadAreDropped) {
 TEST_F(FrameScreenTest, ExerciseSevenShowsNoFingerHint) {
     course.current_exercise = 7;
     course.hint_pair = 0;
-    set_frame_line("Abc");
+    frame_line = ud6_test::frame_of("Abc");
     keys.type("Abc");
-    present_frame();
+    present_frame(course, frame_line);
     ASSERT_FALSE(waits.empty());
     for (int row = 2; row <= 8; ++row) {
         EXPECT_EQ(waits.front().text(row, 24, 32), std::string(32, ' ')) << row;
@@ -364,11 +357,11 @@ TEST_F(FrameScreenTest, ExerciseSevenShowsNoFingerHint) {
 
 TEST_F(FrameScreenTest, AnEmptyFrameIsNotShown) {
     course.current_exercise = 1;
-    course.frame_line = {};
+    frame_line = {};
     console::move_to(10, 10);
     console::write_text("mark");
     const console::Screen before = screen();
-    present_frame();
+    present_frame(course, frame_line);
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
         EXPECT_EQ(screen().row_text(row), before.row_text(row)) << row;
     }
@@ -378,9 +371,9 @@ TEST_F(FrameScreenTest, AnEmptyFrameIsNotShown) {
 
 TEST_F(FrameScreenTest, ALineFillingTheWholeBufferIsShownWithoutReadingPastIt) {
     course.current_exercise = 1;
-    course.frame_line.fill('a');  // no end mark at all
+    frame_line.fill('a');  // no end mark at all
     keys.press(9);
-    present_frame();
+    present_frame(course, frame_line);
     EXPECT_EQ(screen().text(13, 27, 26), std::string(26, 'a'));
     EXPECT_EQ(screen().text(13, 53, 1), " ");
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-using ud6::course;
 using ud6_test::expect_texts;
 using ud6_test::ExpectedText;
 
@@ -227,14 +226,14 @@ TEST(UpdateFrameCounter, ModesDecideWhatIsCountedAndDrawn) {
     for (const CounterCase& c : counter_cases) {
         console::ScriptedBackend keys;
         console::BackendScope scope{keys};
-        course = ud6::CourseState{};
+        ud6::CourseState course;
         console::set_background(console::CYAN);
         console::clear_screen();
         course.counter_mode = c.mode;
         course.alphabet = c.alphabet;
         course.frames_to_end = c.frames_before;
 
-        ud6::update_frame_counter(c.n);
+        ud6::update_frame_counter(course, c.n);
 
         EXPECT_EQ(course.frames_to_end, c.frames_after) << c.what;
         const console::Screen& screen = console::screen();
@@ -254,17 +253,17 @@ using FrameCounter = ud6_test::CourseConsole;
 
 TEST_F(FrameCounter, PresetForLatinExercise5ShowsThirtyNineCellsOnTheFirstFrame) {
     course.counter_mode = ud6::COUNTER_PRESET;
-    ud6::update_frame_counter(5);
+    ud6::update_frame_counter(course, 5);
     course.counter_mode = ud6::COUNTER_SHOW;
-    ud6::update_frame_counter(77);
+    ud6::update_frame_counter(course, 77);
 
     expect_bar(console::screen(), 39, "after the preset");
 }
 
 TEST_F(FrameCounter, CountingDownDrawsOverTheBarWithoutErasingTheCellGivenUp) {
     course.counter_mode = ud6::COUNTER_SHOW;
-    ud6::update_frame_counter(4);  // Latin exercise 4: 16 cells
-    ud6::update_frame_counter(0);
+    ud6::update_frame_counter(course, 4);  // Latin exercise 4: 16 cells
+    ud6::update_frame_counter(course, 0);
 
     EXPECT_EQ(course.frames_to_end, 15);
     EXPECT_EQ(console::screen().cell(23, 77 - 15).ch, console::RING);

@@ -17,7 +17,6 @@
 
 namespace {
 
-using ud6::course;
 using ud6::read_frame;
 using ud6_test::ExpectedText;
 
@@ -64,18 +63,17 @@ class LessonReader : public ud6_test::CourseConsole {
     void use_lesson_file(int alphabet, const std::string& bytes) {
         course.alphabet = static_cast<std::int16_t>(alphabet);
         course.lesson_file_name[4] = alphabet == 1 ? '1' : '2';
-        ud6::load_lesson_offsets();
+        ud6::load_lesson_offsets(course);
         directory.write(alphabet == 1 ? "text1.ud" : "text2.ud", bytes);
     }
 
     std::vector<Frame> read_frames(std::int16_t exercise, int count) {
         std::vector<Frame> frames;
         for (int i = 0; i < count; ++i) {
-            const std::int16_t mark = read_frame(exercise);
-            frames.push_back(
-                {std::string(course.frame_line.data(),
-                             static_cast<std::size_t>(ud6::line_length(course.frame_line))),
-                 mark});
+            const ud6::LessonFrame frame = read_frame(course, exercise);
+            frames.push_back({std::string(frame.line.data(),
+                                          static_cast<std::size_t>(ud6::line_length(frame.line))),
+                              frame.mark});
         }
         return frames;
     }
@@ -106,7 +104,7 @@ TEST_F(LessonReader, ReadFrameZeroOrAnotherExerciseStartsTheSectionAgain) {
     use_lesson_file(0, lesson_file(0, {{2, "a2`b2`c2~"}, {3, "a3`b3~"}}));
 
     EXPECT_EQ(read_frames(2, 2), (Frames{{"a2", 0}, {"b2", 0}}));
-    EXPECT_EQ(read_frame(0), 0);
+    EXPECT_EQ(read_frame(course, 0).mark, 0);
     EXPECT_EQ(course.reader_exercise, 0);
     EXPECT_EQ(read_frames(2, 1), (Frames{{"a2", 0}}));
     EXPECT_EQ(read_frames(3, 1), (Frames{{"a3", 0}}));
@@ -189,7 +187,7 @@ TEST_F(LessonReader, TextModeRulesEndTheFileAtByte26AndDropACarriageReturnBefore
 
 TEST_F(LessonReader, TheFileIsReadOnceAndKeptForTheRun) {
     use_lesson_file(0, lesson_file(0, {{2, "ab`cd~"}}));
-    read_frame(0);
+    read_frame(course, 0);
     std::filesystem::remove(directory.path() / "text2.ud");
 
     EXPECT_EQ(read_frames(2, 2), (Frames{{"ab", 0}, {"cd", -1}}));
@@ -202,12 +200,12 @@ constexpr int PROMPT_COLOUR = console::LIGHT_RED + console::BLINK;
 TEST_F(LessonFileMessage, AMissingFileIsNamedAndSpaceLeadsBackToTheMenu) {
     course.alphabet = 1;
     course.lesson_file_name[4] = '1';
-    ud6::load_lesson_offsets();
+    ud6::load_lesson_offsets(course);
     std::vector<console::Screen> screens;
     keys.on_wait([&](const console::Screen& screen) { screens.push_back(screen); });
     keys.type("x").press(32);
 
-    EXPECT_THROW(read_frame(0), ud6::ReturnToMenu);
+    EXPECT_THROW(read_frame(course, 0), ud6::ReturnToMenu);
 
     ASSERT_EQ(screens.size(), 2u);
     const std::array<ExpectedText, 4> message = {{
@@ -229,7 +227,7 @@ TEST_F(LessonFileMessage, AMissingFileIsNamedAndSpaceLeadsBackToTheMenu) {
 TEST_F(LessonFileMessage, EscAtTheMessageAlsoLeadsBackToTheMenu) {
     keys.press(27);
 
-    EXPECT_THROW(read_frame(5), ud6::ReturnToMenu);
+    EXPECT_THROW(read_frame(course, 5), ud6::ReturnToMenu);
     EXPECT_EQ(keys.keys_left(), 0u);
 }
 
@@ -237,7 +235,7 @@ TEST_F(LessonFileMessage, AFileThatCannotBeReadIsNamedAsSuch) {
     std::filesystem::create_directory(directory.path() / "text2.ud");
     keys.press(32);
 
-    EXPECT_THROW(read_frame(2), ud6::ReturnToMenu);
+    EXPECT_THROW(read_frame(course, 2), ud6::ReturnToMenu);
 
     const std::array<ExpectedText, 2> message = {{
         {11, 20, "НЕ УДАЕТСЯ ПРОЧИТАТЬ ФАЙЛ УРОКОВ text2.ud", console::WHITE},

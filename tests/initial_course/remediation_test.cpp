@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/scripted.h"
+#include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/finger_hints.h"
 #include "initial_course/frame_screen.h"
@@ -21,18 +22,6 @@ namespace {
 using console::LIGHT_CYAN;
 using console::WHITE;
 using console::YELLOW;
-
-void set_frame_line(std::string_view utf8) {
-    const std::string bytes = console::to_cp866(utf8);
-    course.frame_line = {};
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        course.frame_line.at(i) = bytes[i];
-    }
-}
-
-std::string line_text(const FrameLine& line) {
-    return console::to_utf8(std::string(line.data(), static_cast<std::size_t>(line_length(line))));
-}
 
 int bar_cells(const console::Screen& s) {
     int cells = 0;
@@ -51,7 +40,10 @@ bool hint_area_blank(const console::Screen& s) {
     return true;
 }
 
-using RemediationTest = ud6_test::FrameRunConsole;
+class RemediationTest : public ud6_test::FrameRunConsole {
+  protected:
+    FrameLine frame_line{};
+};
 
 TEST(HintPairOf, GivesTheKeyPairOfADrillStringIndex) {
     const struct {
@@ -106,7 +98,7 @@ TEST_F(RemediationTest, EveryDrillCharacterGetsTheHintOfItsOwnPair) {
             }
             course.current_exercise = i >= digits_start ? 9 : i >= punctuation_start ? 8 : 2;
             console::clear_screen();
-            show_finger_hint(hint_pair_of(static_cast<std::int16_t>(k), alphabet));
+            show_finger_hint(course, hint_pair_of(static_cast<std::int16_t>(k), alphabet));
             const char left = static_cast<char>(screen().cell(5, 30).ch);
             const char right = static_cast<char>(screen().cell(5, 50).ch);
             EXPECT_TRUE(left == c || right == c)
@@ -153,12 +145,12 @@ TEST_F(RemediationTest, AnErrorIsWorkedOffByTwoCryptogramsAndTheLineGoesOn) {
     course.current_exercise = 2;
     course.frames_to_end = 5;
     course.counter_mode = COUNTER_SHOW;
-    set_frame_line("fas dad");  // 7 characters from column 37
+    frame_line = ud6_test::frame_of("fas dad");  // 7 characters from column 37
     keys.type("fa").type("x");
     keys.type("aassa ssasa saasa asasa");
     keys.type("ssaas aasas assas sasas");
     keys.type("s dad");
-    present_remedial_frame();
+    present_remedial_frame(course, frame_line);
 
     ASSERT_EQ(waits.size(), 3u + 23u + 23u + 5u);
     const console::Screen& before = waits[2];
@@ -203,8 +195,6 @@ TEST_F(RemediationTest, AnErrorIsWorkedOffByTwoCryptogramsAndTheLineGoesOn) {
     EXPECT_EQ(course.counter_mode, COUNTER_SHOW);
     EXPECT_EQ(course.hint_pair, NO_HINT);
     EXPECT_EQ(course.previous_hint_pair, 2);
-    EXPECT_EQ(line_text(course.frame_line), "fas dad");
-    EXPECT_EQ(line_text(course.saved_line), "fas dad");
     EXPECT_EQ(keys.bell_count(), 0);
 }
 
@@ -232,10 +222,10 @@ TEST_F(RemediationTest, CryptogramsAndHintPerMistypedCharacter) {
         course.alphabet = c.alphabet;
         course.current_exercise = c.exercise;
         waits.clear();
-        set_frame_line(c.line);
+        frame_line = ud6_test::frame_of(c.line);
         // A wrong key, then TAB through both cryptograms and the line itself.
         keys.type("!").press(9).press(9).press(9);
-        present_remedial_frame();
+        present_remedial_frame(course, frame_line);
         ASSERT_EQ(waits.size(), 4u);
         EXPECT_EQ(waits[1].text(13, 29, 23), c.first);
         EXPECT_EQ(waits[2].text(13, 29, 23), c.second);
@@ -251,13 +241,13 @@ TEST_F(RemediationTest, CryptogramsAndHintPerMistypedCharacter) {
 
 TEST_F(RemediationTest, EveryErrorCostsTwoCryptograms) {
     course.current_exercise = 1;
-    set_frame_line("ja");
+    frame_line = ud6_test::frame_of("ja");
     keys.type("x").press(9).press(9);  // error on "j"
     keys.type("y").press(9).press(9);  // again on "j"
     keys.type("j");
     keys.type("q").press(9).press(9);  // on "a"
     keys.type("a");
-    present_remedial_frame();
+    present_remedial_frame(course, frame_line);
     std::vector<std::string> lines;
     for (const console::Screen& s : waits) {
         lines.push_back(s.text(13, 29, 23));
@@ -286,9 +276,9 @@ TEST_F(RemediationTest, EveryErrorCostsTwoCryptograms) {
 TEST_F(RemediationTest, AForgottenBlankIsNoErrorAndBringsNoCryptogram) {
     course.current_exercise = 2;
     course.frames_to_end = 3;
-    set_frame_line("fa d");  // from column 38
+    frame_line = ud6_test::frame_of("fa d");  // from column 38
     keys.type("fad").type(" d");
-    present_remedial_frame();
+    present_remedial_frame(course, frame_line);
     ASSERT_EQ(waits.size(), 5u);
     for (const console::Screen& s : waits) {
         EXPECT_EQ(s.text(13, 38, 4), "fa d");
@@ -317,9 +307,9 @@ TEST_F(RemediationTest, ACharacterOutsideTheDrillsIsAnErrorWithoutCryptograms) {
         course.hint_pair = 3;
         waits.clear();
         const int bells_before = keys.bell_count();
-        set_frame_line(c.line);
+        frame_line = ud6_test::frame_of(c.line);
         keys.type("7").type(c.line);
-        present_remedial_frame();
+        present_remedial_frame(course, frame_line);
         ASSERT_EQ(waits.size(), 3u);
         for (const console::Screen& s : waits) {
             EXPECT_EQ(s.text(13, 39, 2), c.line);
@@ -329,25 +319,24 @@ TEST_F(RemediationTest, ACharacterOutsideTheDrillsIsAnErrorWithoutCryptograms) {
         EXPECT_EQ(keys.bell_count() - bells_before, 1);
         EXPECT_EQ(course.hint_pair, 3);
         EXPECT_EQ(course.counter_mode, COUNTER_SHOW);
-        EXPECT_EQ(line_length(course.saved_line), 0);
     }
 }
 
 TEST_F(RemediationTest, TabEndsTheRemedialFrameAndEscLeavesTheExercise) {
     course.current_exercise = 2;
-    set_frame_line("fas");
+    frame_line = ud6_test::frame_of("fas");
     keys.type("f").press(9);
-    present_remedial_frame();
+    present_remedial_frame(course, frame_line);
     EXPECT_EQ(keys.keys_left(), 0u);
 
-    set_frame_line("fas");
+    frame_line = ud6_test::frame_of("fas");
     keys.type("fx").type("ssaas").press(27);  // ESC inside the first cryptogram
-    EXPECT_THROW(present_remedial_frame(), ReturnToMenu);
+    EXPECT_THROW(present_remedial_frame(course, frame_line), ReturnToMenu);
 }
 
 TEST_F(RemediationTest, AnEmptyFrameIsNotShown) {
-    course.frame_line = {};
-    present_remedial_frame();
+    frame_line = {};
+    present_remedial_frame(course, frame_line);
     EXPECT_EQ(keys.key_waits(), 0);
     EXPECT_EQ(screen().row_text(13), std::string(80, ' '));
 }

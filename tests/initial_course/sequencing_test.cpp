@@ -62,21 +62,18 @@ Seen seen_on(const console::Screen& s) {
 class SequencingTest : public ud6_test::CourseConsole {
   protected:
     SequencingTest() {
-        prepare_drill_strings();
-        load_lesson_offsets();
+        load_lesson_offsets(course);
         keys.on_wait([this](const console::Screen& s) { waits.push_back(seen_on(s)); });
     }
-    ~SequencingTest() override { course = CourseState{}; }
-
     // A fresh course in an alphabet, the exercise chosen as the menu chooses it,
     // its section starting at the file's start.
-    void start_course(std::int16_t alphabet, std::int16_t exercise, std::int16_t hint_base) const {
+    void start_course(std::int16_t alphabet, std::int16_t exercise, std::int16_t hint_base) {
         course = CourseState{};
         course.alphabet = alphabet;
         course.lesson_file_name[4] = alphabet == 1 ? '1' : '2';
         course.current_exercise = exercise;
         course.hint_base = hint_base;
-        load_lesson_offsets();
+        load_lesson_offsets(course);
         course.lesson_offsets[static_cast<std::size_t>(exercise)] = -1;
     }
 
@@ -108,7 +105,7 @@ TEST_F(SequencingTest, LatinExerciseOneAlternatesDrillGroupsAndLessonFrames) {
     course.current_exercise = 1;
     write_lessons("af`fa}dj`jd`kl~");
     press_tabs(13);
-    EXPECT_EQ(run_exercise(1), 1);
+    EXPECT_EQ(run_exercise(course, 1), 1);
     EXPECT_EQ(keys.keys_left(), 0u);
 
     const std::vector<Seen> expected = {
@@ -159,7 +156,7 @@ TEST_F(SequencingTest, TheFirstDrillItemOfEveryExercise) {
         start_course(c.alphabet, c.exercise, c.hint_base);
         write_lessons("q~");
         waits.clear();
-        ud6_test::run_until_keys_run_out([&] { run_exercise(c.exercise); });
+        ud6_test::run_until_keys_run_out([&] { run_exercise(course, c.exercise); });
         ASSERT_EQ(waits.size(), 1u);
         EXPECT_EQ(waits[0].line, c.line);
         EXPECT_EQ(waits[0].keys, c.keys);
@@ -193,7 +190,7 @@ TEST_F(SequencingTest, EveryDrillFrameShowsTheHintOfItsOwnKeys) {
         write_lessons(section + "q~");
         waits.clear();
         press_tabs(static_cast<int>(c.drill_frames) + c.groups);
-        run_exercise(c.exercise);
+        run_exercise(course, c.exercise);
         EXPECT_EQ(keys.keys_left(), 0u);
         std::size_t drill_frames = 0;
         for (const Seen& s : waits) {
@@ -221,7 +218,7 @@ TEST_F(SequencingTest, TheBarCountsDrillAndLessonFramesButNotRestartsOrCryptogra
     keys.type(" ");                                   // the remedial notice
     keys.type("x").press(TAB).press(TAB).press(TAB);  // "dj": an error, two cryptograms
     keys.press(TAB);                                  // "fa"
-    EXPECT_EQ(run_exercise(1), 1);
+    EXPECT_EQ(run_exercise(course, 1), 1);
     EXPECT_EQ(keys.keys_left(), 0u);
 
     std::vector<int> bars;
@@ -270,7 +267,7 @@ TEST_F(SequencingTest, AfterCryptogramsTheNextDrillItemShowsThePairAfterTheirs) 
     press_tabs(4);
     keys.type(" ").type("x").press(TAB).press(TAB).press(TAB);  // "ll": cryptograms of "l"
     press_tabs(1 + 4 + 1);                                      // "kk", asa, lsl, "jj"
-    run_exercise(1);
+    run_exercise(course, 1);
     EXPECT_EQ(keys.keys_left(), 0u);
     ASSERT_EQ(waits.size(), 15u);
     EXPECT_TRUE(waits[4].notice);
@@ -292,7 +289,7 @@ TEST_F(SequencingTest, ExerciseSevenShowsTheNoticeButRunsOrdinaryFrames) {
     keys.press(TAB);                      // "Ab"
     keys.type(" ").type("x").press(TAB);  // the notice, then "Cd" with an error
     keys.press(TAB);                      // "Ef"
-    EXPECT_EQ(run_lesson_frames(7), 0);
+    EXPECT_EQ(run_lesson_frames(course, 7), 0);
     EXPECT_EQ(keys.keys_left(), 0u);
 
     const std::vector<Seen> expected = {
@@ -315,7 +312,7 @@ TEST_F(SequencingTest, RemedialModeCarriesOverAndEveryMarkShowsTheNotice) {
     keys.type(" ").press(TAB);  // the notice, then "cd"
     keys.type(" ").press(TAB);  // the notice again, then "ef"
     keys.press(TAB);            // "gh", ended by the section mark
-    EXPECT_EQ(run_lesson_frames(6), -1);
+    EXPECT_EQ(run_lesson_frames(course, 6), -1);
     EXPECT_EQ(keys.keys_left(), 0u);
     std::vector<std::string> shown;
     for (const Seen& s : waits) {
@@ -332,7 +329,7 @@ TEST_F(SequencingTest, RemedialModeCarriesOverAndEveryMarkShowsTheNotice) {
     // The same exercise goes on after the section mark.
     waits.clear();
     keys.press(TAB);
-    EXPECT_EQ(run_lesson_frames(6), 0);
+    EXPECT_EQ(run_lesson_frames(course, 6), 0);
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0].line, "ij");
 }
@@ -342,13 +339,13 @@ TEST_F(SequencingTest, ARunStartsAgainFromItsFirstItemAfterEsc) {
     write_lessons("af}dj~");
     press_tabs(5);  // four drill frames and "af"
     keys.press(TAB).press(ESC);
-    EXPECT_THROW(run_exercise(1), ReturnToMenu);
+    EXPECT_THROW(run_exercise(course, 1), ReturnToMenu);
     ASSERT_EQ(waits.size(), 7u);
     EXPECT_EQ(waits[5].line, "ssaas aasas assas sasas");
 
     waits.clear();
     press_tabs(1);
-    ud6_test::run_until_keys_run_out([] { run_exercise(1); });
+    ud6_test::run_until_keys_run_out([this] { run_exercise(course, 1); });
     ASSERT_EQ(waits.size(), 2u);
     EXPECT_EQ(waits[0].line, "kkjjk jjkjk jkkjk kjkjk");
     EXPECT_EQ(waits[0].keys, "jk");
@@ -363,7 +360,7 @@ TEST_F(SequencingTest, MoreSectionMarksThanGroupsRunPastTheDrillsSafely) {
     course.lesson_offsets[9] = -1;
     write_lessons("a}b}c}d}e}f}g~");
     press_tabs(10 + 7);
-    EXPECT_EQ(run_exercise(9), 1);
+    EXPECT_EQ(run_exercise(course, 9), 1);
     EXPECT_EQ(keys.keys_left(), 0u);
     const std::vector<std::string> shown = lines();
     ASSERT_EQ(shown.size(), 17u);
@@ -377,7 +374,7 @@ TEST_F(SequencingTest, TheEndOfTheFileGivesNoEmptyFrame) {
     course.lesson_offsets[6] = -1;
     write_lessons("ab`");  // the section lacks its closing mark
     keys.press(TAB);
-    EXPECT_EQ(run_lesson_frames(6), 0);
+    EXPECT_EQ(run_lesson_frames(course, 6), 0);
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0].line, "ab");
     EXPECT_EQ(course.frames_to_end, 34);

@@ -137,7 +137,7 @@ TEST_F(LauncherTest, ExitLeavesAClearedScreenInTheStartModeAndStatusZero) {
         console::set_background(console::BLUE);
         keys.type(" ").press_extended(testing::DOWN_SCAN).type("P").press(key);
         state = LauncherState{};
-        EXPECT_EQ(run_launcher(), 0) << int{key};
+        EXPECT_EQ(run_launcher(state), 0) << int{key};
         EXPECT_EQ(state.saved_text_colour, console::YELLOW);
         EXPECT_EQ(state.saved_background, console::BLUE);
         // The display mode of the start shows colour 7 on black, whatever the

@@ -10,24 +10,23 @@
 #include "console/cp866.h"
 #include "console/scripted.h"
 #include "launcher/launcher.h"
-#include "launcher/launcher_state.h"
 
 namespace launcher::testing {
 
-inline constexpr std::uint8_t UP_SCAN = 72;
-inline constexpr std::uint8_t DOWN_SCAN = 80;
+inline constexpr std::uint8_t UP_SCAN = console::key::UP;
+inline constexpr std::uint8_t DOWN_SCAN = console::key::DOWN;
 
 template <class Keys>
 class LauncherTestWith : public ::testing::Test {
   protected:
     LauncherTestWith() {
-        state = LauncherState{};
         keys.on_wait([this](const console::Screen& screen) { waits.push_back(screen); });
     }
 
     // Runs the launcher until the key script runs out at a key wait.
-    void run_until_script_ends() { EXPECT_THROW(run_launcher(), console::InputEnded); }
+    void run_until_script_ends() { EXPECT_THROW(run_launcher(state), console::InputEnded); }
 
+    LauncherState state;
     Keys keys;
     console::BackendScope scope{keys};
     std::vector<console::Screen> waits;  // the screen at every key wait, in order

@@ -168,8 +168,8 @@ TEST(MenuLoop, HighlightMovesWithoutWrappingAround) {
                 case_keys.press(p.code);
             }
         }
-        state = LauncherState{};
-        EXPECT_THROW(run_launcher(), console::InputEnded);
+        LauncherState state;
+        EXPECT_THROW(run_launcher(state), console::InputEnded);
         EXPECT_EQ(highlighted_item(console::screen()), c.item) << "after " << c.presses.size();
         EXPECT_EQ(state.current_item, c.item);
         EXPECT_EQ(console::screen().cursor_row(), 11 + 2 * c.item);

@@ -62,11 +62,10 @@ class DataDirectory {
     std::filesystem::path previous_;
 };
 
+// A fresh course state and a scripted console for every test.
 class CourseTest : public ::testing::Test {
   protected:
-    CourseTest() { course = CourseState{}; }
-    ~CourseTest() override { course = CourseState{}; }
-
+    CourseState course;
     console::ScriptedBackend keys;
     console::BackendScope scope{keys};
 };

@@ -17,11 +17,11 @@ using testing::DataDirectory;
 using testing::run_until_script_ends;
 using testing::screen_text;
 
-constexpr std::uint8_t UP = 72;
-constexpr std::uint8_t DOWN = 80;
-constexpr std::uint8_t ENTER = 13;
-constexpr std::uint8_t SPACE = 32;
-constexpr std::uint8_t ESC = 27;
+using console::key::DOWN;
+using console::key::ENTER;
+using console::key::ESC;
+using console::key::SPACE;
+using console::key::UP;
 
 // The item highlighted: light grey on magenta.
 bool main_item_highlighted(const console::Screen& screen, int index) {
@@ -126,7 +126,7 @@ TEST_F(Driver, SeedIsTheClocksLowBitsSignedModuloThousand) {
 }
 
 TEST_F(Driver, MainMenuPanelAndItems) {
-    run_until_script_ends([] { run_menu(3, MAIN_MENU); });
+    run_until_script_ends([] { run_menu(3, MAIN_MENU, 1); });
     const auto& s = console::screen();
     EXPECT_EQ(s.cell(8, 24), (console::Cell{0xC9, 11, 1}));   // ╔
     EXPECT_EQ(s.cell(16, 60), (console::Cell{0xBC, 11, 1}));  // ╝
@@ -155,12 +155,10 @@ TEST_F(Driver, MenusMoveAroundBothWaysAndChoose) {
         {2, {'H', 'H', ENTER}, 3}, {1, {'x', 27, 9, 0, 1, ENTER}, 1},
     };
     for (const auto& c : main_cases) {
-        course = CourseState{};
-        course.mode_choice = c.start;
         for (const auto code : c.codes) {
             keys.press(code);
         }
-        EXPECT_EQ(run_menu(3, MAIN_MENU), c.chosen) << c.start;
+        EXPECT_EQ(run_menu(3, MAIN_MENU, c.start), c.chosen) << c.start;
         EXPECT_EQ(highlighted_main_item(console::screen()), c.chosen) << c.start;
     }
     const MenuCase exercise_cases[] = {
@@ -172,18 +170,16 @@ TEST_F(Driver, MenusMoveAroundBothWaysAndChoose) {
         {1, {DOWN, DOWN, UP, ENTER}, 2},
     };
     for (const auto& c : exercise_cases) {
-        course = CourseState{};
-        course.exercise_choice = c.start;
         for (const auto code : c.codes) {
             keys.press(code);
         }
-        EXPECT_EQ(run_menu(17, EXERCISE_MENU), c.chosen) << c.start;
+        EXPECT_EQ(run_menu(17, EXERCISE_MENU, c.start), c.chosen) << c.start;
         EXPECT_EQ(highlighted_exercise_item(console::screen()), c.chosen) << c.start;
     }
 }
 
 TEST_F(Driver, ExerciseMenuPanelAndItems) {
-    run_until_script_ends([] { run_menu(17, EXERCISE_MENU); });
+    run_until_script_ends([] { run_menu(17, EXERCISE_MENU, 1); });
     const auto& s = console::screen();
     EXPECT_EQ(s.cell(2, 10), (console::Cell{0xC9, 11, 1}));
     EXPECT_EQ(s.cell(22, 72), (console::Cell{0xBC, 11, 1}));
@@ -224,7 +220,7 @@ TEST_F(Driver, ExerciseLeftWithEscReopensTheExerciseMenuOnIt) {
             }
         }
     });
-    run_until_script_ends([] { run_velta8(); });
+    run_until_script_ends([this] { run_velta8(course); });
     EXPECT_EQ(seen, (std::vector<std::string>{"main menu", "exercise menu", "exercise",
                                               "exercise menu", "main menu", "exercise menu"}));
     // Back on the exercise left; after "Выход" on the first exercise.
@@ -236,7 +232,7 @@ TEST_F(Driver, SpeedTestFromTheMainMenuReturnsToItOnItsSecondItem) {
     write_speed_texts(std::string(364, 'a'));
     keys.press(DOWN).press(ENTER).press(ESC);
     record_screens();
-    run_until_script_ends([] { run_velta8(); });
+    run_until_script_ends([this] { run_velta8(course); });
     EXPECT_EQ(seen, (std::vector<std::string>{"main menu", "speed test", "main menu"}));
     EXPECT_EQ(highlighted_main_item(console::screen()), 2);
     EXPECT_EQ(console::screen().window().top, 1);
@@ -249,7 +245,7 @@ TEST_F(Driver, EscAtTheSpeedTestAfterAnExerciseReturnsToTheMainMenu) {
     keys.press(SPACE);               // the closing request
     keys.press(ESC);                 // at the start of the speed test
     record_screens();
-    run_until_script_ends([] { run_velta8(); });
+    run_until_script_ends([this] { run_velta8(course); });
     EXPECT_EQ(seen, (std::vector<std::string>{"main menu", "exercise menu", "exercise",
                                               "speed test", "main menu"}));
     EXPECT_EQ(highlighted_main_item(console::screen()), 1);
@@ -294,7 +290,7 @@ TEST_F(Driver, CompletedExerciseLeadsToTheSpeedTestAndItsSpeedStays) {
     });
     keys.press(SPACE);               // the closing request of the speed test
     keys.press(ENTER).press(ENTER);  // exercises, exercise 1 again
-    run_until_script_ends([] { run_velta8(); });
+    run_until_script_ends([this] { run_velta8(course); });
 
     EXPECT_EQ(seen,
               (std::vector<std::string>{"main menu", "exercise menu", "exercise", "speed test",
@@ -359,7 +355,7 @@ TEST_F(Driver, DataFileThatCannotBeUsedIsNamedAndTheMenuReturns) {
                 EXPECT_EQ(screen.cell(14, 72), (console::Cell{0xBC, 11, 1})) << c.why;
             }
         });
-        run_until_script_ends([] { run_velta8(); });
+        run_until_script_ends([this] { run_velta8(course); });
         EXPECT_NE(message_row.find(c.message), std::string::npos) << c.why << ": " << message_row;
         ASSERT_GE(seen.size(), 2U) << c.why;
         EXPECT_EQ(seen[seen.size() - 2], "message") << c.why;

@@ -44,26 +44,22 @@ TEST_F(CountErrors, TypedVariantsOfOneSample) {
     for (const auto& c : cases) {
         course = CourseState{};
         put(course.sample_line, cp("мама мыла окно\n"));
-        course.line_length = 14;
         // The first frame of a run: zeros after the typed text.
         put(course.typed_line, cp(c.typed));
         ASSERT_EQ(cp(c.typed).size(), 14U) << c.typed;
-        course.error_count = 3;
-        count_errors(course.sample_line, course.typed_line);
-        EXPECT_EQ(course.error_count, 3 + c.errors) << c.typed;
+        EXPECT_EQ(count_errors(course.sample_line, course.typed_line, 14), c.errors) << c.typed;
     }
 }
 
 TEST_F(CountErrors, LooksIntoWhatAnEarlierLineLeftInTheTypedBuffer) {
     put(course.sample_line, "ab\n");
-    course.line_length = 2;
     put(course.typed_line, "ax");
-    EXPECT_EQ(errors_by_alignment(course.sample_line, course.typed_line, 2), 1);
+    EXPECT_EQ(count_errors(course.sample_line, course.typed_line, 2), 1);
     // A longer line typed before left "cb" behind: the sample's "b", found two
     // places on in the typed buffer, makes "x" one of two typed for one, at no cost.
     put(course.typed_line, "axcb");
     put(course.typed_line, "ax");
-    EXPECT_EQ(errors_by_alignment(course.sample_line, course.typed_line, 2), 0);
+    EXPECT_EQ(count_errors(course.sample_line, course.typed_line, 2), 0);
 }
 
 TEST_F(CountErrors, NeverReadsPastTheBuffers) {
@@ -72,21 +68,21 @@ TEST_F(CountErrors, NeverReadsPastTheBuffers) {
     std::array<char, TYPED_LINE_SIZE> typed{};
     sample.fill('a');
     typed.fill('b');
-    EXPECT_EQ(errors_by_alignment(sample, typed, MAX_LINE_LENGTH), MAX_LINE_LENGTH);
+    EXPECT_EQ(count_errors(sample, typed, MAX_LINE_LENGTH), MAX_LINE_LENGTH);
     // A length beyond what the buffers can hold is held to it.
-    EXPECT_EQ(errors_by_alignment(sample, typed, 200), MAX_LINE_LENGTH);
+    EXPECT_EQ(count_errors(sample, typed, 200), MAX_LINE_LENGTH);
     std::array<char, SPEED_TEXT_SIZE> text{};
     std::array<char, SPEED_TYPED_SIZE> speed_typed{};
     text.fill('a');
     speed_typed.fill('b');
-    EXPECT_EQ(errors_by_alignment(text, speed_typed, 363), 363);
+    EXPECT_EQ(count_errors(text, speed_typed, 363), 363);
 }
 
 TEST_F(CountErrors, ComparesBytesAsTheyAre) {
     // The capital er is not the Latin p the course stores for the small one.
     put(course.sample_line, cp("pак\n"));
     put(course.typed_line, cp("Рак"));
-    EXPECT_EQ(errors_by_alignment(course.sample_line, course.typed_line, 3), 1);
+    EXPECT_EQ(count_errors(course.sample_line, course.typed_line, 3), 1);
 }
 
 }  // namespace

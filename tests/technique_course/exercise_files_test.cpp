@@ -17,16 +17,17 @@ std::string name_of(const FileName& name) {
     return std::string(name.data());
 }
 
-std::string sample() {
-    return std::string(course.sample_line.data());
-}
-
 class ExerciseFiles : public testing::CourseTest {
   protected:
     void open(const std::string& name, std::string_view bytes) {
         files.write(name, bytes);
         ASSERT_EQ(course.course_file.open(name.c_str()), FileProblem::none);
     }
+    std::int16_t next_line() { return read_frame_line(course.course_file, course.sample_line); }
+    std::string sample() const { return std::string(course.sample_line.data()); }
+    std::int16_t next_speed_text() { return read_speed_text(course.course_file, speed_text); }
+
+    SpeedText speed_text{};
 
     DataDirectory files;
 };
@@ -43,9 +44,8 @@ TEST_F(ExerciseFiles, ExerciseNamesFillTheEightCharacterField) {
         {10, "upr10.ud", 20}, {15, "upr15.ud", 11}, {16, "upr16.ud", 20},
     };
     for (const auto& c : cases) {
-        course.exercise_choice = c.exercise;
         FileName name = course.course_file_name;
-        EXPECT_EQ(name_exercise_file(name), c.frames) << c.exercise;
+        EXPECT_EQ(name_exercise_file(name, c.exercise), c.frames) << c.exercise;
         EXPECT_EQ(name_of(name), c.name) << c.exercise;
     }
 }
@@ -99,83 +99,85 @@ TEST_F(ExerciseFiles, SpeedFileNameTakesTheNextRandomDraw) {
 }
 
 TEST_F(ExerciseFiles, FrameLinesComeOneAtATimeWithTheirLineFeed) {
+    std::int16_t line_length = 0;
     const std::string longest(58, 'x');
     open("upr1.ud", longest + "\n" + "\n" + "abc\r\n" + "a\rb\n");
 
-    read_frame_line();
+    line_length = next_line();
     EXPECT_EQ(sample(), longest + "\n");
-    EXPECT_EQ(course.line_length, 58);
+    EXPECT_EQ(line_length, 58);
 
-    read_frame_line();  // an empty line: nothing to type
+    line_length = next_line();  // an empty line: nothing to type
     EXPECT_EQ(sample(), "\n");
-    EXPECT_EQ(course.line_length, 0);
+    EXPECT_EQ(line_length, 0);
 
-    read_frame_line();  // the carriage return of a DOS line end is dropped
+    line_length = next_line();  // the carriage return of a DOS line end is dropped
     EXPECT_EQ(sample(), "abc\n");
-    EXPECT_EQ(course.line_length, 3);
+    EXPECT_EQ(line_length, 3);
 
-    read_frame_line();  // one elsewhere is a character of the line
+    line_length = next_line();  // one elsewhere is a character of the line
     EXPECT_EQ(sample(), "a\rb\n");
-    EXPECT_EQ(course.line_length, 3);
+    EXPECT_EQ(line_length, 3);
 
-    read_frame_line();  // past the last line the previous one stays
+    line_length = next_line();  // past the last line the previous one stays
     EXPECT_EQ(sample(), "a\rb\n");
-    EXPECT_EQ(course.line_length, 3);
+    EXPECT_EQ(line_length, 3);
 }
 
 TEST_F(ExerciseFiles, OverlongLineIsCutAndTheNextFrameIsTheNextLine) {
+    std::int16_t line_length = 0;
     open("upr1.ud", std::string(70, 'y') + "\nnext\n");
-    read_frame_line();
+    line_length = next_line();
     EXPECT_EQ(sample(), std::string(58, 'y') + "\n");
-    EXPECT_EQ(course.line_length, 58);
-    read_frame_line();
+    EXPECT_EQ(line_length, 58);
+    line_length = next_line();
     EXPECT_EQ(sample(), "next\n");
-    EXPECT_EQ(course.line_length, 4);
+    EXPECT_EQ(line_length, 4);
 }
 
 TEST_F(ExerciseFiles, LastLineWithoutLineEndAndEndOfTextMark) {
+    std::int16_t line_length = 0;
     open("upr1.ud", "first\nlast");
-    read_frame_line();
-    read_frame_line();
+    line_length = next_line();
+    line_length = next_line();
     EXPECT_EQ(sample(), "last");
-    EXPECT_EQ(course.line_length, 4);
+    EXPECT_EQ(line_length, 4);
 
     open("upr2.ud",
          "ab\n\x1a"
          "cd\n");
-    read_frame_line();
-    read_frame_line();  // byte 26 ended the file
+    line_length = next_line();
+    line_length = next_line();  // byte 26 ended the file
     EXPECT_EQ(sample(), "ab\n");
-    EXPECT_EQ(course.line_length, 2);
+    EXPECT_EQ(line_length, 2);
 }
 
 TEST_F(ExerciseFiles, ShortSpeedTextIsFilledWithCode255) {
     const std::string text = cp(std::string(300, 'a'));
     open("upr20.ud", text);
-    EXPECT_EQ(read_speed_text(), 364);
-    EXPECT_EQ(course.speed_text_length, 364);
-    EXPECT_EQ(std::string(course.speed_text.data(), 300), text);
+    EXPECT_EQ(next_speed_text(), 364);
+    EXPECT_EQ(std::string(speed_text.data(), 300), text);
     for (std::size_t i = 300; i < 364; ++i) {
-        EXPECT_EQ(static_cast<unsigned char>(course.speed_text[i]), 255) << i;
+        EXPECT_EQ(static_cast<unsigned char>(speed_text[i]), 255) << i;
     }
-    EXPECT_EQ(course.speed_text[364], '\0');
-    EXPECT_EQ(course.speed_text[365], '\0');
+    EXPECT_EQ(speed_text[364], '\0');
+    EXPECT_EQ(speed_text[365], '\0');
 }
 
 TEST_F(ExerciseFiles, SpeedTextTakesTheFirst364Characters) {
     const std::string text = std::string(200, 'b') + std::string(200, 'c');
     open("upr21.ud", text);
-    EXPECT_EQ(read_speed_text(), 364);
-    EXPECT_EQ(std::string(course.speed_text.data()), text.substr(0, 364));
+    EXPECT_EQ(next_speed_text(), 364);
+    EXPECT_EQ(std::string(speed_text.data()), text.substr(0, 364));
 }
 
 TEST_F(ExerciseFiles, LineEndEndsTheSpeedText) {
     open("upr22.ud", std::string(364, 'z'));
-    read_speed_text();
+    next_speed_text();
     open("upr23.ud", std::string(100, 'q') + "\r\nrest of the file");
-    EXPECT_EQ(read_speed_text(), 100);
+    EXPECT_EQ(next_speed_text(), 100);
     // Nothing of the line end, and nothing of the text before, is left in it.
-    EXPECT_EQ(std::string(course.speed_text.data()), std::string(100, 'q'));
+    EXPECT_EQ(std::string(speed_text.data()), std::string(100, 'q'));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class ExerciseRunner : public testing::CourseTest {
 TEST_F(ExerciseRunner, TypedLineIsShownUnderItsSampleAndCounted) {
     open_exercise("мама мыла окно\nпапа\n");
     keys.type("мама мыла акно");
-    run_until_script_ends([] { run_exercise_frames(2); });
+    run_until_script_ends([this] { run_exercise_frames(course, 2); });
     // Waiting for the second line: the first is counted and marked.
     EXPECT_EQ(course.error_count, 1);
     EXPECT_EQ(course.errors_per_line, 1);
@@ -55,7 +55,7 @@ TEST_F(ExerciseRunner, TypedLineIsShownUnderItsSampleAndCounted) {
 TEST_F(ExerciseRunner, MarkFollowsTheTypedText) {
     open_exercise("мама\n");
     keys.type("ма");
-    run_until_script_ends([] { run_exercise_frames(1); });
+    run_until_script_ends([this] { run_exercise_frames(course, 1); });
     EXPECT_EQ(screen_text(14, 15, "ма_█"), "ма_█");
     EXPECT_EQ(console::screen().cursor_row(), 14);
     EXPECT_EQ(console::screen().cursor_column(), 17);
@@ -64,7 +64,7 @@ TEST_F(ExerciseRunner, MarkFollowsTheTypedText) {
 TEST_F(ExerciseRunner, TabSkipsTheFrameButItCountsInTheDivisor) {
     open_exercise("аб\nаб\nаб\nаб\nаб\n");
     keys.type("ав").type("ав").press(9).type("ав");
-    run_until_script_ends([] { run_exercise_frames(5); });
+    run_until_script_ends([this] { run_exercise_frames(course, 5); });
     // Three errors in four frames, the skipped one among them.
     EXPECT_EQ(course.error_count, 3);
     EXPECT_EQ(course.errors_per_line, 0);
@@ -78,8 +78,7 @@ TEST_F(ExerciseRunner, TabSkipsTheFrameButItCountsInTheDivisor) {
 TEST_F(ExerciseRunner, SkippedFrameLeavesTheFiguresAsTheyWere) {
     open_exercise("аб\nаб\nаб\n");
     keys.type("ав").press(9);
-    run_until_script_ends([] { run_exercise_frames(3); });
-    EXPECT_EQ(course.last_key, 0);
+    run_until_script_ends([this] { run_exercise_frames(course, 3); });
     EXPECT_EQ(course.error_count, 1);
     EXPECT_EQ(course.errors_per_line, 1);
     EXPECT_EQ(screen_text(5, 48, "1 "), "1 ");
@@ -89,8 +88,7 @@ TEST_F(ExerciseRunner, SkippedFrameLeavesTheFiguresAsTheyWere) {
 TEST_F(ExerciseRunner, EscEndsTheExerciseAtOnce) {
     open_exercise("аб\nаб\nаб\n");
     keys.type("аб").type("а").press(27);
-    run_exercise_frames(3);
-    EXPECT_EQ(course.last_key, 27);
+    EXPECT_EQ(run_exercise_frames(course, 3), ExerciseEnd::left);
     EXPECT_EQ(keys.keys_left(), 0U);
     EXPECT_EQ(mark_colour(0), STEADY_MARK);
     EXPECT_EQ(mark_colour(1), BLINKING_MARK);
@@ -100,7 +98,7 @@ TEST_F(ExerciseRunner, EscEndsTheExerciseAtOnce) {
 TEST_F(ExerciseRunner, KeysTypedAheadAreDropped) {
     open_exercise("аб\nвг\n");
     keys.type_ahead("xx").type("аб").type_ahead("yy").type("вг");
-    run_until_script_ends([] { run_exercise_frames(2); });
+    run_until_script_ends([this] { run_exercise_frames(course, 2); });
     EXPECT_EQ(course.error_count, 0);
     EXPECT_EQ(keys.keys_left(), 0U);
     EXPECT_EQ(screen_text(21, 33, "НАЖМИТЕ ПРОБЕЛ"), "НАЖМИТЕ ПРОБЕЛ");
@@ -110,7 +108,7 @@ TEST_F(ExerciseRunner, EnterIsIgnoredAndTheSmallErBecomesTheLatinP) {
     // The exercise file writes the small er as the Latin p; the capital stays.
     open_exercise("pак Рак\nx\n");
     keys.type("ра").press(13).type("к Рак");
-    run_until_script_ends([] { run_exercise_frames(2); });
+    run_until_script_ends([this] { run_exercise_frames(course, 2); });
     EXPECT_EQ(course.error_count, 0);
     EXPECT_EQ(std::string(course.typed_line.data(), 7), cp("pак Рак"));
 }
@@ -118,7 +116,7 @@ TEST_F(ExerciseRunner, EnterIsIgnoredAndTheSmallErBecomesTheLatinP) {
 TEST_F(ExerciseRunner, ExtendedKeyGivesTwoStoredCodes) {
     open_exercise("abcde\n");
     keys.type("a").press_extended(72).type("d");
-    run_until_script_ends([] { run_exercise_frames(1); });
+    run_until_script_ends([this] { run_exercise_frames(course, 1); });
     EXPECT_EQ(std::string(course.typed_line.data(), 4), std::string("a\0Hd", 4));
     // The 0 shows nothing and leaves the mark behind "a" standing.
     EXPECT_EQ(screen_text(14, 15, "a_Hd_"), "a_Hd_");
@@ -126,7 +124,7 @@ TEST_F(ExerciseRunner, ExtendedKeyGivesTwoStoredCodes) {
 
 TEST_F(ExerciseRunner, EmptyLineIsMarkedWithoutAKeystroke) {
     open_exercise("\nаб\n");
-    run_until_script_ends([] { run_exercise_frames(2); });
+    run_until_script_ends([this] { run_exercise_frames(course, 2); });
     EXPECT_EQ(mark_colour(0), STEADY_MARK);
     EXPECT_EQ(course.error_count, 0);
     EXPECT_EQ(screen_text(5, 28, "0"), "0");
@@ -136,7 +134,7 @@ TEST_F(ExerciseRunner, EmptyLineIsMarkedWithoutAKeystroke) {
 TEST_F(ExerciseRunner, MarksRunOnToTheNextIndicatorRowAndLastLineRepeats) {
     // Fewer lines than frames: past the end the last line is offered again.
     open_exercise("\n");
-    run_until_script_ends([] { run_exercise_frames(30); });
+    run_until_script_ends([this] { run_exercise_frames(course, 30); });
     for (int frame = 0; frame < 30; ++frame) {
         EXPECT_EQ(mark_colour(frame), STEADY_MARK) << frame;
     }
@@ -155,8 +153,7 @@ TEST_F(ExerciseRunner, ClosingRequestWaitsForTheSpaceBarAlone) {
             ++waits_with_request;
         }
     });
-    run_exercise_frames(1);
-    EXPECT_EQ(course.last_key, 32);
+    EXPECT_EQ(run_exercise_frames(course, 1), ExerciseEnd::completed);
     EXPECT_EQ(keys.keys_left(), 0U);
     EXPECT_EQ(waits_with_request, 6);
 }

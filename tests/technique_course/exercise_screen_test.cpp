@@ -50,7 +50,7 @@ class ExerciseScreen : public testing::CourseTest {};
 TEST_F(ExerciseScreen, DrawsPanelBoxBorderAndHelpLine) {
     course.exercise_choice = 12;
     course.typing_speed = 180;
-    draw_exercise_screen(13);
+    draw_exercise_screen(course, 13);
 
     const std::string blocks17 = repeat("█", 17);
     const Cells cells[] = {
@@ -116,14 +116,14 @@ TEST_F(ExerciseScreen, DrawsPanelBoxBorderAndHelpLine) {
 }
 
 TEST_F(ExerciseScreen, IndicatorHoldsOneBlinkingMarkPerFrame) {
-    draw_exercise_screen(57);
+    draw_exercise_screen(course, 57);
     expect_cells({4, 60, repeat("*", 20), 30, 3});
     expect_cells({5, 60, repeat("*", 20), 30, 3});
     expect_cells({6, 60, repeat("*", 17), 30, 3});
     expect_cells({6, 77, "███", 3, 5});
 
     course = CourseState{};
-    draw_exercise_screen(11);
+    draw_exercise_screen(course, 11);
     expect_cells({4, 60, repeat("*", 11), 30, 3});
     expect_cells({4, 71, repeat("█", 9), 3, 5});
     expect_cells({5, 60, repeat("█", 20), 3, 5});
@@ -133,7 +133,7 @@ TEST_F(ExerciseScreen, IndicatorHoldsOneBlinkingMarkPerFrame) {
 TEST_F(ExerciseScreen, FiguresOfTheRunAndTheExerciseNumber) {
     course.exercise_choice = 3;
     course.typing_speed = 0;
-    draw_exercise_screen(22);
+    draw_exercise_screen(course, 22);
     expect_cells({5, 3, "0", 7, 5});
     expect_cells({5, 4, "█", 5, 0});
     expect_cells({3, 76, "3", 0, 3});

@@ -6,52 +6,50 @@
 #include <string>
 
 #include "console/cp866.h"
+#include "initial_course/alphabet_tables.h"
 
 namespace lesson_text {
 
 namespace {
 
-using console::cp866;
+using ud6::DRILL_GROUP_END;
+using ud6::drill_starts;
 
-// Per alphabet, the offset of the byte just before each exercise's section; the
-// course reads its sections from the same table.
-constexpr std::array<std::array<std::int16_t, EXERCISES + 1>, 2> LESSON_OFFSETS = {{
-    {0, -1, 196, 434, 782, 1029, 1224, 2094, 2844, 3774},   // Latin letters
-    {0, -1, 177, 713, 1184, 1852, 2047, 2942, 3817, 4567},  // Russian letters
-}};
+constexpr char GROUP_END = DRILL_GROUP_END;
 
-// Lesson frames per exercise: the frames-to-end count less the drill frames for
-// exercises with drills, the count plus one for exercises 5 to 7.
-constexpr std::array<std::array<int, EXERCISES + 1>, 2> LESSON_FRAMES = {{
-    {0, 10, 15, 17, 12, 39, 35, 29, 31, 36},  // Latin letters
-    {0, 11, 30, 25, 28, 39, 36, 34, 24, 27},  // Russian letters
-}};
+std::string_view drills_of(int alphabet) {
+    return ud6::drill_string(static_cast<std::int16_t>(alphabet)).data();
+}
 
-// The course's drill strings; the blank inside the third punctuation item is typed
-// as a double quote.
-constexpr auto LATIN_DRILLS = cp866(
-    u8"jkjfdf|asalsl|ghg|rtr|yuy|vbv|nmn|wew|oio|xcx|zqzpap|l;l|,.,|: "
-    u8":|?'?|!-!|676|454|232|898|101|");
-constexpr auto RUSSIAN_DRILLS = cp866(
-    u8"оловав|джд|фыф|пpп|кек|нгн|мим|тьт|цуц|шщш|чсч|бюб|йяй|зхз|эъэ|,.,|;:;|! "
-    u8"!|-?-|676|454|232|898|101|");
-constexpr std::array<std::size_t, 2> QUOTE_INDEX = {62, 72};
+std::size_t drill_start(std::size_t i, int alphabet) {
+    return static_cast<std::size_t>(
+        drill_starts[i].index[ud6::alphabet_row(static_cast<std::int16_t>(alphabet))]);
+}
 
-// Index in the drill string of the first item of exercises 1, 2, 3, 4, 8 and 9.
-struct DrillStart {
-    int exercise = 0;
-    std::array<std::size_t, 2> index{};
-};
-constexpr std::array<DrillStart, 6> DRILL_STARTS = {{
-    {1, {0, 0}},
-    {2, {14, 15}},
-    {3, {34, 35}},
-    {4, {46, 51}},
-    {8, {53, 63}},
-    {9, {73, 79}},
-}};
-
-constexpr char GROUP_END = '|';
+// The drill items of exercise e, as the course runs them: two keys each, three
+// characters apart, groups ended by the group mark.
+int drill_item_count(int alphabet, int exercise) {
+    const std::string_view drills = drills_of(alphabet);
+    for (std::size_t i = 0; i < drill_starts.size(); ++i) {
+        if (drill_starts[i].exercise != exercise) {
+            continue;
+        }
+        const std::size_t to =
+            i + 1 < drill_starts.size() ? drill_start(i + 1, alphabet) : drills.size();
+        int items = 0;
+        std::size_t k = drill_start(i, alphabet);
+        while (k + 1 < to) {
+            if (drills[k] == GROUP_END) {
+                ++k;
+            } else {
+                ++items;
+                k += 3;
+            }
+        }
+        return items;
+    }
+    return 0;
+}
 
 bool contains(std::string_view keys, char c) {
     return keys.find(c) != std::string_view::npos;
@@ -79,15 +77,13 @@ char capital_of(int alphabet, char small) {
 }
 
 KeyPlan make_key_plan(int alphabet) {
-    std::string drills(alphabet == LATIN ? LATIN_DRILLS.view() : RUSSIAN_DRILLS.view());
-    drills[QUOTE_INDEX[static_cast<std::size_t>(alphabet)]] = '"';
+    const std::string_view drills = drills_of(alphabet);
     KeyPlan plan;
-    for (std::size_t i = 0; i < DRILL_STARTS.size(); ++i) {
-        const std::size_t from = DRILL_STARTS[i].index[static_cast<std::size_t>(alphabet)];
-        const std::size_t to = i + 1 < DRILL_STARTS.size()
-                                   ? DRILL_STARTS[i + 1].index[static_cast<std::size_t>(alphabet)]
-                                   : drills.size();
-        auto& groups = plan.groups[static_cast<std::size_t>(DRILL_STARTS[i].exercise)];
+    for (std::size_t i = 0; i < drill_starts.size(); ++i) {
+        const std::size_t from = drill_start(i, alphabet);
+        const std::size_t to =
+            i + 1 < drill_starts.size() ? drill_start(i + 1, alphabet) : drills.size();
+        auto& groups = plan.groups[static_cast<std::size_t>(drill_starts[i].exercise)];
         std::string group;
         for (std::size_t k = from; k < to; ++k) {
             if (drills[k] == GROUP_END) {
@@ -354,7 +350,8 @@ bool is_filler(char c) {
 }  // namespace
 
 std::int16_t lesson_offset(int alphabet, int exercise) {
-    return LESSON_OFFSETS[static_cast<std::size_t>(alphabet)][static_cast<std::size_t>(exercise)];
+    return ud6::lesson_offsets_table[ud6::alphabet_row(static_cast<std::int16_t>(alphabet))]
+                                    [static_cast<std::size_t>(exercise)];
 }
 
 std::size_t section_limit(int alphabet, int exercise) {
@@ -365,7 +362,14 @@ std::size_t section_limit(int alphabet, int exercise) {
 }
 
 int lesson_frame_count(int alphabet, int exercise) {
-    return LESSON_FRAMES[static_cast<std::size_t>(alphabet)][static_cast<std::size_t>(exercise)];
+    const int count = ud6::frame_count_table[ud6::alphabet_row(static_cast<std::int16_t>(alphabet))]
+                                            [static_cast<std::size_t>(exercise)];
+    // Exercises 5 to 7 set the bar one above their count before the first frame;
+    // the others count down one cell for each of the two frames of a drill item.
+    if (exercise >= WORD_EXERCISE && exercise <= CAPITALS_EXERCISE) {
+        return count + 1;
+    }
+    return count - 2 * drill_item_count(alphabet, exercise);
 }
 
 const KeyPlan& key_plan(int alphabet) {

@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "initial_course/alphabet_tables.h"
+
 namespace lesson_text {
 
-inline constexpr int LATIN = 0;    // text2.ud
-inline constexpr int RUSSIAN = 1;  // text1.ud
+inline constexpr int LATIN = ud6::LATIN;      // text2.ud
+inline constexpr int RUSSIAN = ud6::RUSSIAN;  // text1.ud
 inline constexpr int EXERCISES = 9;
 
 inline constexpr char FRAME_MARK = '`';

@@ -18,7 +18,6 @@
 #include "console/scripted.h"
 #include "initial_course/driver.h"
 #include "launcher/launcher.h"
-#include "technique_course/course_state.h"
 #include "technique_course/driver.h"
 #include "tests/e2e/screen_texts.h"
 #include "tests/e2e/working_directory.h"
@@ -147,7 +146,6 @@ Program ud6_program() {
 }
 
 int fresh_velta8() {
-    velta8::course = velta8::CourseState{};
     return velta8::run_velta8();
 }
 
@@ -378,7 +376,6 @@ TEST(EscReturns, InitialCourseHeapDoesNotGrow) {
 
 TEST(EscReturns, TechniqueCourseHeapDoesNotGrow) {
     const WorkingDirectory here(E2E_RUN_DIR);
-    velta8::course = velta8::CourseState{};
     console::ScriptedBackend keys;
     std::vector<std::size_t> heap_at_menu;
     heap_at_menu.reserve(2100);

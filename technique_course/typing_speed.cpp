@@ -1,7 +1,7 @@
 // The speed test: on a blue screen the title at (3, 26), the text in a window over
 // rows 8 to 12, columns 4 to 76, the typing in a window over rows 15 to 19, the
 // prompt at (21, 20); the result box over rows 11 to 15, columns 21 to 60.
-#include "technique_course/speed_test.h"
+#include "technique_course/typing_speed.h"
 
 #include <array>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/cp866.h"
 #include "technique_course/course_state.h"
-#include "technique_course/driver.h"
+#include "technique_course/drawing.h"
 #include "technique_course/error_count.h"
 #include "technique_course/exercise_files.h"
 #include "technique_course/exercise_runner.h"
@@ -26,11 +26,8 @@ constexpr auto PROMPT = cp866(u8"Нажмите пpобел и сpазу же н
 constexpr auto SPEED_RESULT = cp866(u8"Ваша скоpость: %d знак/мин");
 constexpr auto ERRORS_RESULT = cp866(u8"Вы сделали %d ошибок");
 
-using console::key::ENTER;
 using console::key::ESC;
 using console::key::SPACE;
-constexpr std::uint8_t CYRILLIC_ER = 224;
-constexpr std::uint8_t LATIN_P = 112;
 
 // The clock is read at every tenth character typed; the test ends at the first
 // reading three minutes or more after the start.
@@ -65,19 +62,20 @@ static_assert(ERRORS_RESULT.view().find("%d") != std::string_view::npos);
 
 }  // namespace
 
-void run_speed_test() {
+std::optional<std::int16_t> run_speed_test(CourseState& course) {
     draw_speed_screen();
-    show_speed_text();
-    if (course.speed_text_length == 0) {
+    SpeedText speed_text{};
+    const std::int16_t text_length = show_speed_text(course.course_file, speed_text);
+    if (text_length == 0) {
         // Nothing before the first line end: no text to type.
         show_file_problem(FileProblem::empty, FileUse::speed_test, course.course_file_name.data());
-        return;
+        return std::nullopt;
     }
     for (;;) {
-        const auto key = static_cast<std::uint8_t>(console::read_key());
+        const int key = console::read_key();
         if (key == ESC) {
             whole_screen();
-            return;
+            return std::nullopt;
         }
         if (key == SPACE) {
             break;
@@ -85,16 +83,17 @@ void run_speed_test() {
     }
     console::beep();
     open_typing_window();
-    // 364 characters finish a whole text; one fewer is counted.
-    course.line_length = static_cast<std::int16_t>(course.speed_text_length - 1);
-    type_speed_text();
-    if (course.last_key == ESC) {
+    const SpeedTyping typing = type_speed_text(course.speed_typed, text_length);
+    if (typing.end == TypingEnd::escape) {
         whole_screen();
-        return;
+        return std::nullopt;
     }
-    count_errors(course.speed_text, course.speed_typed);
-    show_speed_result();
+    course.typing_speed = typing.typing_speed;
+    course.error_count = static_cast<std::int16_t>(
+        course.error_count + count_errors(speed_text, course.speed_typed, typing.counted));
+    show_speed_result(course.typing_speed, course.error_count);
     ask_for_space(console::BLUE);
+    return typing.counted;
 }
 
 void draw_speed_screen() {
@@ -110,14 +109,15 @@ void draw_speed_screen() {
     console::write_text(PROMPT);
 }
 
-void show_speed_text() {
-    read_speed_text();
+std::int16_t show_speed_text(CourseFile& file, SpeedText& text) {
+    const std::int16_t length = read_speed_text(file, text);
     // The window wraps the text at its right edge, not between words.
     console::set_text_window(8, 4, 12, 76);
     console::move_to(1, 1);
     console::set_text_colour(console::LIGHT_GREY);
-    console::write_text(course.speed_text.data());
+    console::write_text(text.data());
     typing_window();
+    return length;
 }
 
 void open_typing_window() {
@@ -126,45 +126,38 @@ void open_typing_window() {
     typing_window();
 }
 
-void type_speed_text() {
-    std::int16_t typed = 0;
-    int tenth = 0;
-    bool timed_out = false;
-    float counted = course.line_length;
+SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length) {
+    // 364 characters finish a whole text; one fewer is counted.
+    SpeedTyping result;
+    result.counted = static_cast<std::int16_t>(text_length - 1);
     console::set_text_colour(console::LIGHT_GREY);
-    course.start_time = console::now_seconds();
-    while (typed <= course.line_length) {
-        auto c = static_cast<std::uint8_t>(console::read_key());
-        if (c == ESC) {
-            course.last_key = ESC;
-            return;
-        }
-        if (c == CYRILLIC_ER) {
-            c = LATIN_P;
-        }
-        if (c == ENTER) {
-            continue;
-        }
-        course.speed_typed[static_cast<std::size_t>(typed)] = static_cast<char>(c);
-        ++typed;
+    const std::int32_t start_time = console::now_seconds();
+    std::int32_t end_time = start_time;
+    int tenth = 0;
+    const auto show_and_time = [&tenth, &end_time, start_time](char c, std::int16_t) {
         // No mark follows; a 0 shows nothing.
-        write_char(static_cast<char>(c));
+        write_char(c);
         if (++tenth == CHARACTERS_PER_CHECK) {
-            course.end_time = console::now_seconds();
+            end_time = console::now_seconds();
             tenth = 0;
-            if (console::seconds_between(course.start_time, course.end_time) >=
-                TIME_LIMIT_SECONDS) {
-                timed_out = true;
-                counted = typed;
-                break;
+            if (console::seconds_between(start_time, end_time) >= TIME_LIMIT_SECONDS) {
+                return false;
             }
         }
+        return true;
+    };
+    const Typed typing = type_text(typed, text_length, false, show_and_time);
+    result.end = typing.end;
+    if (typing.end == TypingEnd::escape) {
+        return result;
     }
-    if (!timed_out) {
-        course.end_time = console::now_seconds();
+    if (typing.end == TypingEnd::stopped) {
+        result.counted = typing.count;
+    } else {
+        end_time = console::now_seconds();
     }
-    course.typing_speed = characters_per_minute(counted, course.start_time, course.end_time);
-    course.line_length = static_cast<std::int16_t>(counted);
+    result.typing_speed = characters_per_minute(result.counted, start_time, end_time);
+    return result;
 }
 
 std::int16_t characters_per_minute(float characters, std::int32_t start_time,
@@ -180,13 +173,13 @@ std::int16_t characters_per_minute(float characters, std::int32_t start_time,
     return static_cast<std::int16_t>(static_cast<double>(characters) / seconds * 60.0);
 }
 
-void show_speed_result() {
+void show_speed_result(std::int16_t typing_speed, std::int16_t error_count) {
     whole_screen();
     fill_block(console::MAGENTA, 21, 11, 60, 15);
     console::set_text_colour(console::LIGHT_GREY);
     console::set_background(console::MAGENTA);
-    write_result(12, SPEED_RESULT, course.typing_speed);
-    write_result(14, ERRORS_RESULT, course.error_count);
+    write_result(12, SPEED_RESULT, typing_speed);
+    write_result(14, ERRORS_RESULT, error_count);
 }
 
 }  // namespace velta8

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "course_fixture.h"
-#include "technique_course/speed_test.h"
+#include "technique_course/typing_speed.h"
 
 namespace velta8 {
 namespace {
@@ -86,12 +86,10 @@ TEST_F(SpeedTest, CompletedTextTakes364CharactersAndCounts363) {
         .advance_clock(121)
         .type(typed(text.substr(363)));
     keys.press(32);
-    run_speed_test();
+    EXPECT_EQ(run_speed_test(course), 363);
     EXPECT_EQ(keys.keys_left(), 0U);
     EXPECT_EQ(course.typing_speed, 180);
-    EXPECT_EQ(course.line_length, 363);
     EXPECT_EQ(course.error_count, 0);
-    EXPECT_EQ(course.last_key, 32);
     EXPECT_EQ(keys.bell_count(), 1);
     EXPECT_EQ(screen_text(12, 26, "Ваша скоpость: 180 знак/мин"), "Ваша скоpость: 180 знак/мин");
     EXPECT_EQ(screen_text(14, 26, "Вы сделали 0 ошибок"), "Вы сделали 0 ошибок");
@@ -105,10 +103,9 @@ TEST_F(SpeedTest, TimeRunsOutAtTheTenthCharacterCheck) {
     keys_typed[5] = 'x';
     keys.press(32).type(typed(keys_typed)).advance_clock(181).type(typed(text.substr(299, 1)));
     keys.press(32);
-    run_speed_test();
+    EXPECT_EQ(run_speed_test(course), 300);
     EXPECT_EQ(keys.keys_left(), 0U);
     EXPECT_EQ(course.typing_speed, 99);
-    EXPECT_EQ(course.line_length, 300);
     // The comparison covers the 300 typed characters, not the text after them.
     EXPECT_EQ(course.error_count, 1);
     EXPECT_EQ(screen_text(12, 26, "Ваша скоpость: 99 знак/мин"), "Ваша скоpость: 99 знак/мин");
@@ -120,9 +117,8 @@ TEST_F(SpeedTest, ClockIsReadOnlyAtEveryTenthCharacter) {
     // tenth, and ends there.
     keys.press(32).type(typed(text.substr(0, 5))).advance_clock(200).type(typed(text.substr(5, 5)));
     keys.press(32);
-    run_speed_test();
+    EXPECT_EQ(run_speed_test(course), 10);
     EXPECT_EQ(keys.keys_left(), 0U);
-    EXPECT_EQ(course.line_length, 10);
     EXPECT_EQ(course.typing_speed, 3);  // 10 / 200 x 60
 }
 
@@ -135,7 +131,7 @@ TEST_F(SpeedTest, ScreenShowsTheTextWrappedAtTheWindowEdge) {
     keys.on_wait([&](const console::Screen& screen) {
         (++waits == 1 ? before_start : while_typing) = screen;
     });
-    run_until_script_ends([] { run_speed_test(); });
+    run_until_script_ends([this] { run_speed_test(course); });
     const auto& s = before_start;
     EXPECT_EQ(s.text(3, 26, 27), "ОПРЕДЕЛЕНИЕ СКОРОСТИ ПЕЧАТИ");
     EXPECT_EQ(s.cell(3, 26), (console::Cell{0x8E, 14, 1}));
@@ -162,11 +158,9 @@ TEST_F(SpeedTest, ScreenShowsTheTextWrappedAtTheWindowEdge) {
 TEST_F(SpeedTest, EscBeforeTheStartLeavesWithoutMeasuring) {
     open_text(text);
     course.typing_speed = 77;
-    course.last_key = 0;
     keys.type("x").press(13).press(27);
-    run_speed_test();
+    EXPECT_EQ(run_speed_test(course), std::nullopt);
     EXPECT_EQ(keys.keys_left(), 0U);
-    EXPECT_EQ(course.last_key, 0);
     EXPECT_EQ(course.typing_speed, 77);
     EXPECT_EQ(keys.bell_count(), 0);
     EXPECT_TRUE(whole_screen_window());
@@ -176,9 +170,8 @@ TEST_F(SpeedTest, EscWhileTypingLeavesWithoutAResult) {
     open_text(text);
     course.typing_speed = 77;
     keys.press(32).type("мам").press(27);
-    run_speed_test();
+    EXPECT_EQ(run_speed_test(course), std::nullopt);
     EXPECT_EQ(keys.keys_left(), 0U);
-    EXPECT_EQ(course.last_key, 27);
     EXPECT_EQ(course.typing_speed, 77);
     EXPECT_NE(screen_text(12, 26, "Ваша"), "Ваша");
     EXPECT_TRUE(whole_screen_window());
@@ -187,7 +180,7 @@ TEST_F(SpeedTest, EscWhileTypingLeavesWithoutAResult) {
 TEST_F(SpeedTest, TypedCharactersAreStoredAndShownAsTheyAre) {
     open_text(text);
     keys.press(32).type("р").press(13).press(9).press_extended(75).type("x");
-    run_until_script_ends([] { run_speed_test(); });
+    run_until_script_ends([this] { run_speed_test(course); });
     EXPECT_EQ(std::string(course.speed_typed.data(), 5), std::string("p\t\0Kx", 5));
     // No mark behind the text; the 0 shows nothing.
     EXPECT_EQ(console::screen().text(15, 4, 5), "p○Kx ");
@@ -198,10 +191,8 @@ TEST_F(SpeedTest, TypedCharactersAreStoredAndShownAsTheyAre) {
 TEST_F(SpeedTest, TextEndingAtALineEndIsTypedToItsEnd) {
     open_text(cp("абв\r\nгде"));
     keys.press(32).type("абв").press(32);
-    run_speed_test();
+    EXPECT_EQ(run_speed_test(course), 2);
     EXPECT_EQ(keys.keys_left(), 0U);
-    EXPECT_EQ(course.speed_text_length, 3);
-    EXPECT_EQ(course.line_length, 2);
     EXPECT_EQ(course.typing_speed, 120);  // 2 characters counted in one second
     EXPECT_EQ(course.error_count, 0);
 }
@@ -209,7 +200,7 @@ TEST_F(SpeedTest, TextEndingAtALineEndIsTypedToItsEnd) {
 TEST_F(SpeedTest, TextWithNothingBeforeItsLineEndIsReported) {
     open_text(cp("\nтекст"));
     keys.press(32);
-    run_speed_test();
+    EXPECT_EQ(run_speed_test(course), std::nullopt);
     EXPECT_EQ(keys.keys_left(), 0U);
     EXPECT_EQ(keys.bell_count(), 0);
     const auto message = "Пустой файл текста для пpовеpки скоpости upr23.ud";
@@ -217,9 +208,7 @@ TEST_F(SpeedTest, TextWithNothingBeforeItsLineEndIsReported) {
 }
 
 TEST_F(SpeedTest, ResultLines) {
-    course.typing_speed = 180;
-    course.error_count = 5;
-    show_speed_result();
+    show_speed_result(180, 5);
     EXPECT_EQ(screen_text(12, 26, "Ваша скоpость: 180 знак/мин"), "Ваша скоpость: 180 знак/мин");
     EXPECT_EQ(screen_text(14, 26, "Вы сделали 5 ошибок"), "Вы сделали 5 ошибок");
     EXPECT_EQ(console::screen().cell(14, 26), (console::Cell{0x82, 7, 5}));
