@@ -9,50 +9,23 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
-#include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/launcher_screens.h"
 #include "vtscreen/process_info.h"
 
 namespace e2e {
 namespace {
 
-Launch launcher_launch() {
-    Launch launch;
-    launch.program = "launcher";
-    return launch;
-}
-
-// The launcher's title screen, and its menu after Space.
-console::Screen launcher_title() {
-    return scripted_screens(fresh_launcher, [](console::ScriptedBackend&) {}).front();
-}
-
-console::Screen launcher_menu() {
-    return scripted_screens(fresh_launcher, [](console::ScriptedBackend& keys) { keys.press(' '); })
-        .back();
-}
-
-console::Screen ud6_first_screen() {
-    return scripted_screens(fresh_ud6, [](console::ScriptedBackend&) {}).front();
-}
-
-// The state letter of a process in /proc, or nothing once it has gone.
-std::optional<char> process_state(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t name_end = text.rfind(')');
-    if (name_end == std::string::npos || name_end + 2 >= text.size()) {
-        return std::nullopt;
-    }
-    return text[name_end + 2];
-}
-
 bool alive(pid_t pid) {
-    const std::optional<char> state = process_state(pid);
-    return state && *state != 'Z' && *state != 'X';
+    const std::optional<vtscreen::ProcessState> process = vtscreen::process_state(pid);
+    return process && process->state != 'Z' && process->state != 'X';
+}
+
+bool stopped(pid_t pid) {
+    const std::optional<vtscreen::ProcessState> process = vtscreen::process_state(pid);
+    return process && process->state == 'T';
 }
 
 // Waits without reading the terminal: the program's output stays unread.
@@ -100,12 +73,7 @@ TEST_P(KillingTheLauncher, EndsTheRunningCourseAndPutsTheTerminalBack) {
     launch.program = "shell";
     launch.directory = copy.path();
     PtyTerminal terminal(launch);
-    ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_title())));
-    terminal.send(keys::SPACE);
-    ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_menu())));
-    terminal.send(keys::ENTER);
-    ASSERT_TRUE(same_screen(wait_for_screen(terminal, ud6_first_screen())));
-    ASSERT_TRUE(terminal.wait_key_wait());
+    ASSERT_TRUE(start_initial_course(terminal));
     const std::vector<pid_t> launchers = vtscreen::children_of(terminal.pid());
     ASSERT_EQ(launchers.size(), 1U);
     const std::vector<pid_t> courses = vtscreen::children_of(launchers[0]);
@@ -183,7 +151,7 @@ TEST(SignalOnATerminal, ContinuedAfterAStopPaintsTheWholeScreenAgain) {
     ASSERT_TRUE(same_screen(wait_for_screen(terminal, title)));
     ASSERT_TRUE(terminal.wait_key_wait());
     terminal.signal(SIGSTOP);
-    ASSERT_TRUE(terminal.wait_for([&] { return process_state(terminal.pid()) == 'T'; }));
+    ASSERT_TRUE(terminal.wait_for([&] { return stopped(terminal.pid()); }));
     const int shell = open_program_terminal(terminal);
     ASSERT_GE(shell, 0);
     const std::string_view shell_lines = "\r\n[1]+  Stopped                 ./launcher\r\n$ fg\r\n";

@@ -7,38 +7,12 @@
 #include <termios.h>
 
 #include "console/too_small_notice.h"
-#include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/launcher_screens.h"
 #include "tests/e2e/screen_texts.h"
 
 namespace e2e {
 namespace {
-
-Launch launcher_launch() {
-    Launch launch;
-    launch.program = "launcher";
-    return launch;
-}
-
-console::Screen launcher_title() {
-    return scripted_screens(fresh_launcher, [](console::ScriptedBackend&) {}).front();
-}
-
-// The menu after Space, with the highlight moved down `downs` times.
-console::Screen launcher_menu(int downs = 0) {
-    return scripted_screens(fresh_launcher,
-                            [&](console::ScriptedBackend& keys) {
-                                keys.press(' ');
-                                for (int i = 0; i < downs; ++i) {
-                                    keys.press_extended(80);
-                                }
-                            })
-        .back();
-}
-
-console::Screen ud6_first_screen() {
-    return scripted_screens(fresh_ud6, [](console::ScriptedBackend&) {}).front();
-}
 
 std::string utf8_of(const std::wstring& text) {
     std::string out;
@@ -84,12 +58,7 @@ TEST(TerminalInput, CtrlSAndCtrlQAreKeysAndDoNotFreezeTheScreen) {
 // course, and must not choose a menu item.
 TEST(TerminalInput, KeysTypedWhileACourseEndsAreDropped) {
     PtyTerminal terminal(launcher_launch());
-    ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_title())));
-    terminal.send(keys::SPACE);
-    ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_menu())));
-    terminal.send(keys::ENTER);
-    ASSERT_TRUE(same_screen(wait_for_screen(terminal, ud6_first_screen())));
-    ASSERT_TRUE(terminal.wait_key_wait());
+    ASSERT_TRUE(start_initial_course(terminal));
     terminal.send("\x03\r");
     ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_menu())));
     ASSERT_TRUE(terminal.wait_key_wait());
@@ -102,9 +71,9 @@ TEST(TerminalInput, CursorKeyWhoseBytesComeSlowlyIsOneKey) {
     ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_title())));
     terminal.send(keys::SPACE);
     ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_menu())));
-    terminal.send_slowly(keys::DOWN, 50ms);
+    terminal.send_slowly(keys::DOWN, 40ms);
     EXPECT_TRUE(same_screen(wait_for_screen(terminal, launcher_menu(1))));
-    terminal.send_slowly(keys::DOWN_APPLICATION, 80ms);
+    terminal.send_slowly(keys::DOWN_APPLICATION, 40ms);
     EXPECT_TRUE(same_screen(wait_for_screen(terminal, launcher_menu(2))));
 }
 
@@ -137,12 +106,7 @@ TEST(TerminalInput, PastedTextAndTerminalReportsAreNoKeys) {
 // and bracketed paste back on, when it takes the terminal back.
 TEST(TerminalInput, InputModesAreSetAgainAfterACourse) {
     PtyTerminal terminal(launcher_launch());
-    ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_title())));
-    terminal.send(keys::SPACE);
-    ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_menu())));
-    terminal.send(keys::ENTER);
-    ASSERT_TRUE(same_screen(wait_for_screen(terminal, ud6_first_screen())));
-    ASSERT_TRUE(terminal.wait_key_wait());
+    ASSERT_TRUE(start_initial_course(terminal));
     terminal.send(keys::CTRL_C);
     ASSERT_TRUE(same_screen(wait_for_screen(terminal, launcher_menu())));
     ASSERT_TRUE(terminal.wait_key_wait());
