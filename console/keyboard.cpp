@@ -235,7 +235,10 @@ void KeyDecoder::time_out() {
         }
         push(code);
     };
-    if (state_ == State::escape) {
+    // In a paste that lost its end mark, Esc gets out of it.
+    const bool lone_escape =
+        state_ == State::escape || (state_ == State::paste && paste_end_matched_ == 1);
+    if (lone_escape) {
         push(key::ESC);
     } else if (state_ == State::csi && bare) {
         alt_key('[');
@@ -243,8 +246,6 @@ void KeyDecoder::time_out() {
         alt_key('O');
     } else if (state_ == State::text && !text_started_) {
         push(text_introducer_);
-    } else if (state_ == State::paste && paste_end_matched_ == 1) {
-        push(key::ESC);  // Esc pressed in a paste that lost its end mark: out of it
     }
     to_ground();
     idle_ms_ = 0;

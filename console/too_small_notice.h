@@ -12,6 +12,8 @@ struct NoticeLine {
     int row = 0;  // 0-based, in the window
     int column = 0;
     std::wstring text;
+
+    friend bool operator==(const NoticeLine&, const NoticeLine&) = default;
 };
 
 // The lines for a window of `rows` by `columns` cells: wrapped at word breaks to

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -113,10 +114,12 @@ bool program_exists(const std::string& name) {
 }
 
 PtyTerminal::PtyTerminal(const Launch& launch)
-    : screen_(launch.rows, launch.columns, [this](std::string_view answer) {
-          // The emulator's answers to the program's queries go back as input.
-          process_->write_all(answer);
-      }) {
+    : screen_(launch.rows, launch.columns,
+              [this](std::string_view answer) {
+                  // The emulator's answers to the program's queries go back as input.
+                  process_->write_all(answer);
+              }),
+      honours_size_request_(launch.honours_size_request) {
     vtscreen::PtyLaunch pty;
     pty.directory = launch.directory.empty() ? run_directory() : launch.directory;
     pty.path = pty.directory + "/" + launch.program;
@@ -165,7 +168,34 @@ bool PtyTerminal::pump(int timeout_ms) {
     output_ += bytes;
     bytes_received_ += bytes.size();
     screen_.feed(bytes);
+    if (honours_size_request_) {
+        take_size_requests();
+    }
     return true;
+}
+
+void PtyTerminal::take_size_requests() {
+    constexpr std::string_view REQUEST = "\x1b[8;";
+    for (;;) {
+        const std::size_t start = output_.find(REQUEST, size_requests_seen_);
+        if (start == std::string::npos) {
+            size_requests_seen_ = output_.size() - std::min(output_.size(), REQUEST.size());
+            return;
+        }
+        const std::size_t end = output_.find_first_not_of("0123456789;", start + REQUEST.size());
+        if (end == std::string::npos) {
+            size_requests_seen_ = start;  // the rest is still on its way
+            return;
+        }
+        size_requests_seen_ = end;
+        int rows = 0;
+        int columns = 0;
+        const std::string request = output_.substr(start + REQUEST.size(), end - start);
+        if (output_[end] == 't' && std::sscanf(request.c_str(), "%d;%dt", &rows, &columns) == 2 &&
+            rows > 0 && columns > 0) {
+            resize(rows, columns);
+        }
+    }
 }
 
 void PtyTerminal::send(std::string_view bytes) {
@@ -178,6 +208,20 @@ void PtyTerminal::send(std::string_view bytes) {
         while (std::chrono::steady_clock::now() < until) {
             pump(10);
         }
+    }
+}
+
+void PtyTerminal::send_slowly(std::string_view bytes, std::chrono::milliseconds gap) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            const auto until = std::chrono::steady_clock::now() + gap;
+            while (std::chrono::steady_clock::now() < until) {
+                pump(1);
+            }
+        }
+        read_at_send_ = vtscreen::bytes_read_in(pid());
+        keys_unread_ = true;
+        process_->write_all(bytes.substr(i, 1));
     }
 }
 

@@ -65,6 +65,9 @@ struct Launch {
     std::vector<std::pair<std::string, std::string>> environment;
     int rows = 25;
     int columns = 80;
+    // The terminal takes the xterm window-size request (ESC [ 8 ; rows ; columns t)
+    // and changes its size, as many terminal windows do.
+    bool honours_size_request = false;
 };
 
 // The build's run directory, where the programs and data files are.
@@ -81,6 +84,8 @@ class PtyTerminal {
     // Writes bytes as typed. A lone ESC is followed by a short pause, as it is
     // when a person presses it: otherwise the next key would make it Alt+key.
     void send(std::string_view bytes);
+    // Writes the bytes one at a time, `gap` apart, as a slow link delivers them.
+    void send_slowly(std::string_view bytes, std::chrono::milliseconds gap);
     // Types UTF-8 text one key at a time, as a person does (not one paste).
     void type(std::string_view utf8);
 
@@ -142,6 +147,7 @@ class PtyTerminal {
   private:
     // Takes what output is there within `timeout_ms`; false when none came.
     bool pump(int timeout_ms);
+    void take_size_requests();
 
     vtscreen::VtScreen screen_;
     std::unique_ptr<vtscreen::PtyProcess> process_;
@@ -152,6 +158,8 @@ class PtyTerminal {
     // when keys were last sent: a key wait counts only once they have been read.
     std::vector<std::pair<pid_t, std::uint64_t>> read_at_send_;
     bool keys_unread_ = false;
+    bool honours_size_request_ = false;
+    std::size_t size_requests_seen_ = 0;  // how much of the output was searched for them
 };
 
 // Whether two sets of terminal modes are the same, and if not, a description.

@@ -145,9 +145,8 @@ TEST_P(ProgramAndSignal, EndsAtAKeyWaitWithTheTerminalRestored) {
 
 std::string program_and_signal_name(const testing::TestParamInfo<std::tuple<Program, int>>& info) {
     const int signal_number = std::get<1>(info.param);
-    const char* const name = signal_number == SIGINT    ? "CtrlC"
-                             : signal_number == SIGTERM ? "SIGTERM"
-                                                        : "SIGHUP";
+    const std::string name =
+        signal_number == SIGINT ? "CtrlC" : "SIG" + std::string(sigabbrev_np(signal_number));
     return std::string(std::get<0>(info.param).name) + "_" + name;
 }
 
@@ -161,7 +160,9 @@ TEST_P(EveryProgram, EndsWhenItsTerminalIsClosed) {
 INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, testing::ValuesIn(PROGRAMS), program_name);
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramAndSignal,
                          testing::Combine(testing::ValuesIn(PROGRAMS),
-                                          testing::Values(SIGINT, SIGTERM, SIGHUP)),
+                                          testing::Values(SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2,
+                                                          SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                                                          SIGIO, SIGPWR)),
                          program_and_signal_name);
 
 }  // namespace
