@@ -1,12 +1,13 @@
 # The two everyday commands:
-#   make run    build everything and start the launcher in the run directory
+#   make run    build the programs alone and start the tutor from the run directory
 #   make test   build everything and run every test
+# (make programs builds what make run starts, and starts nothing.)
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test sanitize tidy format clean
+.PHONY: all programs run test sanitize tidy format clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -15,8 +16,11 @@ $(BUILD)/build.ninja:
 	@scripts/ensure-deps.sh build
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
-run: all
-	cd $(BUILD)/run && ./launcher
+programs: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target programs -j $(JOBS)
+
+run: programs
+	$(BUILD)/run/typing-tutor
 
 test:
 	@scripts/ensure-deps.sh test

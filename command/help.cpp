@@ -89,7 +89,7 @@ void print_help_in(std::ostream& out, const HelpTexts& texts, const Context& con
     for (const CommandRow& row : command_rows()) {
         std::string usage = "typing-tutor " + std::string(row.name);
         if (!row.arguments.empty()) {
-            usage += " " + std::string(row.arguments);
+            usage.append(" ").append(row.arguments);
         }
         print_line(out, usage, russian ? row.help_ru : row.help_en);
     }

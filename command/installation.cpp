@@ -13,7 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // Relative to the prefix; the build passes the folders it installs into.
-constexpr const char* BIN_DIR = TUTOR_INSTALL_BIN_DIR;
 constexpr const char* PROGRAMS_DIR = TUTOR_INSTALL_PROGRAMS_DIR;
 constexpr const char* DATA_DIR = TUTOR_INSTALL_DATA_DIR;
 
@@ -31,33 +30,15 @@ bool holds_programs(const fs::path& folder) {
     return true;
 }
 
-// The prefix when `folder` is <prefix>/<BIN_DIR>, compared name by name.
-std::optional<fs::path> prefix_of_bin(const fs::path& folder) {
-    fs::path prefix = folder;
-    const fs::path bin = fs::path(BIN_DIR).lexically_normal();
-    for (auto part = bin.end(); part != bin.begin();) {
-        --part;
-        if (part->empty()) {
-            continue;  // a trailing slash
-        }
-        if (prefix.filename() != *part) {
-            return std::nullopt;
-        }
-        prefix = prefix.parent_path();
-    }
-    return prefix;
-}
-
 }  // namespace
 
 std::optional<Installation> find_installation(const fs::path& executable) {
     const fs::path folder = executable.parent_path();
-    if (const auto prefix = prefix_of_bin(folder)) {
-        Installation installed{*prefix / PROGRAMS_DIR, *prefix / DATA_DIR};
-        std::error_code error;
-        if (holds_programs(installed.programs) && fs::is_directory(installed.data, error)) {
-            return installed;
-        }
+    const fs::path prefix = folder.parent_path();  // above bin/, or games/ in the Debian package
+    Installation installed{prefix / PROGRAMS_DIR, prefix / DATA_DIR};
+    std::error_code error;
+    if (holds_programs(installed.programs) && fs::is_directory(installed.data, error)) {
+        return installed;
     }
     if (holds_programs(folder)) {
         return Installation{folder, folder};

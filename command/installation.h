@@ -1,6 +1,6 @@
 // Where the three programs and their data files are: an installation under a
 // prefix (programs in lib/typing-tutor/, data in share/typing-tutor/, the command
-// in bin/), or the build's run directory that holds them all side by side.
+// in bin/ or games/), or the build's run directory that holds them all side by side.
 #pragma once
 
 #include <filesystem>
@@ -16,10 +16,10 @@ struct Installation {
 // The program names the launcher needs beside it in its current directory.
 inline constexpr const char* PROGRAM_NAMES[] = {"launcher", "ud6", "velta8"};
 
-// The installation the command `executable` belongs to: the prefix above its bin/
-// folder when that holds the programs, else the command's own folder when the
-// programs are beside it (the build's run directory). Nothing when neither holds
-// a launcher.
+// The installation the command `executable` belongs to: the prefix above its
+// folder (bin/, or games/ as Debian has it) when that holds the programs and the
+// data folder, else the command's own folder when the programs are beside it
+// (the build's run directory). Nothing when neither holds them.
 std::optional<Installation> find_installation(const std::filesystem::path& executable);
 
 // The running command's own file, symbolic links resolved (/proc/self/exe), so

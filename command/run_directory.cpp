@@ -55,15 +55,17 @@ RunDirectory::RunDirectory(const Installation& installation) {
             link_into(installation.programs / program);
         }
         std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(installation.data, error)) {
-            const std::string file = entry.path().filename().string();
-            if (file.starts_with('.') || !entry.is_regular_file(error)) {
+        const fs::directory_iterator files(installation.data, error);
+        if (error) {
+            throw failure("cannot read " + installation.data.string(), error.value());
+        }
+        for (const fs::directory_entry& entry : files) {  // a failed step throws
+            std::error_code unreadable;                   // a broken link is no data file
+            if (entry.path().filename().string().starts_with('.') ||
+                !entry.is_regular_file(unreadable)) {
                 continue;
             }
             link_into(entry.path());
-        }
-        if (error) {
-            throw failure("cannot read " + installation.data.string(), error.value());
         }
     } catch (...) {
         std::error_code ignored;

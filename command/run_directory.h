@@ -18,8 +18,10 @@ class RunDirectory {
     // directory) that folder is used as it is and nothing is made. Otherwise a
     // new folder of mode 0700 is made under $XDG_RUNTIME_DIR (when it is the
     // user's own private folder) or /tmp, holding a link to each of the three
-    // programs and to every file of the data folder. Throws std::runtime_error
-    // with a message for the user when that cannot be done.
+    // programs and to every regular file of the data folder (not to hidden
+    // files or subfolders). Throws std::runtime_error (a std::system_error when
+    // the data folder cannot be listed) with a message for the user when that
+    // cannot be done, and leaves nothing behind then.
     explicit RunDirectory(const Installation& installation);
     ~RunDirectory();
     RunDirectory(const RunDirectory&) = delete;

@@ -35,8 +35,7 @@ for program in launcher ud6 velta8 typing-tutor; do
 done
 # Every file the build wrote, from ninja's log: none of them may belong to the rest.
 built=$(awk -F'\t' 'NR > 1 { print $4 }' for-run/.ninja_log)
-extra=$(grep -E '(^|/)(tests|bench|tools|fuzz)/|_test|gtest|fuzzer' <<<"$built" || true)
+extra=$(grep -E '(^|/)(tests|bench|tools)/|gtest|fuzz' <<<"$built" || true)
 [ -z "$extra" ] || fail "make run's build built more than the programs: $(tr '\n' ' ' <<<"$extra")"
-[ -x for-run/run/typing-tutor ] && for-run/run/typing-tutor --version >/dev/null ||
-  fail "the built command does not answer --version"
+for-run/run/typing-tutor --version >/dev/null || fail "the built command does not answer --version"
 echo "check-first-run: the configure without GoogleTest and make run's build are as promised"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are installed:
+# Makes sure the Debian packages the build (the programs alone) and the tests
+# (everything, the package and its checks too) need are installed:
 # installs the missing ones with apt-get when run as root, otherwise names them.
 # Usage: scripts/ensure-deps.sh build|test
 set -euo pipefail
 
 need=(cmake ninja-build g++ libncurses-dev)
 if [ "${1:-build}" = test ]; then
-  need+=(libgtest-dev libvterm-dev tmux clang libclang-rt-14-dev python3)
+  need+=(libgtest-dev libvterm-dev pkg-config tmux clang libclang-rt-14-dev python3
+         dpkg-dev lintian desktop-file-utils groff-base man-db git)
 fi
 
 missing=()

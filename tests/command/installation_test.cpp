@@ -16,14 +16,16 @@ void make_programs(const fs::path& folder, fs::perms mode = fs::perms(0755)) {
     }
 }
 
-TEST(FindInstallation, PrefixAboveBinHoldsProgramsInLibAndDataInShare) {
+TEST(FindInstallation, PrefixAboveTheCommandHoldsProgramsInLibAndDataInShare) {
     ScratchFolder prefix;
     make_programs(prefix.path() / "lib/typing-tutor");
     fs::create_directories(prefix.path() / "share/typing-tutor");
-    const auto found = find_installation(prefix.path() / "bin/typing-tutor");
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->programs, prefix.path() / "lib/typing-tutor");
-    EXPECT_EQ(found->data, prefix.path() / "share/typing-tutor");
+    for (const char* command : {"bin/typing-tutor", "games/typing-tutor"}) {
+        const auto found = find_installation(prefix.path() / command);
+        ASSERT_TRUE(found.has_value()) << command;
+        EXPECT_EQ(found->programs, prefix.path() / "lib/typing-tutor");
+        EXPECT_EQ(found->data, prefix.path() / "share/typing-tutor");
+    }
 }
 
 TEST(FindInstallation, ProgramsBesideTheCommandAreTheBuildRunDirectory) {
@@ -61,18 +63,17 @@ TEST(FindInstallation, IncompleteTreesAreNotTaken) {
              fs::create_directories(p / "lib/typing-tutor/launcher");
              fs::create_directories(p / "share/typing-tutor");
          }},
-        {"programs beside a command not in bin/, data elsewhere",
+        {"a command two folders below the prefix",
          [](const fs::path& p) {
              make_programs(p / "lib/typing-tutor");
              fs::create_directories(p / "share/typing-tutor");
-             fs::create_directories(p / "sbin");
          }},
     };
     for (const Case& c : cases) {
         ScratchFolder prefix;
         c.make(prefix.path());
         const fs::path command =
-            prefix.path() / (std::string(c.what).starts_with("programs beside") ? "sbin" : "bin") /
+            prefix.path() / (std::string(c.what).starts_with("a command two") ? "bin/x" : "bin") /
             "typing-tutor";
         EXPECT_FALSE(find_installation(command).has_value()) << c.what;
     }

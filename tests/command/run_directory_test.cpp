@@ -47,6 +47,7 @@ class RunDirectoryTest : public testing::Test {
         write_file(installation.data() / "upr1.ud", "exercise");
         write_file(installation.data() / ".hidden", "not a data file");
         fs::create_directories(installation.data() / "web");
+        fs::create_symlink(installation.data() / "gone.ud", installation.data() / "broken.ud");
     }
     ScratchInstallation installation;
     RuntimeFolder runtime;

@@ -159,7 +159,8 @@ TEST(LessonFileCheck, ReportsEachBrokenRule) {
          [](std::string& f) {
              const std::size_t start = frame_offset(f, LATIN, 3, 0);
              f.erase(start - 1, 1);
-             f.insert(mark_offset(f, LATIN, 3, 16) + 1, " ");
+             f.insert(f.begin() + static_cast<std::ptrdiff_t>(mark_offset(f, LATIN, 3, 16) + 1),
+                      ' ');
          },
          "before exercise 3: \"w\" between sections"},
         {"a section past the end of its place", LATIN,

@@ -98,8 +98,8 @@ TEST_F(FingerHintTest, DrawsHandKeysAndFingersOfThePair) {
         EXPECT_EQ(screen().text(2, c.hand_column, glyphs(c.hand)), c.hand);
         EXPECT_EQ(screen().cell(2, c.hand_column).colour, YELLOW);
         expect_boxes();
-        EXPECT_EQ(screen().text(5, 29, 3), " " + std::string(c.left_key) + " ");
-        EXPECT_EQ(screen().text(5, 49, 3), " " + std::string(c.right_key) + " ");
+        EXPECT_EQ(screen().text(5, 29, 3), std::string(" ").append(c.left_key).append(" "));
+        EXPECT_EQ(screen().text(5, 49, 3), std::string(" ").append(c.right_key).append(" "));
         EXPECT_EQ(screen().cell(5, 30).colour, WHITE);
         EXPECT_EQ(screen().cell(5, 50).colour, WHITE);
         EXPECT_EQ(screen().text(8, c.left_finger_column, glyphs(c.left_finger)), c.left_finger);

@@ -118,7 +118,7 @@ std::string shown(char c) {
     if (static_cast<unsigned char>(c) < 32 || c == 127) {
         return "byte " + std::to_string(static_cast<unsigned char>(c));
     }
-    return "\"" + shown(std::string_view(&c, 1)) + "\"";
+    return std::string("\"").append(shown(std::string_view(&c, 1))).append("\"");
 }
 
 // The keys the frames of an exercise know before its first drill group: all

@@ -73,7 +73,11 @@ class SourceReader {
         const std::string expected =
             std::string(HEADER_START) + std::to_string(sections_.size() + 1) + "]";
         if (line != expected) {
-            report(number, "\"" + std::string(line) + "\" where \"" + expected + "\" comes");
+            report(number, std::string("\"")
+                               .append(line)
+                               .append("\" where \"")
+                               .append(expected)
+                               .append("\" comes"));
         }
         sections_.push_back({static_cast<int>(sections_.size()) + 1, {}});
     }

@@ -1,0 +1,89 @@
+# What an installation holds besides the programs and data: the manual page, the
+# desktop entry and the licence; and the Debian package made of it all by CPack
+# (`cmake --build build --target package`).
+
+set(TUTOR_RELEASE_DATE 2026-12-20)
+set(TUTOR_CHANGELOG_DATE "Sun, 20 Dec 2026 12:00:00 +0000")
+set(TUTOR_PACKAGE_MAINTAINER "Typing Tutor Developers <typing-tutor@example.org>"
+    CACHE STRING "Maintainer of the Debian package: name <address>")
+set(TUTOR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/typing-tutor)
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+
+# The manual page names the folders under the prefix it is installed into, which
+# is known only when installing (CPack installs into /usr), so it is filled in
+# and compressed then.
+install(CODE "
+  set(PROJECT_VERSION ${PROJECT_VERSION})
+  set(TUTOR_MAN_DATE ${TUTOR_RELEASE_DATE})
+  set(TUTOR_MAN_PROGRAMS_DIR \"\${CMAKE_INSTALL_PREFIX}/${TUTOR_INSTALL_PROGRAMS_DIR}\")
+  set(TUTOR_MAN_DATA_DIR \"\${CMAKE_INSTALL_PREFIX}/${TUTOR_INSTALL_DATA_DIR}\")
+  set(man_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6\")
+  file(READ ${packaging}/typing-tutor.6.in page)
+  string(CONFIGURE \"\${page}\" page @ONLY)
+  file(MAKE_DIRECTORY \${man_dir})
+  file(WRITE \${man_dir}/typing-tutor.6 \"\${page}\")
+  execute_process(COMMAND gzip -9nf \${man_dir}/typing-tutor.6 COMMAND_ERROR_IS_FATAL ANY)
+  message(STATUS \"Installing: \${man_dir}/typing-tutor.6.gz\")
+")
+
+# The same page filled in for this build's prefix, for the test that checks it.
+file(READ ${packaging}/typing-tutor.6.in page)
+set(TUTOR_MAN_DATE ${TUTOR_RELEASE_DATE})
+set(TUTOR_MAN_PROGRAMS_DIR ${CMAKE_INSTALL_PREFIX}/${TUTOR_INSTALL_PROGRAMS_DIR})
+set(TUTOR_MAN_DATA_DIR ${CMAKE_INSTALL_PREFIX}/${TUTOR_INSTALL_DATA_DIR})
+string(CONFIGURE "${page}" page @ONLY)
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/typing-tutor.6 "${page}")
+
+install(FILES ${packaging}/typing-tutor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The licence as Debian's machine-readable copyright file, and the changelog,
+# compressed as Debian keeps it.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" licence_terms "${licence}")
+string(REGEX REPLACE "\n$" "" licence_terms "${licence_terms}")
+string(REGEX REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
+string(REGEX REPLACE "\n" "\n " licence_terms "${licence_terms}")
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: typing-tutor
+
+Files: *
+Copyright: 2026 The typing-tutor developers
+License: Expat
+ ${licence_terms}
+")
+configure_file(${packaging}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/packaging/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog)
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${TUTOR_DOC_DIR})
+
+# The Debian package. Depends comes from dpkg-shlibdeps over the programs.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME typing-tutor)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${TUTOR_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch-typing tutor for the text terminal, in Russian")
+set(CPACK_PACKAGE_DESCRIPTION
+"A Russian-language tutor for typing with all ten fingers without looking at
+the keys. It runs in any terminal of at least 80x25 cells and shows the colour
+text screen it was made for.
+
+The initial course has nine exercises, from the home position to the digits,
+with Russian or Latin letters; every keystroke is checked at once and errors
+are worked off. The technique course has sixteen exercises of syllables,
+letter combinations and words, each followed by a speed test.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
+# The install step then sees the prefix /usr (for the manual page), under DESTDIR.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianGames.cmake)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)

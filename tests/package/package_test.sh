@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it: made by CPack from this build, its
+# control fields, unpacked into a scratch root with dpkg -x, the command run
+# from there, the shipped files checked, and lintian without an error.
+# Usage: package_test.sh BUILD_DIR VERSION DATA_SOURCE_DIR
+set -euo pipefail
+build=$1 version=$2 data_source=$3
+here=$(dirname "$(readlink -f "$0")")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack did not make the package"; }
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = typing-tutor ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+depends=$(field Depends)
+for library in libc6 libncursesw6; do
+  grep -q "\\b$library\\b" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+description=$(field Description)
+[ -n "$(head -1 <<<"$description")" ] || fail "no short description"
+[ "$(wc -l <<<"$description")" -ge 3 ] || fail "no long description: $description"
+
+root=$scratch/root
+dpkg -x "$deb" "$root"
+command=$root/usr/games/typing-tutor
+[ -x "$command" ] || fail "no command at /usr/games/typing-tutor"
+[ "$("$command" --version)" = "typing-tutor $version" ] || fail "--version: $("$command" --version)"
+help=$("$command" --help)
+for folder in "$root/usr/lib/typing-tutor/" "$root/usr/share/typing-tutor/"; do
+  grep -qF "$folder" <<<"$help" || fail "--help does not name $folder"
+done
+status=0
+"$command" --no-such-option 2>"$scratch/err" || status=$?
+[ $status -eq 2 ] || fail "an unknown option ended with status $status"
+[ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "an unknown option printed: $(cat "$scratch/err")"
+
+for program in launcher ud6 velta8; do
+  [ -x "$root/usr/lib/typing-tutor/$program" ] || fail "no program $program"
+  if ldd "$root/usr/lib/typing-tutor/$program" | grep -q "not found"; then
+    fail "$program needs a library Depends does not bring: $(ldd "$root/usr/lib/typing-tutor/$program")"
+  fi
+done
+for source in "$data_source"/*.ud; do
+  cmp -s "$source" "$root/usr/share/typing-tutor/$(basename "$source")" ||
+    fail "data file $(basename "$source") is not shipped as it is"
+done
+for file in usr/share/doc/typing-tutor/copyright usr/share/doc/typing-tutor/changelog.gz \
+            usr/share/applications/typing-tutor.desktop usr/share/man/man6/typing-tutor.6.gz; do
+  [ -s "$root/$file" ] || fail "no $file"
+done
+grep -q '^Terminal=true$' "$root/usr/share/applications/typing-tutor.desktop" ||
+  fail "the desktop entry does not open a terminal"
+desktop-file-validate "$root/usr/share/applications/typing-tutor.desktop"
+gzip -dc "$root/usr/share/man/man6/typing-tutor.6.gz" >"$scratch/typing-tutor.6"
+"$here/check_man_page.sh" "$scratch/typing-tutor.6" >/dev/null
+grep -qF "/usr/lib/typing-tutor/" "$scratch/typing-tutor.6" || fail "the manual page names other folders"
+
+# Warnings and notes are shown; an error fails.
+lintian -I "$deb" 2>&1 | grep -v '^running with root privileges' || true
+lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports an error"
+echo "package $(basename "$deb"): fine"
