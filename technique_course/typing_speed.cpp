@@ -131,14 +131,14 @@ SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length) {
     SpeedTyping result;
     result.counted = static_cast<std::int16_t>(text_length - 1);
     console::set_text_colour(console::LIGHT_GREY);
-    const std::int32_t start_time = console::now_seconds();
+    const std::int32_t start_time = console::monotonic_seconds();
     std::int32_t end_time = start_time;
     int tenth = 0;
     const auto show_and_time = [&tenth, &end_time, start_time](char c, std::int16_t) {
         // No mark follows; a 0 shows nothing.
         write_char(c);
         if (++tenth == CHARACTERS_PER_CHECK) {
-            end_time = console::now_seconds();
+            end_time = console::monotonic_seconds();
             tenth = 0;
             if (console::seconds_between(start_time, end_time) >= TIME_LIMIT_SECONDS) {
                 return false;
@@ -154,7 +154,7 @@ SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length) {
     if (typing.end == TypingEnd::stopped) {
         result.counted = typing.count;
     } else {
-        end_time = console::now_seconds();
+        end_time = console::monotonic_seconds();
     }
     result.typing_speed = characters_per_minute(result.counted, start_time, end_time);
     return result;

@@ -96,6 +96,20 @@ TEST_F(SpeedTest, CompletedTextTakes364CharactersAndCounts363) {
     EXPECT_TRUE(whole_screen_window());
 }
 
+TEST_F(SpeedTest, SettingTheCalendarClockDuringTheTestDoesNotChangeTheSpeed) {
+    // A year back, or a day forward, while 121 seconds pass.
+    for (const std::int32_t shift : {-365 * 24 * 3600, 24 * 3600}) {
+        SCOPED_TRACE(shift);
+        course = CourseState{};
+        open_text(text);
+        keys.press(32).type(typed(text.substr(0, 100))).shift_calendar_clock(shift);
+        keys.type(typed(text.substr(100, 263))).advance_clock(121).type(typed(text.substr(363)));
+        keys.press(32);
+        EXPECT_EQ(run_speed_test(course), 363);
+        EXPECT_EQ(course.typing_speed, 180);
+    }
+}
+
 TEST_F(SpeedTest, TimeRunsOutAtTheTenthCharacterCheck) {
     open_text(text);
     // One wrong character early; the time is over when the 300th arrives.
