@@ -366,9 +366,7 @@ void show_finger_hint(CourseState& course, std::int16_t k) {
         }
         return;
     }
-    // Exercise 9's items are numbered one below the digit pairs.
-    const auto p = static_cast<std::int16_t>(course.current_exercise == 9 ? k + 1 : k);
-    if (const auto hint = pair_hint(course.alphabet, p)) {
+    if (const auto hint = pair_hint(course.alphabet, k)) {
         draw_hint(*hint);
     }
 }
