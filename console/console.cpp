@@ -109,6 +109,10 @@ std::int32_t now_seconds() {
     return active_backend().clock_seconds();
 }
 
+std::int32_t monotonic_seconds() {
+    return active_backend().monotonic_seconds();
+}
+
 void seed_random(std::uint16_t seed) {
     state().random_state = seed;
 }

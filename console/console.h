@@ -58,6 +58,9 @@ class Backend {
     virtual void bell(const Screen& screen) = 0;
     // Calendar time in whole seconds, 32 bits.
     virtual std::int32_t clock_seconds() = 0;
+    // Whole seconds on a clock that only moves on, whatever is done to the
+    // calendar clock; 32 bits, from an arbitrary start. For measuring durations.
+    virtual std::int32_t monotonic_seconds() = 0;
     // A child process is about to take the terminal over, and has given it back.
     virtual void suspend(const Screen& /*screen*/) {}
     virtual void resume() {}
@@ -101,6 +104,7 @@ int read_key();
 bool key_waiting();
 void beep();
 std::int32_t now_seconds();
+std::int32_t monotonic_seconds();
 void seed_random(std::uint16_t seed);
 int random_int();
 

@@ -31,14 +31,25 @@ ScriptedBackend& ScriptedBackend::type_ahead(std::string_view utf8) {
 }
 
 ScriptedBackend& ScriptedBackend::advance_clock(std::int32_t seconds) {
-    script_.push_back(Entry{Key{}, false, true, seconds});
+    script_.push_back(Entry{Key{}, false, true, false, seconds});
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::shift_calendar_clock(std::int32_t seconds) {
+    script_.push_back(Entry{Key{}, false, true, true, seconds});
     return *this;
 }
 
 void ScriptedBackend::run_clock_entries() {
+    const auto moved = [](std::int32_t clock, std::int32_t seconds) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(clock) +
+                                         static_cast<std::uint32_t>(seconds));
+    };
     while (!script_.empty() && script_.front().clock) {
-        clock_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(clock_) +
-                                           static_cast<std::uint32_t>(script_.front().seconds));
+        clock_ = moved(clock_, script_.front().seconds);
+        if (!script_.front().calendar_only) {
+            monotonic_ = moved(monotonic_, script_.front().seconds);
+        }
         script_.pop_front();
     }
 }

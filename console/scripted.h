@@ -22,13 +22,17 @@ class ScriptedBackend : public Backend {
     // Keys already waiting when the program next asks (typed ahead): key_waiting
     // sees them. Ordinary keys are typed only once the program waits.
     ScriptedBackend& type_ahead(std::string_view utf8);
-    // Moves the clock on when the script reaches this point.
+    // Moves both clocks on when the script reaches this point: time passes.
     ScriptedBackend& advance_clock(std::int32_t seconds);
+    // Sets the calendar clock forward (or back, for a negative number) when the
+    // script reaches this point; the monotonic clock does not move.
+    ScriptedBackend& shift_calendar_clock(std::int32_t seconds);
 
     Key wait_key(const Screen& screen) override;
     bool key_available(const Screen& screen) override;
     void bell(const Screen& screen) override;
     std::int32_t clock_seconds() override { return clock_; }
+    std::int32_t monotonic_seconds() override { return monotonic_; }
     void suspend(const Screen& screen) override;
     void resume() override;
 
@@ -45,6 +49,7 @@ class ScriptedBackend : public Backend {
         Key key;
         bool ahead = false;
         bool clock = false;
+        bool calendar_only = false;
         std::int32_t seconds = 0;
     };
 
@@ -53,6 +58,7 @@ class ScriptedBackend : public Backend {
     std::deque<Entry> script_;
     std::function<void(const Screen&)> observer_;
     std::int32_t clock_ = 1'000'000;
+    std::int32_t monotonic_ = 5'000;
     int bells_ = 0;
     int key_waits_ = 0;
     int suspensions_ = 0;

@@ -198,6 +198,12 @@ class TerminalBackend final : public Backend {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::time(nullptr)));
     }
 
+    std::int32_t monotonic_seconds() override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(now.tv_sec));
+    }
+
     void suspend(const Screen& screen) override {
         paint(screen);
         // Keys read but not yet taken were typed at this screen; after the child

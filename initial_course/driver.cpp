@@ -249,7 +249,10 @@ void run_chosen_exercise(CourseState& course, const MenuEntry& entry) {
         console::clear_screen();
         run_exercise(course, entry.exercise);
     } else {
-        // Every choice of the exercise starts it from its first frame.
+        // Every choice of the exercise starts it from its first frame, with no
+        // hint in force and none to come back: its frames drill no pair.
+        course.hint_pair = NO_HINT;
+        course.previous_hint_pair = NO_HINT;
         course.lesson_position = course.lesson_offsets[static_cast<std::size_t>(entry.exercise)];
         run_lesson_frames(course, entry.exercise);
     }

@@ -146,8 +146,11 @@ constexpr auto russian_hand_table = std::to_array<Hand>({
     Hand::LEFT,   // 13
     Hand::RIGHT,  // 14
     Hand::RIGHT,  // 15
+    // The punctuation pairs 16 to 19 as the standard Russian layout places
+    // them: the comma and full stop right of Ю, ";" on Shift+4, ":" on Shift+6,
+    // "!" and the quote on Shift+1 and Shift+2, "-" on the minus key, "?" on Shift+7.
     Hand::RIGHT,  // 16
-    Hand::LEFT,   // 17
+    Hand::BOTH,   // 17
     Hand::LEFT,   // 18
     Hand::RIGHT,  // 19
     Hand::NONE,   // 20
@@ -205,10 +208,10 @@ constexpr auto russian_finger_table = std::to_array<FingerPair>({
     {Finger::LITTLE, Finger::LITTLE},  // 13
     {Finger::LITTLE, Finger::LITTLE},  // 14
     {Finger::LITTLE, Finger::LITTLE},  // 15
-    {Finger::INDEX, Finger::INDEX},    // 16
+    {Finger::LITTLE, Finger::LITTLE},  // 16
     {Finger::INDEX, Finger::INDEX},    // 17
     {Finger::LITTLE, Finger::RING},    // 18
-    {Finger::LITTLE, Finger::LITTLE},  // 19
+    {Finger::LITTLE, Finger::INDEX},   // 19
     {Finger::NONE, Finger::NONE},      // 20
     {Finger::INDEX, Finger::INDEX},    // 21
     {Finger::INDEX, Finger::INDEX},    // 22
@@ -366,9 +369,7 @@ void show_finger_hint(CourseState& course, std::int16_t k) {
         }
         return;
     }
-    // Exercise 9's items are numbered one below the digit pairs.
-    const auto p = static_cast<std::int16_t>(course.current_exercise == 9 ? k + 1 : k);
-    if (const auto hint = pair_hint(course.alphabet, p)) {
+    if (const auto hint = pair_hint(course.alphabet, k)) {
         draw_hint(*hint);
     }
 }

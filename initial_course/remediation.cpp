@@ -75,7 +75,8 @@ void work_off_error(CourseState& course, const FrameLine& line, std::int16_t p, 
 
 std::int16_t hint_pair_of(std::int16_t k, std::int16_t alphabet) {
     if (alphabet_row(alphabet) == alphabet_row(RUSSIAN)) {
-        return static_cast<std::int16_t>((k + 1) / 4);
+        // The digit items (from 79) come after the blank pair 20.
+        return static_cast<std::int16_t>(k >= 79 ? (k + 5) / 4 : (k + 1) / 4);
     }
     if (k <= 7) {
         return static_cast<std::int16_t>((k + 1) / 4);
@@ -83,9 +84,9 @@ std::int16_t hint_pair_of(std::int16_t k, std::int16_t alphabet) {
     if (k <= 43) {
         return static_cast<std::int16_t>((k + 2) / 4);
     }
-    // The punctuation items (53 to 72) take the pair their drill group shows; a
-    // plain (k + 3) / 4 would fall one pair short there.
-    if (k >= 53 && k <= 72) {
+    // The punctuation and digit items (from 53) come after the blank pair 14;
+    // a plain (k + 3) / 4 would fall one pair short there.
+    if (k >= 53) {
         return static_cast<std::int16_t>((k + 7) / 4);
     }
     return static_cast<std::int16_t>((k + 3) / 4);

@@ -42,8 +42,8 @@ std::optional<DrillStart> drill_start_of(std::int16_t exercise, std::int16_t alp
             return DrillStart{*position, static_cast<std::int16_t>(11 + alphabet)};
         case 8:
             return DrillStart{*position, static_cast<std::int16_t>(14 + alphabet)};
-        default:  // 9
-            return DrillStart{*position, static_cast<std::int16_t>(18 + alphabet)};
+        default:  // 9: the pair before the first digit pair, past the blank pair
+            return DrillStart{*position, static_cast<std::int16_t>(19 + alphabet)};
     }
 }
 

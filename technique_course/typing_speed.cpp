@@ -43,6 +43,19 @@ void typing_window() {
     console::move_to(1, 1);
 }
 
+// True when the text has a character that shows. A text of zeros, blanks and
+// code 255 (the blank the reader puts past the file's end) would leave the box
+// empty while asking for keys nobody can see.
+bool shows_something(const SpeedText& text, std::int16_t length) {
+    for (std::int16_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+        if (c != 0 && c != ' ' && c != 255) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A result line with its number in place of the %d.
 template <std::size_t N>
 void write_result(int row, const console::Cp866Text<N>& format, int value) {
@@ -66,8 +79,8 @@ std::optional<std::int16_t> run_speed_test(CourseState& course) {
     draw_speed_screen();
     SpeedText speed_text{};
     const std::int16_t text_length = show_speed_text(course.course_file, speed_text);
-    if (text_length == 0) {
-        // Nothing before the first line end: no text to type.
+    if (!shows_something(speed_text, text_length)) {
+        // Nothing visible before the first line end: no text to type.
         show_file_problem(FileProblem::empty, FileUse::speed_test, course.course_file_name.data());
         return std::nullopt;
     }
@@ -131,14 +144,14 @@ SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length) {
     SpeedTyping result;
     result.counted = static_cast<std::int16_t>(text_length - 1);
     console::set_text_colour(console::LIGHT_GREY);
-    const std::int32_t start_time = console::now_seconds();
+    const std::int32_t start_time = console::monotonic_seconds();
     std::int32_t end_time = start_time;
     int tenth = 0;
     const auto show_and_time = [&tenth, &end_time, start_time](char c, std::int16_t) {
         // No mark follows; a 0 shows nothing.
         write_char(c);
         if (++tenth == CHARACTERS_PER_CHECK) {
-            end_time = console::now_seconds();
+            end_time = console::monotonic_seconds();
             tenth = 0;
             if (console::seconds_between(start_time, end_time) >= TIME_LIMIT_SECONDS) {
                 return false;
@@ -154,7 +167,7 @@ SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length) {
     if (typing.end == TypingEnd::stopped) {
         result.counted = typing.count;
     } else {
-        end_time = console::now_seconds();
+        end_time = console::monotonic_seconds();
     }
     result.typing_speed = characters_per_minute(result.counted, start_time, end_time);
     return result;

@@ -292,6 +292,19 @@ TEST_F(ConsoleTest, ClockMovesWhereTheScriptSays) {
     EXPECT_EQ(now_seconds(), 105);
 }
 
+TEST_F(ConsoleTest, SettingTheCalendarClockLeavesTheMonotonicClockAlone) {
+    keys.set_clock(100);
+    const std::int32_t start = monotonic_seconds();
+    keys.press('a').shift_calendar_clock(-3600).press('b').advance_clock(7).press('c');
+    read_key();
+    read_key();
+    EXPECT_EQ(now_seconds(), 100 - 3600);
+    EXPECT_EQ(monotonic_seconds(), start);
+    read_key();
+    EXPECT_EQ(now_seconds(), 100 - 3600 + 7);
+    EXPECT_EQ(seconds_between(start, monotonic_seconds()), 7);
+}
+
 TEST(SecondsBetween, DifferenceAcrossTheSignedWrap) {
     EXPECT_EQ(seconds_between(INT32_MAX - 1, INT32_MIN + 1), 3);
     EXPECT_EQ(seconds_between(100, 280), 180);

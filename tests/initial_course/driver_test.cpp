@@ -15,6 +15,7 @@
 #include "console/scripted.h"
 #include "initial_course/course_state.h"
 #include "initial_course/driver.h"
+#include "initial_course/lesson_reader.h"
 #include "tests/initial_course/course_test_support.h"
 
 namespace {
@@ -337,6 +338,47 @@ TEST_F(Ud6Run, AMissingLessonFileIsReportedAtEveryExerciseThatNeedsIt) {
 }
 
 using ExerciseMenu = ud6_test::CourseConsole;
+
+// Exercises 5 and 6 start without a hint, whatever pair an earlier exercise
+// left in force, and none comes back over their frames.
+TEST_F(ExerciseMenu, ExercisesFiveAndSixShowNoHintWhateverCameBefore) {
+    ud6_test::TemporaryDirectory directory;
+    std::string lessons = std::string(1030, '#') + "abcd efgh ijkl mnop~";
+    lessons.resize(1225, '#');
+    directory.write("text2.ud", lessons + "ab`cd`ef`gh~");
+    const struct {
+        std::int16_t hint_pair, previous_hint_pair, hint_base;
+    } before[] = {{0, 0, 1}, {2, 2, 1}, {3, 3, 2}, {ud6::NO_HINT, 3, 2}};
+    for (const int item : {4, 5}) {
+        for (const auto& b : before) {
+            SCOPED_TRACE(testing::Message()
+                         << "exercise " << item + 1 << " after pair " << b.hint_pair);
+            course = ud6::CourseState{};
+            ud6::load_lesson_offsets(course);
+            course.hint_pair = b.hint_pair;
+            course.previous_hint_pair = b.previous_hint_pair;
+            course.hint_base = b.hint_base;
+            int frame_screens = 0;
+            keys.on_wait([&](const console::Screen& s) {
+                if (frame_screen(s)) {
+                    ++frame_screens;
+                    bool hint_area_blank = true;
+                    for (int row = 2; row <= 8; ++row) {
+                        hint_area_blank =
+                            hint_area_blank && s.text(row, 24, 32) == std::string(32, ' ');
+                    }
+                    EXPECT_TRUE(hint_area_blank) << "frame screen " << frame_screens;
+                }
+            });
+            choose_item(keys, 0, item);
+            keys.press(32).press(9).press(9).press(9).press(9);
+            choose_item(keys, item, EXIT_ITEM);
+            ud6::exercise_menu(course);
+            EXPECT_EQ(frame_screens, 4);
+            EXPECT_EQ(keys.keys_left(), 0u);
+        }
+    }
+}
 
 constexpr std::string_view ITEM_3 = "3  - Освоение зон сpедних и безымянных пальцев";
 

@@ -1,4 +1,4 @@
-// The finger hint: what each pair draws and where, the exercise-9 shift, the
+// The finger hint: what each pair draws and where, in exercise 9 as elsewhere, the
 // hint switched off by NO_HINT and brought back after the return table's count,
 // and indices outside the tables.
 #include <gtest/gtest.h>
@@ -74,15 +74,21 @@ TEST_F(FingerHintTest, DrawsHandKeysAndFingersOfThePair) {
          "УКАЗАТЕЛЬНЫЙ"},
         {0, 8, 17, ":", "\"", 35, "ПPАВАЯ PУКА", 27, "МИЗИНЕЦ", 47, "МИЗИНЕЦ"},
         {0, 8, 18, "?", "'", 35, "ПPАВАЯ PУКА", 27, "МИЗИНЕЦ", 47, "МИЗИНЕЦ"},
-        // In exercise 9 the items' pairs are one below the digit pairs.
-        {0, 9, 19, "6", "7", 35, "ПPАВАЯ PУКА", 24, "УКАЗАТЕЛЬНЫЙ", 44, "УКАЗАТЕЛЬНЫЙ"},
-        {0, 9, 23, "1", "0", 25, "ЛЕВАЯ РУКА    |    ПРАВАЯ РУКА", 27, "МИЗИНЕЦ", 47, "МИЗИНЕЦ"},
+        {0, 9, 20, "6", "7", 35, "ПPАВАЯ PУКА", 24, "УКАЗАТЕЛЬНЫЙ", 44, "УКАЗАТЕЛЬНЫЙ"},
+        {0, 9, 24, "1", "0", 25, "ЛЕВАЯ РУКА    |    ПРАВАЯ РУКА", 27, "МИЗИНЕЦ", 47, "МИЗИНЕЦ"},
+        // Exercise 9 draws every pair as it is, a cryptogram's of letters too.
+        {0, 9, 5, "r", "t", 35, "ЛЕВАЯ PУКА", 24, "УКАЗАТЕЛЬНЫЙ", 44, "УКАЗАТЕЛЬНЫЙ"},
         {1, 1, 0, "о", "л", 35, "ПPАВАЯ PУКА", 24, "УКАЗАТЕЛЬНЫЙ", 47, "СРЕДНИЙ"},
         {1, 1, 4, "п", "p", 25, "ЛЕВАЯ РУКА    |    ПРАВАЯ РУКА", 24, "УКАЗАТЕЛЬНЫЙ", 44,
          "УКАЗАТЕЛЬНЫЙ"},
         {1, 4, 15, "э", "ъ", 35, "ПPАВАЯ PУКА", 27, "МИЗИНЕЦ", 47, "МИЗИНЕЦ"},
+        // Punctuation where the standard Russian layout has it.
+        {1, 8, 16, ",", ".", 35, "ПPАВАЯ PУКА", 27, "МИЗИНЕЦ", 47, "МИЗИНЕЦ"},
+        {1, 8, 17, ";", ":", 25, "ЛЕВАЯ РУКА    |    ПРАВАЯ РУКА", 24, "УКАЗАТЕЛЬНЫЙ", 44,
+         "УКАЗАТЕЛЬНЫЙ"},
         {1, 8, 18, "!", "\"", 35, "ЛЕВАЯ PУКА", 27, "МИЗИНЕЦ", 45, "БЕЗЫМЯННЫЙ"},
-        {1, 9, 24, "1", "0", 25, "ЛЕВАЯ РУКА    |    ПРАВАЯ РУКА", 27, "МИЗИНЕЦ", 47, "МИЗИНЕЦ"},
+        {1, 8, 19, "-", "?", 35, "ПPАВАЯ PУКА", 27, "МИЗИНЕЦ", 44, "УКАЗАТЕЛЬНЫЙ"},
+        {1, 9, 25, "1", "0", 25, "ЛЕВАЯ РУКА    |    ПРАВАЯ РУКА", 27, "МИЗИНЕЦ", 47, "МИЗИНЕЦ"},
     };
     for (const HintCase& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -230,7 +236,7 @@ TEST_F(FingerHintTest, AnIndexOutsideThePairTablesDrawsNothing) {
         std::int16_t exercise;
         std::int16_t k;
     } cases[] = {
-        {0, 1, 25}, {0, 9, 24}, {1, 1, 26}, {1, 9, 25}, {0, 1, -1}, {1, 2, -3}, {0, 1, 39},
+        {0, 1, 25}, {0, 9, 25}, {1, 1, 26}, {1, 9, 26}, {0, 1, -1}, {1, 2, -3}, {0, 1, 39},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "alphabet " << c.alphabet << " k " << c.k);

@@ -66,16 +66,16 @@ TEST(HintPairOf, GivesTheKeyPairOfADrillStringIndex) {
         {0, 62, 17},
         {0, 66, 18},
         {0, 70, 19},
-        // Digits: one below their pair, which exercise 9's hint shift makes good.
-        {0, 73, 19},
-        {0, 89, 23},
+        // Digits: after the blank pair, as the punctuation.
+        {0, 73, 20},
+        {0, 89, 24},
         {1, 0, 0},
         {1, 1, 0},
         {1, 16, 4},
         {1, 63, 16},
         {1, 72, 18},
-        {1, 79, 20},
-        {1, 95, 24},
+        {1, 79, 21},
+        {1, 95, 25},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(hint_pair_of(c.k, c.alphabet), c.pair) << c.alphabet << " k " << c.k;
@@ -97,6 +97,7 @@ TEST_F(RemediationTest, EveryDrillCharacterGetsTheHintOfItsOwnPair) {
                 continue;
             }
             course.current_exercise = i >= digits_start ? 9 : i >= punctuation_start ? 8 : 2;
+            SCOPED_TRACE(course.current_exercise);
             console::clear_screen();
             show_finger_hint(course, hint_pair_of(static_cast<std::int16_t>(k), alphabet));
             const char left = static_cast<char>(screen().cell(5, 30).ch);
@@ -215,6 +216,11 @@ TEST_F(RemediationTest, CryptogramsAndHintPerMistypedCharacter) {
          "\"", 17},
         {1, 2, "л", "оолло ллоло лооло ололо", "ллоол оолол оллол лолол", "о", "л", 0},
         {1, 2, "p", "ппppп ppпpп pппpп пpпpп", "ppппp ппpпp пppпp pпpпp", "п", "p", 4},
+        // Exercise 9 shows each cryptogram's own pair, a letter's and a sign's too.
+        {0, 9, "r", "ttrrt rrtrt rttrt trtrt", "rrttr ttrtr trrtr rtrtr", "r", "t", 5},
+        {0, 9, "-", "!!--! --!-! -!!-! !-!-!", "--!!- !!-!- !--!- -!-!-", "!", "-", 19},
+        {0, 9, "6", "77667 66767 67767 76767", "66776 77676 76676 67676", "6", "7", 20},
+        {1, 9, "6", "77667 66767 67767 76767", "66776 77676 76676 67676", "6", "7", 21},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.line));

@@ -96,6 +96,20 @@ TEST_F(SpeedTest, CompletedTextTakes364CharactersAndCounts363) {
     EXPECT_TRUE(whole_screen_window());
 }
 
+TEST_F(SpeedTest, SettingTheCalendarClockDuringTheTestDoesNotChangeTheSpeed) {
+    // A year back, or a day forward, while 121 seconds pass.
+    for (const std::int32_t shift : {-365 * 24 * 3600, 24 * 3600}) {
+        SCOPED_TRACE(shift);
+        course = CourseState{};
+        open_text(text);
+        keys.press(32).type(typed(text.substr(0, 100))).shift_calendar_clock(shift);
+        keys.type(typed(text.substr(100, 263))).advance_clock(121).type(typed(text.substr(363)));
+        keys.press(32);
+        EXPECT_EQ(run_speed_test(course), 363);
+        EXPECT_EQ(course.typing_speed, 180);
+    }
+}
+
 TEST_F(SpeedTest, TimeRunsOutAtTheTenthCharacterCheck) {
     open_text(text);
     // One wrong character early; the time is over when the 300th arrives.
@@ -197,14 +211,29 @@ TEST_F(SpeedTest, TextEndingAtALineEndIsTypedToItsEnd) {
     EXPECT_EQ(course.error_count, 0);
 }
 
-TEST_F(SpeedTest, TextWithNothingBeforeItsLineEndIsReported) {
-    open_text(cp("\nтекст"));
+TEST_F(SpeedTest, TextWithNothingVisibleBeforeItsLineEndIsReported) {
+    const std::string texts[] = {
+        cp("\nтекст"),
+        std::string(364, '\0'),
+        std::string(10, '\0') + "   " + std::string(5, '\xff') + "\nтекст",
+    };
+    for (const std::string& bytes : texts) {
+        course = CourseState{};
+        open_text(bytes);
+        keys.press(32);
+        EXPECT_EQ(run_speed_test(course), std::nullopt);
+        EXPECT_EQ(keys.keys_left(), 0U);
+        EXPECT_EQ(keys.bell_count(), 0);
+        const auto message = "Пустой файл текста для пpовеpки скоpости upr23.ud";
+        EXPECT_NE(console::screen().row_text(11).find(message), std::string::npos);
+    }
+}
+
+TEST_F(SpeedTest, OneVisibleCharacterAmongZerosIsATextToType) {
+    open_text(std::string(100, '\0') + "x");
     keys.press(32);
-    EXPECT_EQ(run_speed_test(course), std::nullopt);
-    EXPECT_EQ(keys.keys_left(), 0U);
-    EXPECT_EQ(keys.bell_count(), 0);
-    const auto message = "Пустой файл текста для пpовеpки скоpости upr23.ud";
-    EXPECT_NE(console::screen().row_text(11).find(message), std::string::npos);
+    run_until_script_ends([this] { run_speed_test(course); });
+    EXPECT_EQ(keys.bell_count(), 1);  // the start signal
 }
 
 TEST_F(SpeedTest, ResultLines) {
