@@ -411,6 +411,13 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
     if (parameters_[0] > 1) {
         return;
     }
+    // ESC [ 1 ; m R is F3 with modifier m (2 to 16), and the same bytes report the
+    // cursor in row 1: a "modifier" of 1 or past 16 is a column.
+    constexpr int LAST_MODIFIER = 16;
+    if (final_byte == 'R' && parameter_index_ >= 1 &&
+        (parameters_[1] <= 1 || parameters_[1] > LAST_MODIFIER)) {
+        return;
+    }
     if (const auto scan_code = find_final(CSI_LETTER_KEYS, final_byte)) {
         push_scan(*scan_code);
     }

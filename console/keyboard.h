@@ -71,7 +71,8 @@ using HighByteTable = std::array<std::uint8_t, 128>;
 //   ESC_TIMEOUT_MS of the one before.
 // - What the terminal reports rather than what is typed gives no key: a sequence
 //   of no known key is swallowed whole, and so are mouse reports (X10, UTF-8,
-//   SGR, urxvt), focus reports, device and cursor replies with a private marker,
+//   SGR, urxvt), focus reports, device replies, cursor position reports (in row 1
+//   too, where they look like a modified F3 but carry a column),
 //   control strings (DCS, OSC, APC, PM, SOS, up to ST or BEL), and everything
 //   pasted between the bracketed-paste marks ESC [ 200 ~ and ESC [ 201 ~.
 class KeyDecoder {

@@ -98,6 +98,8 @@ const std::vector<Case> CASES = {
     {"unknown numbered key", "\x1b[99~a", {ch('a')}},
     {"unknown letter key", "\x1b[1;5Xa\x1bOZb\x1b[[Zc", {ch('a'), ch('b'), ch('c')}},
     {"device replies", "\x1b[?1;2c\x1b[>0;95;0c\x1b[5;10R\x1b[12;1Rd", {ch('d')}},
+    {"cursor reports in row 1", "\x1b[1;1R\x1b[1;17R\x1b[1;80Rd", {ch('d')}},
+    {"modified f3", "\x1b[1;2R\x1b[1;16R", {ext(scan::F3), ext(scan::F3)}},
     {"ctrl s and ctrl q pass", "\x13\x11", {ch(19), ch(17)}},
     {"paste dropped", "a\x1b[200~hi\r\x1b[A\x1b\x1b[20\x1b[201~b", {ch('a'), ch('b')}},
     {"paste end alone", "\x1b[201~x", {ch('x')}},

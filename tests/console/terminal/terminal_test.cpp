@@ -181,6 +181,14 @@ class OnTerminal : public ::testing::Test {
             if (!course_directory_.empty() && chdir(course_directory_.c_str()) != 0) {
                 _exit(99);
             }
+            if (block_signals_) {
+                sigset_t blocked;
+                sigemptyset(&blocked);
+                for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) {
+                    sigaddset(&blocked, signal_number);
+                }
+                sigprocmask(SIG_BLOCK, &blocked, nullptr);
+            }
             setenv("TERM", "xterm", 1);
             unsetenv("LC_ALL");
             setenv("LANG", "C.UTF-8", 1);
@@ -216,6 +224,23 @@ class OnTerminal : public ::testing::Test {
     // Whatever the program draws within `milliseconds`.
     void read_output_for(int milliseconds) { read_until(master_, output_, NEVER, milliseconds); }
 
+    void signal(int signal_number) const { kill(child_, signal_number); }
+
+    // The wait status, or -1 when the program still runs after `give_up_ms`.
+    int wait_for_end_within(int give_up_ms) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(give_up_ms);
+        int status = 0;
+        while (!finished(status)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return -1;
+            }
+            read_until(master_, output_, NEVER, 50);
+        }
+        child_ = -1;
+        return status;
+    }
+
     int wait_for_end() {
         int status = 0;
         while (!finished(status)) {
@@ -245,6 +270,7 @@ class OnTerminal : public ::testing::Test {
     std::string keys_seen_;
     std::filesystem::path course_directory_;
     bool as_job_ = false;
+    bool block_signals_ = false;  // as a caller may leave them
 
   private:
     bool finished(int& status) const { return waitpid(child_, &status, WNOHANG) == child_; }
@@ -347,6 +373,33 @@ TEST_F(OnTerminal, TooSmallWindowShowsANoticeAndDropsKeysUntilItGrows) {
     ASSERT_TRUE(WIFEXITED(status));
     read_until_end();
     EXPECT_EQ(keys_seen_, "113\n");
+}
+
+TEST_F(OnTerminal, ResizeAndCtrlCWorkThoughTheCallerLeftThemBlocked) {
+    block_signals_ = true;
+    start(report_keys, 20, 60);
+    ASSERT_TRUE(wait_for_output("80x25")) << output_;
+    output_.clear();
+    resize(25, 80);
+    ASSERT_TRUE(wait_for_output("ГОТОВ")) << "the resize is not noticed";
+    type("\x03");
+    const int status = wait_for_end_within(5000);
+    ASSERT_NE(status, -1) << "Ctrl+C does nothing";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    expect_modes_as_before();
+}
+
+TEST_F(OnTerminal, SigtermWorksThoughTheCallerLeftItBlocked) {
+    block_signals_ = true;
+    start(report_keys);
+    ASSERT_TRUE(wait_for_output("ГОТОВ"));
+    signal(SIGTERM);
+    const int status = wait_for_end_within(5000);
+    ASSERT_NE(status, -1) << "SIGTERM does nothing";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    expect_modes_as_before();
 }
 
 TEST_F(OnTerminal, FailingProgramEndsWithStatusOneAndTheTerminalBack) {
