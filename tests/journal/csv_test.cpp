@@ -55,7 +55,7 @@ TEST(CsvExport, FieldsThatNeedQuotesSurviveAParser) {
     };
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        line += (i > 0 ? "," : "") + csv_field(fields[i]);
+        line.append(i > 0 ? "," : "").append(csv_field(fields[i]));
     }
     EXPECT_EQ(csv_field("plain"), "plain");
     EXPECT_EQ(csv_field("say \"hi\""), "\"say \"\"hi\"\"\"");
