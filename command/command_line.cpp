@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "command/journal_options.h"
+
 namespace tutor_command {
 
 namespace {
@@ -11,6 +13,9 @@ namespace {
 constexpr CommandRow ROWS[] = {
     {"--help", "", "эта справка", "this help", print_help},
     {"--version", "", "версия программы", "the version", print_version},
+    {"progress", "[--csv] [--journal PATH]", "успехи по журналу занятий",
+     "the learner's progress from the journal", show_progress},
+    {"--no-journal", "", "не вести журнал занятий", "keep no journal", nullptr, keep_no_journal},
 };
 
 const CommandRow* find_row(std::string_view name) {

@@ -23,6 +23,8 @@ struct Context {
     std::optional<Installation> installation;
     // Set in the launcher's environment, and so in the courses' too.
     EnvironmentChanges launcher_environment;
+    // The courses append to the learner's journal (off with --no-journal).
+    bool journal = true;
 };
 
 using Arguments = std::span<const std::string_view>;

@@ -3,9 +3,11 @@
 #include <signal.h>
 
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "command/command_line.h"
+#include "command/journal_options.h"
 
 namespace tutor_command {
 
@@ -35,6 +37,11 @@ int start_launcher(Context& context) {
     Ended ended;
     try {
         const RunDirectory run_directory(*context.installation);
+        name_journal(context);
+        std::optional<CollectedMessages> messages;
+        if (context.journal) {
+            messages.emplace();
+        }
         ended = run_and_wait(run_directory.path(), "launcher", context.launcher_environment);
     } catch (const std::runtime_error& error) {
         std::cerr << "typing-tutor: " << error.what() << '\n';

@@ -25,6 +25,26 @@ using FrameLine = std::array<char, FRAME_LINE_SIZE>;
 // exercise menu loop, which abandons everything that ran for the exercise.
 struct ReturnToMenu {};
 
+// How a frame screen was left: typed to its end, or skipped with TAB.
+enum class FrameEnd : std::uint8_t { typed, skipped };
+
+// What the exercise under way has come to, for the learner's journal; no screen
+// depends on it. The driver starts it afresh for every exercise.
+struct ExerciseStats {
+    std::int32_t frames = 0;       // lesson and drill frames typed to their end
+    std::int32_t skipped = 0;      // frames skipped with TAB, cryptograms included
+    std::int32_t errors = 0;       // wrong keys
+    std::int32_t restarted = 0;    // frames started afresh after the fourth error
+    std::int32_t cryptograms = 0;  // cryptograms typed to their end
+    std::int32_t frames_done = 0;  // lesson and drill frames typed or skipped
+
+    void count_frame(FrameEnd end) {
+        ++(end == FrameEnd::typed ? frames : skipped);
+        ++frames_done;
+    }
+    void count_cryptogram(FrameEnd end) { ++(end == FrameEnd::typed ? cryptograms : skipped); }
+};
+
 struct CourseState {
     // Driver and exercise menu.
     std::int16_t current_exercise = 1;
@@ -35,6 +55,7 @@ struct CourseState {
     std::int16_t hint_pair = 0;
     std::int16_t previous_hint_pair = 0;
     std::int16_t counter_mode = 0;  // how the frames-to-end bar answers a frame
+    ExerciseStats exercise_stats;
 
     // Lesson reader.
     bool lesson_file_open = false;

@@ -12,10 +12,12 @@
 #include "console/cp866.h"
 #include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
+#include "initial_course/exercise_record.h"
 #include "initial_course/frame_screen.h"
 #include "initial_course/lesson_reader.h"
 #include "initial_course/screen_furniture.h"
 #include "initial_course/sequencing.h"
+#include "journal/writer.h"
 
 namespace ud6 {
 
@@ -260,7 +262,7 @@ void run_chosen_exercise(CourseState& course, const MenuEntry& entry) {
 
 // One showing of the menu and of what the user chooses there; false once the
 // exit item is chosen.
-bool menu_pass(CourseState& course) {
+bool menu_pass(CourseState& course, journal::Writer* journal) {
     console::clear_screen();
     draw_screen_frame();
     write_lines(menu_screen);
@@ -279,7 +281,9 @@ bool menu_pass(CourseState& course) {
         course.remedial_mode = false;
     }
     show_screens(entry, course.alphabet);
+    ExerciseRecord record(journal, course, entry.exercise);
     run_chosen_exercise(course, entry);
+    record.finished();
     return true;
 }
 
@@ -291,11 +295,13 @@ int run_ud6() {
 }
 
 int run_ud6(CourseState& course) {
+    // Only when typing-tutor names a journal; started bare, the course writes nothing.
+    const auto journal = journal::journal_from_environment();
     choose_alphabet(course);
     if (course.alphabet == RUSSIAN) {
         run_until_menu(show_russian_notice);
     }
-    exercise_menu(course);
+    exercise_menu(course, journal.get());
     return 0;
 }
 
@@ -308,10 +314,10 @@ void show_russian_notice() {
     console::set_text_colour(console::YELLOW);
 }
 
-void exercise_menu(CourseState& course) {
+void exercise_menu(CourseState& course, journal::Writer* journal) {
     bool running = true;
     while (running) {
-        run_until_menu([&running, &course] { running = menu_pass(course); });
+        run_until_menu([&running, &course, journal] { running = menu_pass(course, journal); });
     }
 }
 

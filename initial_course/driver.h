@@ -6,6 +6,10 @@
 
 #include "initial_course/course_state.h"
 
+namespace journal {
+class Writer;
+}
+
 namespace ud6 {
 
 // The whole course on a fresh state, as the program starts it; returns the
@@ -15,8 +19,8 @@ int run_ud6();
 int run_ud6(CourseState& course);
 
 // The menu and the exercises chosen there until its exit item; the one place
-// that catches ReturnToMenu.
-void exercise_menu(CourseState& course);
+// that catches ReturnToMenu. Each exercise is recorded in `journal` when there is one.
+void exercise_menu(CourseState& course, journal::Writer* journal = nullptr);
 
 // The screens before an exercise; each returns on Space and throws
 // ReturnToMenu on ESC.

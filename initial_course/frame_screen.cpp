@@ -115,7 +115,7 @@ FrameLine make_drill_line(char a, char b) {
     return line;
 }
 
-std::int16_t type_line(const FrameLine& line, std::int16_t start) {
+LineTyped type_line(const FrameLine& line, std::int16_t start) {
     const std::int16_t length = line_length(line);
     std::int16_t column = static_cast<std::int16_t>(line_column(length) + start);
     while (console::key_waiting()) {
@@ -126,8 +126,7 @@ std::int16_t type_line(const FrameLine& line, std::int16_t start) {
     while (i < length) {
         const std::int16_t key = read_course_key();
         if (key == TAB) {
-            i = length;
-            break;
+            return {length, FrameEnd::skipped};
         }
         if (key == ESC) {
             throw ReturnToMenu{};
@@ -152,10 +151,10 @@ std::int16_t type_line(const FrameLine& line, std::int16_t start) {
             console::move_to(14, column);
             write_char(key);
             console::move_to(14, column);
-            return i;
+            return {i, FrameEnd::typed};
         }
     }
-    return i;
+    return {i, FrameEnd::typed};
 }
 
 void draw_error_reserve() {
@@ -183,10 +182,10 @@ void draw_typing_box() {
     draw_screen_frame();
 }
 
-void present_frame(CourseState& course, const FrameLine& line) {
+FrameEnd present_frame(CourseState& course, const FrameLine& line) {
     const std::int16_t length = line_length(line);
     if (length == 0) {
-        return;  // nothing to type: no screen for an empty line
+        return FrameEnd::typed;  // nothing to type: no screen for an empty line
     }
     for (;;) {
         std::int16_t errors = 0;
@@ -201,10 +200,12 @@ void present_frame(CourseState& course, const FrameLine& line) {
         draw_typing_box();
         show_frame_line(line, 0);
         for (;;) {
-            position = type_line(line, position);
+            const LineTyped typed = type_line(line, position);
+            position = typed.position;
             if (position >= length) {
-                return;
+                return typed.end;
             }
+            ++course.exercise_stats.errors;
             ++errors;
             console::set_text_colour(console::LIGHT_RED + console::BLINK);
             console::move_to(19 + errors, 7);
@@ -215,6 +216,7 @@ void present_frame(CourseState& course, const FrameLine& line) {
                 break;
             }
         }
+        ++course.exercise_stats.restarted;
         console::move_to(19, 20);
         console::write_text(FOURTH_ERROR_WARNING);
         wait_for_space(33, 21, console::LIGHT_RED + console::BLINK);

@@ -11,13 +11,18 @@ namespace ud6 {
 
 // The drill line of two characters: 20 letter places in groups of five.
 FrameLine make_drill_line(char a, char b);
-// Lets the user type `line` from position `start`; returns the position of the
-// first wrong key, or the line's length when it was typed to its end or TAB
-// skipped it. Throws ReturnToMenu on ESC.
-std::int16_t type_line(const FrameLine& line, std::int16_t start);
+// Where typing a line stopped: the position of the first wrong key, or the line's
+// length when it was typed to its end or TAB skipped it.
+struct LineTyped {
+    std::int16_t position = 0;
+    FrameEnd end = FrameEnd::typed;
+};
+// Lets the user type `line` from position `start`. Throws ReturnToMenu on ESC.
+LineTyped type_line(const FrameLine& line, std::int16_t start);
 // The frame screen for `line` until it is typed; four errors start it afresh.
-// The hint shown is course.hint_pair's. ESC throws ReturnToMenu.
-void present_frame(CourseState& course, const FrameLine& line);
+// The hint shown is course.hint_pair's; the errors and restarts are counted in
+// course.exercise_stats. ESC throws ReturnToMenu.
+FrameEnd present_frame(CourseState& course, const FrameLine& line);
 void draw_error_reserve();
 void draw_typing_box();
 

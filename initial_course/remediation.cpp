@@ -57,8 +57,11 @@ void work_off_error(CourseState& course, const FrameLine& line, std::int16_t p, 
     const char partner = drills[static_cast<std::size_t>(k) + 1];
     course.counter_mode = COUNTER_SILENT;
     course.hint_pair = hint_pair_of(k, course.alphabet);
-    present_frame(course, make_drill_line(line[static_cast<std::size_t>(p)], partner));
-    present_frame(course, make_drill_line(partner, drills[static_cast<std::size_t>(k)]));
+    ExerciseStats& stats = course.exercise_stats;
+    stats.count_cryptogram(
+        present_frame(course, make_drill_line(line[static_cast<std::size_t>(p)], partner)));
+    stats.count_cryptogram(
+        present_frame(course, make_drill_line(partner, drills[static_cast<std::size_t>(k)])));
 
     console::clear_screen();
     draw_typing_box();
@@ -104,10 +107,10 @@ void show_remedial_notice() {
     console::set_text_colour(console::YELLOW);
 }
 
-void present_remedial_frame(CourseState& course, const FrameLine& line) {
+FrameEnd present_remedial_frame(CourseState& course, const FrameLine& line) {
     const std::int16_t length = line_length(line);
     if (length == 0) {
-        return;  // nothing to type: no screen for an empty line
+        return FrameEnd::typed;  // nothing to type: no screen for an empty line
     }
     std::int16_t position = 0;
     course.counter_mode = COUNTER_SHOW;
@@ -117,10 +120,12 @@ void present_remedial_frame(CourseState& course, const FrameLine& line) {
     draw_exercise_header(course.current_exercise);
     show_frame_line(line, 0);
     for (;;) {
-        position = type_line(line, position);
+        const LineTyped typed = type_line(line, position);
+        position = typed.position;
         if (position >= length) {
-            return;
+            return typed.end;
         }
+        ++course.exercise_stats.errors;
         const auto k = drill_index_of(line[static_cast<std::size_t>(position)], course.alphabet);
         if (!k) {
             // A character the drills do not hold has no cryptograms: the bell marks

@@ -50,9 +50,9 @@ std::optional<DrillStart> drill_start_of(std::int16_t exercise, std::int16_t alp
 // Two frames for one drill item, the pair of characters in both orders.
 void run_drill_item(CourseState& course, char x, char y) {
     ++course.hint_pair;
-    present_frame(course, make_drill_line(x, y));
+    course.exercise_stats.count_frame(present_frame(course, make_drill_line(x, y)));
     update_frame_counter(course, 0);
-    present_frame(course, make_drill_line(y, x));
+    course.exercise_stats.count_frame(present_frame(course, make_drill_line(y, x)));
     update_frame_counter(course, 0);
 }
 
@@ -114,11 +114,9 @@ std::int16_t run_lesson_frames(CourseState& course, std::int16_t exercise) {
         if (course.current_exercise == 7) {
             course.remedial_mode = false;
         }
-        if (course.remedial_mode) {
-            present_remedial_frame(course, frame.line);
-        } else {
-            present_frame(course, frame.line);
-        }
+        course.exercise_stats.count_frame(course.remedial_mode
+                                              ? present_remedial_frame(course, frame.line)
+                                              : present_frame(course, frame.line));
         update_frame_counter(course, 0);
     } while (result >= 0);
     return result == SECTION_MARK ? -1 : 0;

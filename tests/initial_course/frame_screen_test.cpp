@@ -274,14 +274,16 @@ TEST_F(FrameScreenTest, TabSkipsTheRestOfTheLine) {
     course.current_exercise = 1;
     frame_line = make_drill_line('j', 'k');
     keys.type("kk").press(9);
-    present_frame(course, frame_line);
+    EXPECT_EQ(present_frame(course, frame_line), FrameEnd::skipped);
     EXPECT_EQ(screen().text(14, 29, 23), "kk" + std::string(21, ' '));
     EXPECT_EQ(keys.keys_left(), 0u);
 
     frame_line = {};
     frame_line = make_drill_line('j', 'k');
     keys.press(9);
-    EXPECT_EQ(type_line(frame_line, 0), 23);
+    const LineTyped typed = type_line(frame_line, 0);
+    EXPECT_EQ(typed.position, 23);
+    EXPECT_EQ(typed.end, FrameEnd::skipped);
 }
 
 TEST_F(FrameScreenTest, EscAtAKeystrokeReturnsToTheMenu) {

@@ -1,0 +1,53 @@
+// Turns the figures of an exercise into the journal's records. An exercise that
+// showed no frame at all (its lesson file missing) leaves no record.
+#include "initial_course/exercise_record.h"
+
+#include "console/console.h"
+#include "initial_course/alphabet_tables.h"
+#include "journal/writer.h"
+
+namespace ud6 {
+
+namespace {
+
+journal::Alphabet journal_alphabet(std::int16_t alphabet) {
+    return alphabet_row(alphabet) == alphabet_row(RUSSIAN) ? journal::Alphabet::russian
+                                                           : journal::Alphabet::latin;
+}
+
+}  // namespace
+
+ExerciseRecord::ExerciseRecord(journal::Writer* journal, CourseState& course, std::int16_t exercise)
+    : journal_(journal), course_(course), exercise_(exercise) {
+    course.exercise_stats = ExerciseStats{};
+    if (journal_ != nullptr) {
+        start_seconds_ = console::now_seconds();
+    }
+}
+
+void ExerciseRecord::finished() {
+    recorded_ = true;
+    const ExerciseStats& stats = course_.exercise_stats;
+    if (journal_ == nullptr || stats.frames_done + stats.cryptograms == 0) {
+        return;
+    }
+    journal_->append(
+        journal::InitialExercise{journal_alphabet(course_.alphabet), exercise_, stats.frames,
+                                 stats.skipped, stats.errors, stats.restarted, stats.cryptograms,
+                                 console::seconds_between(start_seconds_, console::now_seconds())});
+}
+
+ExerciseRecord::~ExerciseRecord() {
+    if (recorded_ || journal_ == nullptr) {
+        return;
+    }
+    try {
+        journal_->append(journal::LeftExercise{journal::Unit::initial,
+                                               journal_alphabet(course_.alphabet), exercise_,
+                                               course_.exercise_stats.frames_done});
+    } catch (...) {
+        // Out of memory while unwinding: the record is lost, the course goes on.
+    }
+}
+
+}  // namespace ud6

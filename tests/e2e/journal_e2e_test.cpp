@@ -1,0 +1,230 @@
+// The programs at a real terminal and the learner's journal: started bare, with no
+// journal named, a program writes no file anywhere, whatever the user does in it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/screen_texts.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh home, state, configuration, cache and temporary folder for one run.
+class FreshHome {
+  public:
+    FreshHome() {
+        char pattern[] = "/tmp/tutor-journal-e2e-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        root_ = pattern;
+        for (const char* folder : {"home", "state", "config", "cache", "data", "tmp"}) {
+            fs::create_directory(root_ / folder);
+        }
+    }
+    ~FreshHome() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+
+    std::vector<std::pair<std::string, std::string>> environment() const {
+        return {{"HOME", root_ / "home"},
+                {"XDG_STATE_HOME", root_ / "state"},
+                {"XDG_CONFIG_HOME", root_ / "config"},
+                {"XDG_CACHE_HOME", root_ / "cache"},
+                {"XDG_DATA_HOME", root_ / "data"},
+                {"TMPDIR", root_ / "tmp"},
+                {"TYPING_TUTOR_JOURNAL", ""}};
+    }
+    const fs::path& root() const { return root_; }
+
+  private:
+    fs::path root_;
+};
+
+// Every file and folder under `folder`, with its size and the time it last changed.
+std::map<std::string, std::pair<std::uintmax_t, std::int64_t>> listing(const fs::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, std::int64_t>> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat status {};
+        lstat(entry.path().c_str(), &status);
+        files[fs::relative(entry.path(), folder)] = {
+            static_cast<std::uintmax_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                status.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+// Sends `key` until `done` holds, waiting for the program to take each one; the
+// space bar instead where a notice waits for it.
+bool press_until(PtyTerminal& terminal, std::string_view key, const std::function<bool()>& done,
+                 int at_most) {
+    constexpr std::string_view REMEDIAL_NOTICE = "Ceйчас вы пеpеходите в такой pежим pаботы,";
+    for (int i = 0; i < at_most; ++i) {
+        if (!terminal.wait_key_wait()) {
+            return false;
+        }
+        if (done()) {
+            return true;
+        }
+        terminal.send(terminal.has_text(REMEDIAL_NOTICE) ? keys::SPACE : key);
+    }
+    return terminal.wait_key_wait() && done();
+}
+
+// In the initial course: exercise 1 skipped through to its end with TAB, then
+// exercise 2 left with ESC on its second frame, then the exit item.
+void initial_course_units(PtyTerminal& terminal) {
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text("-Русский шpифт"); }))
+        << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::UD6_RUSSIAN_NOTICE); }));
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::UD6_MENU_TITLE); }));
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::ENTER);  // exercise 1: two screens before its frames
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(press_until(
+        terminal, keys::TAB, [&] { return terminal.has_text(texts::UD6_MENU_TITLE); }, 400))
+        << terminal.dump();
+    terminal.send(keys::DOWN);
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(
+        terminal.wait_for([&] { return terminal.has_text(texts::UD6_EXERCISE_2_FIRST_LINE); }));
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::TAB);
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::ESC);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::UD6_MENU_TITLE); }));
+    for (int i = 0; i < 8; ++i) {
+        terminal.send(keys::DOWN);  // from exercise 2 to the exit item
+    }
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
+}
+
+// The speed-test text as the text window shows it.
+std::string shown_speed_text(const PtyTerminal& terminal) {
+    std::string text;
+    for (int row = 8; row <= 12; ++row) {
+        text += terminal.text(row, 4, 73);
+    }
+    return text;
+}
+
+// The first `count` characters of a UTF-8 text.
+std::string first_glyphs(const std::string& utf8, int count) {
+    std::size_t end = 0;
+    for (int taken = 0; end < utf8.size(); ++end) {
+        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && taken++ == count) {
+            break;
+        }
+    }
+    return utf8.substr(0, end);
+}
+
+// In the technique course: exercise 15 skipped through with TAB and closed with
+// the space bar, the speed test after it typed to its end, a second speed test
+// left with ESC, then the exit item.
+void technique_course_units(PtyTerminal& terminal) {
+    ASSERT_TRUE(terminal.wait_text(10, 28, texts::VELTA8_EXERCISES)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::ENTER);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(terminal.wait_key_wait());
+        terminal.send(keys::UP);  // 1 to 17, 16, 15
+    }
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(press_until(
+        terminal, keys::TAB, [&] { return terminal.has_text(texts::PRESS_SPACE); }, 100))
+        << terminal.dump();
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_text(21, 20, texts::VELTA8_SPEED_PROMPT)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(std::string(keys::SPACE) + first_glyphs(shown_speed_text(terminal), 364));
+    ASSERT_TRUE(terminal.wait_text(21, 33, texts::PRESS_SPACE)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_text(12, 28, texts::VELTA8_SPEED_TEST)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::DOWN);  // the speed test from the main menu, left while typing
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_text(21, 20, texts::VELTA8_SPEED_PROMPT)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(std::string(keys::SPACE) + first_glyphs(shown_speed_text(terminal), 20));
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::ESC);
+    ASSERT_TRUE(terminal.wait_text(12, 28, texts::VELTA8_SPEED_TEST)) << terminal.dump();
+    terminal.send(keys::DOWN);
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
+}
+
+// The launcher: the title, the technique course started and left at once, the
+// exit item.
+void launcher_units(PtyTerminal& terminal) {
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::LAUNCHER_EXIT); }));
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::DOWN);
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_text(10, 28, texts::VELTA8_EXERCISES)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::UP);  // from the first item round to the exit item
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::LAUNCHER_EXIT); }));
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::DOWN);
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
+}
+
+struct Course {
+    const char* program;
+    void (*units)(PtyTerminal&);
+};
+
+constexpr Course COURSES[] = {{"launcher", launcher_units},
+                              {"ud6", initial_course_units},
+                              {"velta8", technique_course_units}};
+
+TEST(JournalOnTerminal, ABareProgramWritesNoFileAnywhere) {
+    for (const Course& course : COURSES) {
+        SCOPED_TRACE(course.program);
+        const FreshHome home;
+        const RunDirectoryCopy run;
+        const auto home_before = listing(home.root());
+        const auto run_before = listing(run.path());
+        Launch launch;
+        launch.program = course.program;
+        launch.directory = run.path();
+        launch.environment = home.environment();
+        {
+            PtyTerminal terminal(launch);
+            ASSERT_NO_FATAL_FAILURE(course.units(terminal));
+        }
+        EXPECT_EQ(listing(home.root()), home_before);
+        EXPECT_EQ(listing(run.path()), run_before);
+    }
+}
+
+}  // namespace
+}  // namespace e2e

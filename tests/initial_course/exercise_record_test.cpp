@@ -1,0 +1,136 @@
+// The learner's journal from scripted runs of the course: the record of an
+// exercise typed to its end with errors, a restart, TAB, remediation and
+// cryptograms; the record of one left with ESC; none without a journal named;
+// and an unwritable journal that stops nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "initial_course/driver.h"
+#include "journal/reader.h"
+#include "journal/writer.h"
+#include "tests/initial_course/course_test_support.h"
+
+namespace {
+
+// The model line of a frame screen, inside the typing box on row 13.
+std::string model_line(const console::Screen& s) {
+    const std::string inside = s.text(13, 26, 30);
+    const auto first = inside.find_first_not_of(' ');
+    const auto last = inside.find_last_not_of(' ');
+    return first == std::string::npos ? "" : inside.substr(first, last - first + 1);
+}
+
+// TYPING_TUTOR_JOURNAL as a test sets it, unset again afterwards.
+class JournalVariable {
+  public:
+    explicit JournalVariable(const std::string& path) {
+        setenv(journal::JOURNAL_VARIABLE, path.c_str(), 1);
+    }
+    ~JournalVariable() { unsetenv(journal::JOURNAL_VARIABLE); }
+    JournalVariable(const JournalVariable&) = delete;
+    JournalVariable& operator=(const JournalVariable&) = delete;
+};
+
+// Exercise 4 with Latin letters (two drill items, four frames, then the lesson
+// frames "zz" and "qq" in remedial mode) typed to its end, then again and left
+// with ESC after one frame skipped. Returns the screen at every key wait.
+std::vector<console::Screen> run_exercise_4_twice() {
+    console::ScriptedBackend keys;
+    const console::BackendScope scope(keys);
+    console::set_background(console::CYAN);
+    console::clear_screen();
+    std::vector<std::function<void(const console::Screen&)>> steps;
+    std::vector<console::Screen> screens;
+    // Where the script runs out, the next step reads the screen it waits at.
+    keys.on_wait([&](const console::Screen& s) {
+        screens.push_back(s);
+        if (keys.keys_left() == 0 && !steps.empty()) {
+            const auto step = steps.front();
+            steps.erase(steps.begin());
+            step(s);
+        }
+    });
+    keys.press_extended(80).press(13);  // Latin letters
+    for (int i = 0; i < 3; ++i) {
+        keys.press_extended(80);
+    }
+    keys.press(13).press(32);              // exercise 4, its instructions
+    keys.type("x").press(9);               // one error, then TAB
+    keys.type("xxxx").press(32).press(9);  // a fourth error, the frame again, TAB
+    keys.type("aappa ppapa paapa apapa");  // typed to its end
+    keys.advance_clock(95);
+    keys.type("ppaap aapap appap papap");
+    keys.press(32);  // the remedial notice
+    keys.type("zz");
+    keys.type("x");  // an error on "qq": two cryptograms
+    steps.emplace_back([&](const console::Screen& s) { keys.type(model_line(s)); });
+    steps.emplace_back([&](const console::Screen&) { keys.press(9); });
+    steps.emplace_back([&](const console::Screen& s) {
+        EXPECT_EQ(model_line(s), "qq");
+        keys.type("qq");
+        keys.press(13).press(32).press(9).press(27);  // exercise 4 again, TAB, ESC
+        for (int i = 3; i != 9; ++i) {
+            keys.press_extended(80);
+        }
+        keys.press(13);  // the exit item
+    });
+    ud6::CourseState course;
+    EXPECT_EQ(ud6::run_ud6(course), 0);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(keys.keys_left(), 0U);
+    return screens;
+}
+
+class Ud6Journal : public ::testing::Test {
+  protected:
+    Ud6Journal() {
+        std::string lesson(783, '#');
+        lesson += "zz|qq~";
+        directory.write("text2.ud", lesson);
+    }
+    ud6_test::TemporaryDirectory directory;
+};
+
+TEST_F(Ud6Journal, AnExerciseAtItsEndAndOneLeftWithEscAreRecorded) {
+    const std::string path = (directory.path() / "state/journal").string();
+    const JournalVariable variable(path);
+    run_exercise_4_twice();
+
+    const journal::JournalContents contents = journal::read_journal(path);
+    EXPECT_EQ(contents.garbled, 0U);
+    ASSERT_EQ(contents.records.size(), 2U);
+    EXPECT_EQ(std::get<journal::InitialExercise>(contents.records[0].entry),
+              (journal::InitialExercise{journal::Alphabet::latin, 4, /*frames=*/4,
+                                        /*skipped=*/3, /*errors=*/6, /*restarted=*/1,
+                                        /*cryptograms=*/1, /*seconds=*/95}));
+    EXPECT_EQ(std::get<journal::LeftExercise>(contents.records[1].entry),
+              (journal::LeftExercise{journal::Unit::initial, journal::Alphabet::latin, 4, 1}));
+}
+
+TEST_F(Ud6Journal, WithoutAJournalOrWithOneThatCannotBeWrittenTheCourseIsTheSame) {
+    const std::vector<console::Screen> bare = run_exercise_4_twice();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "only the lesson file";
+
+    // A directory where the journal should be: every screen as before, one line said.
+    std::filesystem::create_directory(directory.path() / "in-the-way");
+    const std::string path = (directory.path() / "in-the-way").string();
+    const JournalVariable variable(path);
+    testing::internal::CaptureStderr();
+    const std::vector<console::Screen> with_failure = run_exercise_4_twice();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "journal: cannot write " + path + ": Is a directory\n");
+    ASSERT_EQ(with_failure.size(), bare.size());
+    for (std::size_t i = 0; i < bare.size(); ++i) {
+        EXPECT_TRUE(with_failure[i] == bare[i]) << "screen " << i;
+    }
+}
+
+}  // namespace
