@@ -129,9 +129,9 @@ TEST(SystemOnTerminal, OneRoadThroughLauncherBothCoursesAndBack) {
     ASSERT_TRUE(terminal.wait_text(21, 20, texts::VELTA8_SPEED_PROMPT)) << terminal.dump();
     ASSERT_TRUE(terminal.wait_key_wait());
     terminal.send(keys::SPACE);
-    terminal.type(terminal.text(8, 4, 10));
-    ASSERT_TRUE(terminal.wait_for([&] { return terminal.cell(15, 13).glyph != U' '; }))
-        << terminal.dump();
+    const std::string first_characters = terminal.text(8, 4, 10);
+    terminal.type(first_characters);
+    ASSERT_TRUE(terminal.wait_text(15, 4, first_characters)) << terminal.dump();
     terminal.send(keys::ESC);
     ASSERT_TRUE(terminal.wait_text(10, 28, texts::VELTA8_EXERCISES)) << terminal.dump();
     terminal.send(keys::UP);  // the first item wraps to the exit item
