@@ -4,15 +4,14 @@
 #include "initial_course/lesson_reader.h"
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "console/data_file.h"
 #include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/screen_furniture.h"
@@ -37,9 +36,9 @@ constexpr std::size_t WORD_LENGTH = 4;
 constexpr std::size_t WORD_COPIES = 4;
 static_assert(WORD_COPIES * (WORD_LENGTH + 1) - 1 <= MAX_FRAME_LENGTH);
 
-// A lesson file is a few kilobytes; reading stops here, so that positions stay
-// far inside their 32 bits whatever the file holds.
-constexpr std::size_t MAX_LESSON_BYTES = std::size_t{1} << 20;
+// A lesson file is a few kilobytes; reading stops at a mebibyte, so that
+// positions stay far inside their 32 bits whatever the file holds.
+constexpr std::size_t MAX_LESSON_BYTES = console::MAX_DATA_FILE_BYTES;
 
 constexpr auto MISSING_FILE = cp866(u8"НЕ НАЙДЕН ФАЙЛ УРОКОВ ");
 constexpr auto MISSING_FILE_ADVICE = cp866(u8"ОН ДОЛЖЕН НАХОДИТЬСЯ В ТЕКУЩЕМ КАТАЛОГЕ");
@@ -48,16 +47,12 @@ constexpr auto UNREADABLE_FILE_ADVICE = cp866(u8"ПРОВЕРЬТЕ, ЧТО ЕГ
 
 enum class LoadResult { loaded, missing, unreadable };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 LoadResult load_lesson_file(CourseState& course) {
-    errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(course.lesson_file_name.data(), "rb"));
+    console::DataFileProblem problem = console::DataFileProblem::none;
+    const console::DataFile file = console::open_data_file(course.lesson_file_name.data(), problem);
     if (!file) {
-        return errno == ENOENT ? LoadResult::missing : LoadResult::unreadable;
+        return problem == console::DataFileProblem::missing ? LoadResult::missing
+                                                            : LoadResult::unreadable;
     }
     std::string bytes;
     std::array<char, 4096> buffer{};

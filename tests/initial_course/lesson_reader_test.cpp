@@ -231,6 +231,23 @@ TEST_F(LessonFileMessage, EscAtTheMessageAlsoLeadsBackToTheMenu) {
     EXPECT_EQ(keys.keys_left(), 0u);
 }
 
+// A device is not a lesson file, whatever it would give: nothing, or zeros for
+// ever. (A FIFO, which would hold the course in open(), is tried at a terminal.)
+TEST_F(LessonFileMessage, AFileThatIsNotARegularFileIsNamedAsUnreadable) {
+    std::filesystem::create_symlink("/dev/null", directory.path() / "text2.ud");
+    std::filesystem::create_symlink("/dev/zero", directory.path() / "text1.ud");
+    for (const std::int16_t alphabet : {0, 1}) {
+        SCOPED_TRACE(alphabet);
+        course = ud6::CourseState{};
+        course.alphabet = alphabet;
+        course.lesson_file_name[4] = alphabet == 1 ? '1' : '2';
+        keys.press(32);
+        EXPECT_THROW(read_frame(course, 2), ud6::ReturnToMenu);
+        EXPECT_TRUE(ud6_test::shows(console::screen(), 11, 20, "НЕ УДАЕТСЯ ПРОЧИТАТЬ ФАЙЛ УРОКОВ"));
+        EXPECT_FALSE(course.lesson_file_open);
+    }
+}
+
 TEST_F(LessonFileMessage, AFileThatCannotBeReadIsNamedAsSuch) {
     std::filesystem::create_directory(directory.path() / "text2.ud");
     keys.press(32);
