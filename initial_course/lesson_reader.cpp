@@ -4,15 +4,14 @@
 #include "initial_course/lesson_reader.h"
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "console/data_file.h"
 #include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/screen_furniture.h"
@@ -29,6 +28,7 @@ constexpr char REMEDIAL = '|';
 constexpr char SECTION_END = '}';
 constexpr char EXERCISE_END = '~';
 constexpr char END_OF_FILE = 26;  // text mode: nothing after it is read
+constexpr char LINE_FEED = '\n';
 constexpr std::int16_t WORD_EXERCISE = 5;
 
 // Longer frames are cut: everything is typed from a 26-byte line.
@@ -37,27 +37,25 @@ constexpr std::size_t WORD_LENGTH = 4;
 constexpr std::size_t WORD_COPIES = 4;
 static_assert(WORD_COPIES * (WORD_LENGTH + 1) - 1 <= MAX_FRAME_LENGTH);
 
-// A lesson file is a few kilobytes; reading stops here, so that positions stay
-// far inside their 32 bits whatever the file holds.
-constexpr std::size_t MAX_LESSON_BYTES = std::size_t{1} << 20;
+// A lesson file is a few kilobytes; reading stops at a mebibyte, so that
+// positions stay far inside their 32 bits whatever the file holds.
+constexpr std::size_t MAX_LESSON_BYTES = console::MAX_DATA_FILE_BYTES;
 
 constexpr auto MISSING_FILE = cp866(u8"НЕ НАЙДЕН ФАЙЛ УРОКОВ ");
 constexpr auto MISSING_FILE_ADVICE = cp866(u8"ОН ДОЛЖЕН НАХОДИТЬСЯ В ТЕКУЩЕМ КАТАЛОГЕ");
 constexpr auto UNREADABLE_FILE = cp866(u8"НЕ УДАЕТСЯ ПРОЧИТАТЬ ФАЙЛ УРОКОВ ");
 constexpr auto UNREADABLE_FILE_ADVICE = cp866(u8"ПРОВЕРЬТЕ, ЧТО ЕГО МОЖНО ЧИТАТЬ");
+constexpr auto DAMAGED_FILE = cp866(u8"ПОВРЕЖДЕН ФАЙЛ УРОКОВ ");
+constexpr auto DAMAGED_FILE_ADVICE = cp866(u8"В НЕМ НЕТ КАДРОВ ЭТОГО УПРАЖНЕНИЯ");
 
-enum class LoadResult { loaded, missing, unreadable };
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+enum class LoadResult { loaded, missing, unreadable, damaged };
 
 LoadResult load_lesson_file(CourseState& course) {
-    errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(course.lesson_file_name.data(), "rb"));
+    console::DataFileProblem problem = console::DataFileProblem::none;
+    const console::DataFile file = console::open_data_file(course.lesson_file_name.data(), problem);
     if (!file) {
-        return errno == ENOENT ? LoadResult::missing : LoadResult::unreadable;
+        return problem == console::DataFileProblem::missing ? LoadResult::missing
+                                                            : LoadResult::unreadable;
     }
     std::string bytes;
     std::array<char, 4096> buffer{};
@@ -91,12 +89,17 @@ void write_centred(int row, std::string_view text) {
 // The exercise cannot go on without its frames: the message, then back to the menu.
 [[noreturn]] void report_lesson_file(const CourseState& course, LoadResult result) {
     const std::string name(course.lesson_file_name.data());
-    const bool missing = result == LoadResult::missing;
+    const std::string_view what = result == LoadResult::missing   ? MISSING_FILE.view()
+                                  : result == LoadResult::damaged ? DAMAGED_FILE.view()
+                                                                  : UNREADABLE_FILE.view();
+    const std::string_view advice = result == LoadResult::missing   ? MISSING_FILE_ADVICE.view()
+                                    : result == LoadResult::damaged ? DAMAGED_FILE_ADVICE.view()
+                                                                    : UNREADABLE_FILE_ADVICE.view();
     console::clear_screen();
     draw_screen_frame();
     console::set_text_colour(console::WHITE);
-    write_centred(11, std::string(missing ? MISSING_FILE.view() : UNREADABLE_FILE.view()) + name);
-    write_centred(13, missing ? MISSING_FILE_ADVICE.view() : UNREADABLE_FILE_ADVICE.view());
+    write_centred(11, std::string(what) + name);
+    write_centred(13, advice);
     wait_for_space(33, 23, console::LIGHT_RED + console::BLINK);
     console::set_text_colour(console::YELLOW);
     throw ReturnToMenu{};
@@ -124,8 +127,11 @@ std::int64_t skip_carriage_return(const std::string& bytes, std::int64_t offset)
     return offset;
 }
 
+// A line feed ends a frame too: no frame holds one, for the screen would
+// scroll where it is written.
 bool ends_frame(char c, char frame_end_char) {
-    return c == REMEDIAL || c == SECTION_END || c == EXERCISE_END || c == frame_end_char;
+    return c == REMEDIAL || c == SECTION_END || c == EXERCISE_END || c == frame_end_char ||
+           c == LINE_FEED;
 }
 
 std::int16_t mark_result(char mark) {
@@ -156,6 +162,12 @@ void make_word_line(FrameLine& line, std::size_t word_length) {
 }
 
 }  // namespace
+
+void report_damaged_lesson_file(CourseState& course) {
+    // Read again at the next exercise, in case it has been mended.
+    course.lesson_file_open = false;
+    report_lesson_file(course, LoadResult::damaged);
+}
 
 void load_lesson_offsets(CourseState& course) {
     course.lesson_offsets = lesson_offsets_table[alphabet_row(course.alphabet)];
@@ -189,6 +201,10 @@ LessonFrame read_frame(CourseState& course, std::int16_t exercise) {
     };
     const auto size = static_cast<std::int64_t>(bytes.size());
     std::int64_t position = skip_carriage_return(bytes, std::int64_t{course.lesson_position} + 1);
+    // Line feeds before a frame are no part of it.
+    while (position >= 0 && position < size && byte(position) == LINE_FEED) {
+        position = skip_carriage_return(bytes, position + 1);
+    }
     if (position < 0 || position >= size) {
         return frame;  // nothing left to take: the line stays empty
     }

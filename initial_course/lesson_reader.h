@@ -28,12 +28,19 @@ void load_lesson_offsets(CourseState& course);
 // line is empty (length 0) and is not to be shown. The reading position and the
 // file's bytes stay in the course state.
 // A frame keeps its first 25 characters; an exercise-5 word its first four, and
-// a shorter word is repeated as it is ("ab ab ab ab").
+// a shorter word is repeated as it is ("ab ab ab ab"). No frame holds a line
+// feed: one ends a frame as a frame mark does, and those before a frame are
+// passed over.
 // The file is read whole on first use, in binary with the text-mode rules: byte
 // 26 ends it, and a carriage return before a line feed is stepped over, offsets
 // still counting the bytes as stored. A lesson file that cannot be read shows a
 // message naming it, waits for Space and throws ReturnToMenu; the next exercise
 // that needs it tries again.
 LessonFrame read_frame(CourseState& course, std::int16_t exercise);
+
+// A run of lesson frames that found none: the file is damaged. Shows a message
+// naming it, waits for Space and throws ReturnToMenu; the next exercise reads
+// the file again.
+[[noreturn]] void report_damaged_lesson_file(CourseState& course);
 
 }  // namespace ud6

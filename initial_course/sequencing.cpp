@@ -101,12 +101,17 @@ std::int16_t run_lesson_frames(CourseState& course, std::int16_t exercise) {
         course.counter_mode = COUNTER_SHOW;
     }
     std::int16_t result = 0;
+    bool any_frame = false;
     do {
         const LessonFrame frame = read_frame(course, exercise);
         result = frame.mark;
         if (line_length(frame.line) == 0) {
+            if (!any_frame) {
+                report_damaged_lesson_file(course);
+            }
             break;  // the file ended: there is no frame to show or count
         }
+        any_frame = true;
         if (result == REMEDIAL_MARK) {
             show_remedial_notice();
             course.remedial_mode = true;

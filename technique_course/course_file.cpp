@@ -2,8 +2,6 @@
 // carriage return before a line feed is dropped, byte 26 ends the file.
 #include "technique_course/course_file.h"
 
-#include <cerrno>
-
 namespace velta8 {
 
 namespace {
@@ -29,10 +27,11 @@ FileProblem CourseFile::open(const char* padded_name) {
         name[--length] = '\0';
     }
 
-    errno = 0;
-    file_.reset(std::fopen(name, "rb"));
+    console::DataFileProblem problem = console::DataFileProblem::none;
+    file_ = console::open_data_file(name, problem);
     if (!file_) {
-        return errno == ENOENT ? FileProblem::missing : FileProblem::unreadable;
+        return problem == console::DataFileProblem::missing ? FileProblem::missing
+                                                            : FileProblem::unreadable;
     }
     // A directory opens but cannot be read; an empty file has no first character.
     const int first = get();
@@ -48,14 +47,22 @@ FileProblem CourseFile::open(const char* padded_name) {
 
 void CourseFile::close() {
     file_.reset();
+    bytes_read_ = 0;
     ended_ = false;
     pending_ = END;
     has_pending_ = false;
 }
 
 int CourseFile::next_byte() {
+    if (bytes_read_ >= console::MAX_DATA_FILE_BYTES) {
+        return END;
+    }
     const int byte = std::getc(file_.get());
-    return byte == EOF ? END : byte;
+    if (byte == EOF) {
+        return END;
+    }
+    ++bytes_read_;
+    return byte;
 }
 
 int CourseFile::get() {
@@ -73,6 +80,7 @@ int CourseFile::get() {
             c = LINE_FEED;
         } else if (next != END) {
             std::ungetc(next, file_.get());
+            --bytes_read_;  // read again, and counted, as the next character
         }
     }
     if (c == END || c == END_OF_TEXT) {

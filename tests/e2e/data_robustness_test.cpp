@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 #include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
@@ -277,6 +280,81 @@ constexpr BrokenFile BROKEN_SPEED_FILES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenSpeedFiles, testing::ValuesIn(BROKEN_SPEED_FILES), case_name);
+
+// A data file that is not a regular file: a FIFO nobody writes to, or a link to
+// a device that never ends. The course says it cannot read it and goes on.
+enum class Special : std::uint8_t { fifo, endless_device };
+
+void make_special(const RunDirectoryCopy& run, const std::string& name, Special kind) {
+    run.remove(name);
+    if (kind == Special::fifo) {
+        ASSERT_EQ(::mkfifo(run.file(name).c_str(), 0600), 0);
+    } else {
+        std::filesystem::create_symlink("/dev/zero", run.file(name));
+    }
+}
+
+TEST(SpecialDataFile, TechniqueCourseNamesItAndItsMenuComesBack) {
+    for (const Special kind : {Special::fifo, Special::endless_device}) {
+        SCOPED_TRACE(kind == Special::fifo ? "FIFO" : "/dev/zero");
+        RunDirectoryCopy run;
+        ASSERT_NO_FATAL_FAILURE(make_special(run, "upr1.ud", kind));
+        PtyTerminal terminal(launch_in("velta8", run));
+        ASSERT_TRUE(terminal.wait_text(12, 28, texts::VELTA8_SPEED_TEST)) << terminal.dump();
+        terminal.send(keys::ENTER);
+        ASSERT_TRUE(terminal.wait_text(4, 13, texts::VELTA8_EXERCISE_1)) << terminal.dump();
+        terminal.send(keys::ENTER);  // exercise 1
+        ASSERT_TRUE(terminal.wait_for([&] {
+            return terminal.has_text("Не читается файл упpажнения upr1.ud");
+        })) << terminal.dump();
+        ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
+        terminal.send(keys::SPACE);
+        EXPECT_TRUE(terminal.wait_text(4, 13, texts::VELTA8_EXERCISE_1)) << terminal.dump();
+    }
+}
+
+TEST(SpecialDataFile, InitialCourseNamesItAndItsMenuComesBack) {
+    RunDirectoryCopy run;
+    ASSERT_NO_FATAL_FAILURE(make_special(run, "text1.ud", Special::fifo));
+    PtyTerminal terminal(launch_in("ud6", run));
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::UD6_LATIN_LETTERS); }))
+        << terminal.dump();
+    terminal.send(keys::ENTER);  // Russian letters: text1.ud
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::UD6_RUSSIAN_NOTICE); }))
+        << terminal.dump();
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_text(2, 22, texts::UD6_MENU_TITLE)) << terminal.dump();
+    terminal.send(keys::DOWN);
+    terminal.send(keys::ENTER);  // exercise 2
+    ASSERT_TRUE(terminal.wait_for([&] {
+        return terminal.has_text(texts::UD6_EXERCISE_2_FIRST_LINE);
+    })) << terminal.dump();
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_for([&] {
+        return terminal.has_text("НЕ УДАЕТСЯ ПРОЧИТАТЬ ФАЙЛ УРОКОВ text1.ud");
+    })) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
+    terminal.send(keys::SPACE);
+    EXPECT_TRUE(terminal.wait_text(2, 22, texts::UD6_MENU_TITLE)) << terminal.dump();
+}
+
+// A huge exercise file with no line end (sparse, so it costs no disk): only
+// its first mebibyte is read, and the course answers at once.
+TEST(HugeExerciseFile, OnlyItsStartIsReadAndTheCourseAnswers) {
+    RunDirectoryCopy run;
+    run.write("upr1.ud", "");
+    std::filesystem::resize_file(run.file("upr1.ud"), std::uintmax_t{2} << 30);
+    PtyTerminal terminal(launch_in("velta8", run));
+    ASSERT_TRUE(terminal.wait_text(12, 28, texts::VELTA8_SPEED_TEST)) << terminal.dump();
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_text(4, 13, texts::VELTA8_EXERCISE_1)) << terminal.dump();
+    terminal.send(keys::ENTER);  // exercise 1: its first frame waits for typing
+    ASSERT_TRUE(terminal.wait_key_wait(std::chrono::seconds(3))) << terminal.dump();
+    EXPECT_TRUE(terminal.has_text("ESC - выход в меню")) << terminal.dump();
+    terminal.send(keys::ESC);
+    EXPECT_TRUE(terminal.wait_text(4, 13, texts::VELTA8_EXERCISE_1, std::chrono::seconds(3)))
+        << terminal.dump();
+}
 
 // A file with DOS line ends is the same file: the course shows the same lines.
 TEST(ExerciseFileWithCrLf, ShowsTheSameSampleLines) {

@@ -380,6 +380,51 @@ TEST_F(ExerciseMenu, ExercisesFiveAndSixShowNoHintWhateverCameBefore) {
     }
 }
 
+// A lesson file whose section gives no frame (zeros, which end every frame
+// before its first character, or a file cut short before it) is named as
+// damaged, and Space leads back to the menu; the drills of an exercise run first.
+TEST_F(ExerciseMenu, ASectionWithoutFramesNamesTheFileAsDamaged) {
+    const struct {
+        const char* what;
+        std::string file;
+        int item;
+        int drill_frames;
+    } cases[] = {
+        {"zeros", std::string(3000, '\0'), 4, 0},
+        {"cut short", std::string(500, '#'), 5, 0},
+        {"empty", "", 6, 0},
+        {"cut short, exercise 2: its first drill item", std::string(20, '#'), 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ud6_test::TemporaryDirectory directory;
+        directory.write("text2.ud", c.file);
+        course = ud6::CourseState{};
+        ud6::load_lesson_offsets(course);
+        int frame_screens = 0;
+        int messages = 0;
+        keys.on_wait([&](const console::Screen& s) {
+            frame_screens += frame_screen(s) ? 1 : 0;
+            if (shows(s, 11, 25, "ПОВРЕЖДЕН ФАЙЛ УРОКОВ text2.ud")) {
+                ++messages;
+                EXPECT_TRUE(shows(s, 13, 24, "В НЕМ НЕТ КАДРОВ ЭТОГО УПРАЖНЕНИЯ"));
+                EXPECT_TRUE(shows(s, 23, 33, PROMPT_TEXT));
+            }
+        });
+        choose_item(keys, 0, c.item);
+        keys.press(32);  // the instruction screen
+        for (int i = 0; i < c.drill_frames; ++i) {
+            keys.press(9);
+        }
+        keys.press(32);  // the message
+        choose_item(keys, c.item, EXIT_ITEM);
+        ud6::exercise_menu(course);
+        EXPECT_EQ(messages, 1);
+        EXPECT_EQ(frame_screens, c.drill_frames);
+        EXPECT_EQ(keys.keys_left(), 0u);
+    }
+}
+
 constexpr std::string_view ITEM_3 = "3  - Освоение зон сpедних и безымянных пальцев";
 
 TEST_F(ExerciseMenu, ItemsInWhiteWithTheBoxOnTheCurrentExercise) {

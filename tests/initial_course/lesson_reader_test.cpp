@@ -182,7 +182,30 @@ TEST_F(LessonReader, ASectionBeyondTheEndOfTheFileGivesAnEmptyLastFrame) {
 TEST_F(LessonReader, TextModeRulesEndTheFileAtByte26AndDropACarriageReturnBeforeALineFeed) {
     use_lesson_file(0, lesson_file(0, {{2, "a\r\nb`c\rd`ef\x1a`gh~"}}));
 
-    EXPECT_EQ(read_frames(2, 4), (Frames{{"a\nb", 0}, {"c\rd", 0}, {"ef", -1}, {"", -1}}));
+    // The line feed of the CR LF ends the frame "a" (next test).
+    EXPECT_EQ(read_frames(2, 5), (Frames{{"a", 0}, {"b", 0}, {"c\rd", 0}, {"ef", -1}, {"", -1}}));
+}
+
+// No frame holds a line feed, which would scroll the screen where it is written:
+// one ends a frame as a frame mark does, and those before a frame are passed over.
+TEST_F(LessonReader, ALineFeedEndsAFrameAndNoneStartsOne) {
+    const struct {
+        std::int16_t exercise;
+        std::string section;
+        Frames frames;
+    } cases[] = {
+        {2, "ab\ncd`\n\nef~", {{"ab", 0}, {"cd", 0}, {"ef", -1}}},
+        {2, "\nab|cd\n}\nef~", {{"ab", 1}, {"cd", 0}, {"}", 0}, {"ef", -1}}},
+        {5, "abc\nde f\n~", {{"abc abc abc abc", 0}, {"de de de de", 0}, {"f f f f", 0}}},
+        {2, "ab`\n\n\n", {{"ab", 0}, {"", -1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        use_lesson_file(0, lesson_file(0, {{c.exercise, c.section}}));
+        course.lesson_file_open = false;
+        course.reader_exercise = 0;
+        EXPECT_EQ(read_frames(c.exercise, static_cast<int>(c.frames.size())), c.frames);
+    }
 }
 
 TEST_F(LessonReader, TheFileIsReadOnceAndKeptForTheRun) {
@@ -229,6 +252,23 @@ TEST_F(LessonFileMessage, EscAtTheMessageAlsoLeadsBackToTheMenu) {
 
     EXPECT_THROW(read_frame(course, 5), ud6::ReturnToMenu);
     EXPECT_EQ(keys.keys_left(), 0u);
+}
+
+// A device is not a lesson file, whatever it would give: nothing, or zeros for
+// ever. (A FIFO, which would hold the course in open(), is tried at a terminal.)
+TEST_F(LessonFileMessage, AFileThatIsNotARegularFileIsNamedAsUnreadable) {
+    std::filesystem::create_symlink("/dev/null", directory.path() / "text2.ud");
+    std::filesystem::create_symlink("/dev/zero", directory.path() / "text1.ud");
+    for (const std::int16_t alphabet : {0, 1}) {
+        SCOPED_TRACE(alphabet);
+        course = ud6::CourseState{};
+        course.alphabet = alphabet;
+        course.lesson_file_name[4] = alphabet == 1 ? '1' : '2';
+        keys.press(32);
+        EXPECT_THROW(read_frame(course, 2), ud6::ReturnToMenu);
+        EXPECT_TRUE(ud6_test::shows(console::screen(), 11, 20, "НЕ УДАЕТСЯ ПРОЧИТАТЬ ФАЙЛ УРОКОВ"));
+        EXPECT_FALSE(course.lesson_file_open);
+    }
 }
 
 TEST_F(LessonFileMessage, AFileThatCannotBeReadIsNamedAsSuch) {

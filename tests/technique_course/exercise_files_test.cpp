@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "course_fixture.h"
 #include "technique_course/exercise_files.h"
 
@@ -71,6 +75,43 @@ TEST_F(ExerciseFiles, OpeningTellsMissingEmptyAndUnreadableFiles) {
     EXPECT_EQ(course.course_file.open("upr4.ud "), FileProblem::empty);
     EXPECT_EQ(course.course_file.open("upr5.ud "), FileProblem::unreadable);
     EXPECT_FALSE(course.course_file.is_open());
+}
+
+// Files that are not regular files are not read, whatever they hold: a FIFO
+// (here with a writer and a line waiting in it), a device.
+TEST_F(ExerciseFiles, OnlyRegularFilesOpen) {
+    ASSERT_EQ(::mkfifo("upr6.ud", 0600), 0);
+    const int writer = ::open("upr6.ud", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "a\n", 2), 2);
+    std::filesystem::create_symlink("/dev/null", "upr7.ud");
+    std::filesystem::create_symlink("/dev/zero", "upr8.ud");
+    files.write("upr9.ud", "a\n");
+    std::filesystem::create_symlink("upr9.ud", "upr10.ud");
+    for (const char* name : {"upr6.ud ", "upr7.ud ", "upr8.ud "}) {
+        EXPECT_EQ(course.course_file.open(name), FileProblem::unreadable) << name;
+        EXPECT_FALSE(course.course_file.is_open()) << name;
+    }
+    // A link to a regular file is that file.
+    EXPECT_EQ(course.course_file.open("upr10.ud"), FileProblem::none);
+    ::close(writer);
+}
+
+// Reading stops after the first mebibyte of a file, so that no line, however
+// long, holds the course up: past it the file has ended.
+TEST_F(ExerciseFiles, ReadingStopsAfterTheFirstMebibyte) {
+    const std::size_t mebibyte = std::size_t{1} << 20;
+    open("upr1.ud", std::string(2 * mebibyte, 'x') + "\nnext\n");
+    EXPECT_EQ(next_line(), 58);
+    EXPECT_EQ(sample(), std::string(58, 'x') + "\n");
+    EXPECT_EQ(next_line(), 58);  // the file has ended: the line is offered again
+    EXPECT_EQ(sample(), std::string(58, 'x') + "\n");
+
+    // A file that ends inside the limit is read to its end.
+    open("upr2.ud", std::string(mebibyte - 10, 'y') + "\nnext\n");
+    next_line();
+    EXPECT_EQ(next_line(), 4);
+    EXPECT_EQ(sample(), "next\n");
 }
 
 struct DigitCase {
