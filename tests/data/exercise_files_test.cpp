@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +19,8 @@
 #include "console/cp866.h"
 #include "technique_course/course_state.h"
 #include "technique_course/exercise_files.h"
+#include "tools/lesson_text/lesson_rules.h"
+#include "tools/lesson_text/writing_rules.h"
 
 namespace {
 
@@ -369,6 +372,299 @@ TEST(EndingExercises, DrillTheEndingsTheirLinesBeginWith) {
             }
         }
     }
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The typed part of each speed-test text, as stored.
+std::vector<std::string> typed_speed_texts() {
+    std::vector<std::string> texts;
+    for (int n = 20; n <= 25; ++n) {
+        const std::string bytes = read_bytes(DATA_DIR / ("upr" + std::to_string(n) + ".ud"));
+        texts.push_back(bytes.substr(0, SPEED_TEXT_LENGTH));
+    }
+    return texts;
+}
+
+// The speed test shows its text in a window of this width, wrapping at the edge.
+constexpr std::size_t TEXT_WINDOW_WIDTH = 73;
+
+// What the learner meets at the end of the typed part and at each row break.
+std::vector<std::string> speed_text_faults(std::string_view typed) {
+    std::vector<std::string> faults;
+    if (!lesson_text::ends_sentence(typed)) {
+        faults.push_back(
+            "the typed part ends inside a sentence: \"" +
+            console::to_utf8(typed.substr(typed.size() - std::min<std::size_t>(typed.size(), 20))) +
+            "\"");
+    }
+    for (std::size_t row_end = TEXT_WINDOW_WIDTH; row_end < typed.size();
+         row_end += TEXT_WINDOW_WIDTH) {
+        if (typed[row_end - 1] != ' ' && typed[row_end] != ' ') {
+            faults.push_back("row " + std::to_string(row_end / TEXT_WINDOW_WIDTH) +
+                             " breaks inside a word: \"" +
+                             console::to_utf8(typed.substr(row_end - 8, 8)) + "|" +
+                             console::to_utf8(typed.substr(row_end, 8)) + "\"");
+        }
+    }
+    return faults;
+}
+
+// The letters but ё that none of the texts types, in small or capital form.
+std::u32string letters_missing(const std::vector<std::string>& texts) {
+    std::set<char32_t> seen;
+    for (const std::string& text : texts) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            const char32_t glyph = byte == 'p' ? U'р' : console::CP866_GLYPHS[byte];
+            seen.insert(glyph >= U'А' && glyph <= U'Я' ? glyph + (U'а' - U'А') : glyph);
+        }
+    }
+    std::u32string missing;
+    for (const char32_t letter : ALL_LETTERS) {
+        if (letter != U'ё' && !seen.count(letter)) {
+            missing += letter;
+        }
+    }
+    return missing;
+}
+
+TEST(SpeedTestFiles, EndASentenceAtTheLastTypedCharacterAndBreakRowsBetweenWords) {
+    const std::vector<std::string> texts = typed_speed_texts();
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        SCOPED_TRACE("upr" + std::to_string(20 + k));
+        const std::vector<std::string> faults = speed_text_faults(texts[k]);
+        EXPECT_TRUE(faults.empty()) << joined(faults);
+    }
+    // Broken copies of a shipped text: a letter in place of its final full stop,
+    // and letters on both sides of its first row break.
+    std::string open_end = texts.front();
+    open_end.back() = static_cast<char>(160);
+    std::string split_word = texts.front();
+    split_word[TEXT_WINDOW_WIDTH - 1] = split_word[TEXT_WINDOW_WIDTH] = static_cast<char>(160);
+    EXPECT_EQ(speed_text_faults(open_end).size(), 1U);
+    EXPECT_TRUE(speed_text_faults(open_end).front().starts_with("the typed part ends inside"));
+    EXPECT_EQ(speed_text_faults(split_word).size(), 1U);
+    EXPECT_TRUE(speed_text_faults(split_word).front().starts_with("row 1 breaks inside a word"));
+}
+
+TEST(SpeedTestFiles, TogetherTypeEveryLetterButYo) {
+    const std::vector<std::string> texts = typed_speed_texts();
+    EXPECT_EQ(utf8(letters_missing(texts)), "");
+    // Broken copies: every ф and Ф made a в and В.
+    std::vector<std::string> without = texts;
+    for (std::string& text : without) {
+        std::replace(text.begin(), text.end(), static_cast<char>(228), static_cast<char>(162));
+        std::replace(text.begin(), text.end(), static_cast<char>(148), static_cast<char>(130));
+    }
+    EXPECT_EQ(utf8(letters_missing(without)), "ф");
+}
+
+// Every line of the technique course's files and every speed text, as stored.
+std::map<std::string, std::vector<std::string>> course_texts() {
+    std::map<std::string, std::vector<std::string>> texts;
+    for (const Exercise& exercise : EXERCISES) {
+        const auto [file, frames] = course_file_of(exercise.number);
+        bool unended = false;
+        auto lines = ended_lines(read_bytes(DATA_DIR / file), unended);
+        lines.resize(std::min(lines.size(), static_cast<std::size_t>(frames)));
+        texts[file] = lines;
+    }
+    const std::vector<std::string> speed = typed_speed_texts();
+    for (std::size_t k = 0; k < speed.size(); ++k) {
+        texts["upr" + std::to_string(20 + k) + ".ud"] = {speed[k]};
+    }
+    return texts;
+}
+
+TEST(CourseFiles, WriteMonthAndWeekdayNamesSmallInsideASentence) {
+    auto texts = course_texts();
+    for (const auto& [file, lines] : texts) {
+        for (const std::string& line : lines) {
+            const auto faults = lesson_text::calendar_name_faults(line, lesson_text::RUSSIAN);
+            EXPECT_TRUE(faults.empty()) << file << ": " << joined(faults);
+        }
+    }
+    // A broken copy: the news item's "субботу" with a capital.
+    std::string& news = texts.at("upr24.ud").front();
+    const std::size_t at = news.find(console::to_cp866("субботу"));
+    ASSERT_NE(at, std::string::npos);
+    news[at] = static_cast<char>(145);
+    const auto faults = lesson_text::calendar_name_faults(news, lesson_text::RUSSIAN);
+    ASSERT_EQ(faults.size(), 1U);
+    EXPECT_TRUE(faults.front().starts_with("\"Субботу\" inside a sentence"));
+}
+
+// Lines that one file shares with another, as "file:line = file:line".
+std::vector<std::string> shared_lines(
+    const std::map<std::string, std::vector<std::string>>& files) {
+    std::map<std::string, std::string> first_place;
+    std::vector<std::string> shared;
+    for (const auto& [file, lines] : files) {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const std::string place = file + ":" + std::to_string(k + 1);
+            const auto [known, fresh] = first_place.emplace(lines[k], place);
+            if (!fresh && !known->second.starts_with(file + ":")) {
+                shared.push_back(known->second + " = " + place);
+            }
+        }
+    }
+    return shared;
+}
+
+TEST(CourseFiles, ShareNoLineBetweenFiles) {
+    auto texts = course_texts();
+    const auto shared = shared_lines(texts);
+    EXPECT_TRUE(shared.empty()) << joined(shared);
+    // A broken copy: exercise 9 opens with exercise 1's first line.
+    texts.at("upr9.ud").front() = texts.at("upr1.ud").front();
+    EXPECT_EQ(shared_lines(texts), std::vector<std::string>{"upr1.ud:1 = upr9.ud:1"});
+}
+
+// The rhythm of a cryptogram line: its letters renamed A, B, C... in the order
+// they first come, so that lines of other letters but one rhythm look alike.
+std::u32string rhythm_of(const std::u32string& line) {
+    std::u32string names;
+    std::u32string rhythm;
+    for (const char32_t c : line) {
+        if (c == U' ') {
+            rhythm += c;
+            continue;
+        }
+        std::size_t k = names.find(c);
+        if (k == std::u32string::npos) {
+            k = names.size();
+            names += c;
+        }
+        rhythm += static_cast<char32_t>(U'A' + k);
+    }
+    return rhythm;
+}
+
+std::size_t rhythms_in(const std::vector<std::u32string>& lines) {
+    std::set<std::u32string> rhythms;
+    for (const auto& line : lines) {
+        rhythms.insert(rhythm_of(line));
+    }
+    return rhythms.size();
+}
+
+// Fewer rhythms than this and the lines are typed by rote.
+constexpr std::size_t MIN_CRYPTOGRAM_RHYTHMS = 6;
+
+TEST(CryptogramExercises, VaryTheirRhythm) {
+    EXPECT_EQ(rhythm_of(U"ааоао оаоаа"), U"AABAB BABAA");
+    EXPECT_EQ(rhythm_of(U"ооаоа аоаоо"), U"AABAB BABAA");
+    for (const Exercise& exercise : EXERCISES) {
+        if (exercise.drill != Drill::cryptograms) {
+            continue;
+        }
+        SCOPED_TRACE(exercise.number);
+        std::vector<std::u32string> lines = frames_of(exercise);
+        EXPECT_GE(rhythms_in(lines), MIN_CRYPTOGRAM_RHYTHMS);
+        // A broken copy: every line recast in the rhythm of the first.
+        const std::u32string first = rhythm_of(lines.front());
+        for (auto& line : lines) {
+            const std::u32string letters = [&] {
+                std::u32string seen;
+                for (const char32_t c : line) {
+                    if (c != U' ' && seen.find(c) == std::u32string::npos) {
+                        seen += c;
+                    }
+                }
+                return seen;
+            }();
+            std::u32string recast;
+            for (const char32_t c : first) {
+                const std::size_t k = c == U' ' ? letters.size() : c - U'A';
+                recast += k < letters.size() ? letters[k] : U' ';
+            }
+            line = recast;
+        }
+        EXPECT_EQ(rhythms_in(lines), 1U);
+    }
+}
+
+// The initial clusters of the syllables of an exercise that none of them start with.
+std::u32string clusters_missing(const std::vector<std::u32string>& lines,
+                                const std::vector<std::u32string>& clusters) {
+    std::u32string missing;
+    for (const auto& cluster : clusters) {
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+            const auto groups = groups_of(line);
+            return std::any_of(groups.begin(), groups.end(),
+                               [&](const auto& group) { return group.starts_with(cluster); });
+        });
+        if (!found) {
+            missing += cluster + U" ";
+        }
+    }
+    return missing;
+}
+
+TEST(SyllableExercises, StartWithTheFrequentClustersOfTwoConsonants) {
+    // No Russian syllable of consonant, consonant, vowel, consonant begins with гд.
+    const std::vector<std::pair<std::int16_t, std::vector<std::u32string>>> cases = {
+        {7, {U"вс", U"дл", U"гд", U"вт", U"вн", U"ср", U"сд"}},
+        {15, {U"вс", U"дл", U"вт", U"вн", U"ср", U"сд"}},
+    };
+    for (const auto& [number, clusters] : cases) {
+        SCOPED_TRACE(number);
+        const Exercise exercise{number, Drill::syllables, U""};
+        std::vector<std::u32string> lines = frames_of(exercise);
+        EXPECT_EQ(utf8(clusters_missing(lines, clusters)), "");
+        // A broken copy: the syllables that start with вс dropped.
+        for (auto& line : lines) {
+            std::u32string kept;
+            for (const auto& group : groups_of(line)) {
+                if (!group.starts_with(U"вс")) {
+                    kept += (kept.empty() ? U"" : U" ") + group;
+                }
+            }
+            line = kept;
+        }
+        EXPECT_EQ(utf8(clusters_missing(lines, clusters)), "вс ");
+    }
+}
+
+// The months that a list of words leaves out.
+std::u32string months_missing(const std::vector<std::u32string>& lines) {
+    constexpr std::u32string_view MONTHS[] = {
+        U"январь", U"февраль", U"март",     U"апрель",  U"май",    U"июнь",
+        U"июль",   U"август",  U"сентябрь", U"октябрь", U"ноябрь", U"декабрь",
+    };
+    std::set<std::u32string> words;
+    for (const auto& line : lines) {
+        for (const auto& group : groups_of(line)) {
+            words.insert(group);
+        }
+    }
+    std::u32string missing;
+    for (const std::u32string_view month : MONTHS) {
+        if (!words.count(std::u32string(month))) {
+            missing += std::u32string(month) + U" ";
+        }
+    }
+    return missing;
+}
+
+TEST(WordExercises, TheListOfMonthsNamesAllTwelve) {
+    std::vector<std::u32string> lines = frames_of({6, Drill::words, U""});
+    EXPECT_EQ(utf8(months_missing(lines)), "");
+    // A broken copy: май left out.
+    for (auto& line : lines) {
+        const std::size_t at = (U" " + line + U" ").find(U" май ");
+        if (at != std::u32string::npos) {
+            line.erase(at, std::min<std::size_t>(4, line.size() - at));
+        }
+    }
+    EXPECT_EQ(utf8(months_missing(lines)), "май ");
 }
 
 // The shipped file for a source: the letter er as the Latin p, code page 866,

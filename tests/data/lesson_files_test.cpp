@@ -3,16 +3,19 @@
 // sources, and the course's reader takes from them the frames of those sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "console/cp866.h"
 #include "initial_course/course_state.h"
 #include "initial_course/lesson_reader.h"
 #include "tools/lesson_text/lesson_rules.h"
 #include "tools/lesson_text/lesson_source.h"
+#include "tools/lesson_text/writing_rules.h"
 
 namespace {
 
@@ -175,6 +178,24 @@ TEST(LessonFileCheck, ReportsEachBrokenRule) {
          "exercise 4: the section runs to offset 1030, past the last byte of its place, 1029"},
         {"something after the last section", RUSSIAN, [](std::string& f) { f += "x"; },
          "after the last section"},
+        {"a new key typed only once after its drill group", LATIN,
+         [](std::string& f) {
+             f[frame_offset(f, LATIN, 2, 11) + 2] = 'f';
+             f[frame_offset(f, LATIN, 2, 12) + 9] = 'f';
+         },
+         "exercise 2, run 4: types \"v\" fewer than 3 times (1)"},
+        {"a Russian month capitalised inside a sentence", RUSSIAN,
+         [](std::string& f) { f[frame_offset(f, RUSSIAN, 9, 26) + 13] = static_cast<char>(145); },
+         "\"Сентябpя\" inside a sentence"},
+        {"an English month in small letters", LATIN,
+         [](std::string& f) { f[frame_offset(f, LATIN, 7, 6)] = 'j'; },
+         "\"january\": English writes month and weekday names with a capital"},
+        {"a sentence started small once capitals are known", LATIN,
+         [](std::string& f) { f[frame_offset(f, LATIN, 8, 9) + 12] = 'g'; },
+         "exercise 8, frame 10 \"It is late. go to bed.\": a sentence starts with a small letter"},
+        {"a sentence in a remedial frame", RUSSIAN,
+         [](std::string& f) { f[frame_offset(f, RUSSIAN, 8, 15) + 7] = '.'; },
+         "exercise 8, frame 16 \"кpасный. желтый, синий\": a sentence in a remedial frame"},
     };
     for (const Break& b : breaks) {
         std::string file = lesson_file(b.alphabet);
@@ -183,6 +204,60 @@ TEST(LessonFileCheck, ReportsEachBrokenRule) {
         EXPECT_TRUE(mentions(problems, b.reported))
             << b.what << ": expected \"" << b.reported << "\" in\n"
             << joined(problems);
+    }
+}
+
+// Texts in the stored form: code page 866, the Russian er as the Latin p.
+std::string stored(const std::string& utf8, int alphabet) {
+    std::string bytes = console::to_cp866(utf8);
+    if (alphabet == RUSSIAN) {
+        std::replace(bytes.begin(), bytes.end(), static_cast<char>(224), 'p');
+    }
+    return bytes;
+}
+
+TEST(WritingRules, TellWhereASentenceEnds) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"Да, это так.", true},
+        {"Ура!", true},
+        {"Он сказал: \"Привет!\"", true},
+        {"Ты придешь?", true},
+        {"где-то далеко", false},
+        {"слова \"кто?\" и", false},
+        {"в 10:30", false},
+        {"\"", false},
+        {"", false},
+    };
+    for (const auto& [text, ends] : cases) {
+        EXPECT_EQ(lesson_text::ends_sentence(stored(text, RUSSIAN)), ends) << text;
+    }
+}
+
+TEST(WritingRules, FindMonthAndWeekdayNamesWrittenAgainstTheLanguage) {
+    struct Case {
+        int alphabet;
+        const char* text;
+        std::vector<std::string> faults;  // the names at fault, as reported
+    };
+    const std::vector<Case> cases = {
+        {RUSSIAN, "Январь Февраль Март", {"Февpаль", "Маpт"}},
+        {RUSSIAN, "Мы приедем в Мае, во Вторник.", {"Мае", "Втоpник"}},
+        {RUSSIAN, "Зима. Январь выдался снежным.", {}},
+        {RUSSIAN, "Он ответил: \"Суббота!\"", {}},
+        {RUSSIAN, "до встречи 1 сентября", {}},
+        {RUSSIAN, "Москва и Петербург", {}},
+        {LATIN, "lazy days in june", {"june"}},
+        {LATIN, "see you on monday or Friday", {"monday"}},
+        {LATIN, "We met in June.", {}},
+        {LATIN, "you may march on", {}},
+    };
+    for (const Case& c : cases) {
+        const auto faults =
+            lesson_text::calendar_name_faults(stored(c.text, c.alphabet), c.alphabet);
+        ASSERT_EQ(faults.size(), c.faults.size()) << c.text << "\n" << joined(faults);
+        for (std::size_t k = 0; k < faults.size(); ++k) {
+            EXPECT_TRUE(faults[k].starts_with("\"" + c.faults[k] + "\"")) << faults[k];
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "console/cp866.h"
 #include "initial_course/alphabet_tables.h"
+#include "tools/lesson_text/writing_rules.h"
 
 namespace lesson_text {
 
@@ -50,6 +51,9 @@ int drill_item_count(int alphabet, int exercise) {
     }
     return 0;
 }
+
+// How often the lesson frames after a drill group type each key it has shown.
+constexpr int MIN_NEW_KEY_USES = 3;
 
 bool contains(std::string_view keys, char c) {
     return keys.find(c) != std::string_view::npos;
@@ -309,7 +313,8 @@ class SectionCheck {
         }
     }
 
-    // Every run of lesson frames types the keys its drill group has just shown.
+    // Every run of lesson frames types the keys its drill group has just shown,
+    // each often enough to be practised, not met once.
     void check_new_keys(std::size_t run, std::string_view run_text) {
         const auto& groups = plan_.groups[static_cast<std::size_t>(exercise_)];
         if (run >= groups.size()) {
@@ -325,7 +330,15 @@ class SectionCheck {
                 fresh += c;
             }
         }
-        check_all_present(run_text, fresh, where() + ", run " + std::to_string(run + 1));
+        const std::string place = where() + ", run " + std::to_string(run + 1);
+        check_all_present(run_text, fresh, place);
+        for (const char c : fresh) {
+            const auto times = std::count(run_text.begin(), run_text.end(), c);
+            if (times > 0 && times < MIN_NEW_KEY_USES) {
+                report(place + ": types " + shown(c) + " fewer than " +
+                       std::to_string(MIN_NEW_KEY_USES) + " times (" + std::to_string(times) + ")");
+            }
+        }
     }
 
     void check_all_present(std::string_view text, std::string_view keys, const std::string& place) {
@@ -441,6 +454,7 @@ std::vector<std::string> check_lesson_file(std::string_view file, int alphabet) 
             }
         }
         SectionCheck(alphabet, section, problems).run();
+        check_writing(section, alphabet, problems);
         filler_from = std::max(filler_from, section.closed ? section.end + 1 : file.size());
     }
     for (std::size_t offset = filler_from; offset < file.size(); ++offset) {

@@ -1,0 +1,234 @@
+// Sentence ends, capitals and the spelling of month and weekday names, read
+// from code page 866 bytes: Russian capitals are 128 to 159 and 240 (Ё), small
+// letters 160 to 175, 224 to 239 and 241, and the course's er is the Latin p.
+#include "tools/lesson_text/writing_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include "console/cp866.h"
+
+namespace lesson_text {
+
+namespace {
+
+constexpr char QUOTE = '"';
+constexpr unsigned char SMALL_ER = 224;
+constexpr unsigned char CAPITAL_YO = 240;
+constexpr unsigned char SMALL_YO = 241;
+
+bool is_capital(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 128 && byte <= 159) || byte == CAPITAL_YO;
+}
+
+bool is_letter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return is_capital(c) || (byte >= 'a' && byte <= 'z') || (byte >= 160 && byte <= 175) ||
+           (byte >= SMALL_ER && byte <= 239) || byte == SMALL_YO;
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_sentence_mark(char c) {
+    return c == '.' || c == '!' || c == '?';
+}
+
+// The small form of a letter; the Russian er in its stored form, the Latin p.
+char small_of(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'A' && byte <= 'Z') {
+        return static_cast<char>(byte - 'A' + 'a');
+    }
+    if (byte >= 128 && byte <= 143) {
+        return static_cast<char>(byte + 32);
+    }
+    if (byte >= 144 && byte <= 159) {
+        return byte == 144 ? 'p' : static_cast<char>(byte + 80);
+    }
+    return byte == CAPITAL_YO ? static_cast<char>(SMALL_YO) : c;
+}
+
+std::string stored(std::string_view utf8) {
+    std::string bytes = console::to_cp866(utf8);
+    std::replace(bytes.begin(), bytes.end(), static_cast<char>(SMALL_ER), 'p');
+    return bytes;
+}
+
+std::vector<std::string> with_endings(std::string_view stem,
+                                      std::initializer_list<std::string_view> endings) {
+    std::vector<std::string> words;
+    for (const std::string_view ending : endings) {
+        words.push_back(stored(std::string(stem) + std::string(ending)));
+    }
+    return words;
+}
+
+// Every case form of the twelve months and seven weekdays, singular and plural
+// where a text may use them.
+std::vector<std::string> russian_calendar_names() {
+    std::vector<std::string> names;
+    const auto add = [&names](const std::vector<std::string>& words) {
+        names.insert(names.end(), words.begin(), words.end());
+    };
+    for (const std::string_view stem :
+         {"январ", "феврал", "апрел", "июн", "июл", "сентябр", "октябр", "ноябр", "декабр"}) {
+        add(with_endings(stem, {"ь", "я", "ю", "ем", "е"}));
+    }
+    for (const std::string_view stem : {"март", "август"}) {
+        add(with_endings(stem, {"", "а", "у", "ом", "е"}));
+    }
+    add(with_endings("ма", {"й", "я", "ю", "ем", "е"}));
+    for (const std::string_view stem : {"понедельник", "вторник", "четверг"}) {
+        add(with_endings(stem, {"", "а", "у", "ом", "е", "и", "ов", "ам", "ами", "ах"}));
+    }
+    for (const std::string_view stem : {"сред", "пятниц", "суббот"}) {
+        add(with_endings(stem, {"а", "ы", "е", "у", "ой", "ам", "ами", "ах"}));
+    }
+    add(with_endings("воскресень", {"е", "я", "ю", "ем", "ям", "ями", "ях"}));
+    return names;
+}
+
+// May and March are left out: as the verbs "may" and "march" they are small.
+constexpr std::array<std::string_view, 17> ENGLISH_CALENDAR_NAMES = {
+    "january",   "february", "april",    "june",     "july",   "august",
+    "september", "october",  "november", "december", "monday", "tuesday",
+    "wednesday", "thursday", "friday",   "saturday", "sunday",
+};
+
+bool is_calendar_name(std::string_view small_word, int alphabet) {
+    if (alphabet == RUSSIAN) {
+        static const std::vector<std::string> names = russian_calendar_names();
+        return std::find(names.begin(), names.end(), small_word) != names.end();
+    }
+    return std::find(ENGLISH_CALENDAR_NAMES.begin(), ENGLISH_CALENDAR_NAMES.end(), small_word) !=
+           ENGLISH_CALENDAR_NAMES.end();
+}
+
+// The length of the sentence end at `at` that more text may follow: a bare
+// ".", "!" or "?", or a full stop inside a closing quote; 0 for none. A "?" or
+// "!" inside quotes ends quoted speech or a quoted word, and the sentence may
+// go on.
+std::size_t sentence_end_at(std::string_view text, std::size_t at) {
+    if (!is_sentence_mark(text[at])) {
+        return 0;
+    }
+    std::size_t length = 1;
+    if (text[at] == '.' && at + 1 < text.size() && text[at + 1] == QUOTE) {
+        length = 2;
+    }
+    const std::size_t next = at + length;
+    return next == text.size() || text[next] == ' ' ? length : 0;
+}
+
+std::string shown(std::string_view cp866_text) {
+    return console::to_utf8(cp866_text);
+}
+
+}  // namespace
+
+bool ends_sentence(std::string_view text) {
+    if (!text.empty() && text.back() == QUOTE) {
+        text.remove_suffix(1);
+    }
+    return !text.empty() && is_sentence_mark(text.back());
+}
+
+std::vector<std::string> calendar_name_faults(std::string_view text, int alphabet) {
+    std::vector<std::string> faults;
+    bool sentence_start = true;
+    bool after_mark = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char c = text[pos];
+        if (!is_letter(c)) {
+            if (is_sentence_mark(c)) {
+                after_mark = true;
+            } else if (c == ' ' && after_mark) {
+                sentence_start = true;
+                after_mark = false;
+            } else if (c != QUOTE) {
+                after_mark = false;
+            }
+            ++pos;
+            continue;
+        }
+        const std::size_t from = pos;
+        std::string small_word;
+        while (pos < text.size() && is_letter(text[pos])) {
+            small_word += small_of(text[pos++]);
+        }
+        // A quote opens direct speech or a title, which start with a capital.
+        const bool may_be_capital = sentence_start || (from > 0 && text[from - 1] == QUOTE);
+        sentence_start = false;
+        after_mark = false;
+        if (!is_calendar_name(small_word, alphabet)) {
+            continue;
+        }
+        const std::string word = shown(text.substr(from, pos - from));
+        if (alphabet == RUSSIAN && is_capital(text[from]) && !may_be_capital) {
+            faults.push_back("\"" + word +
+                             "\" inside a sentence: Russian writes month and weekday names small");
+        } else if (alphabet == LATIN && !is_capital(text[from])) {
+            faults.push_back("\"" + word +
+                             "\": English writes month and weekday names with a capital");
+        }
+    }
+    return faults;
+}
+
+void check_writing(const Section& section, int alphabet, std::vector<std::string>& problems) {
+    bool remedial = false;
+    for (std::size_t i = 0; i < section.frames.size(); ++i) {
+        const std::string& text = section.frames[i].text;
+        const std::string where = "exercise " + std::to_string(section.exercise) + ", frame " +
+                                  std::to_string(i + 1) + " \"" + shown(text) + "\"";
+        for (const std::string& fault : calendar_name_faults(text, alphabet)) {
+            problems.push_back(where + ": " + fault);
+        }
+        remedial = remedial || section.frames[i].mark == REMEDIAL_MARK;
+        if (section.exercise < PUNCTUATION_EXERCISE) {
+            continue;
+        }
+        bool small_start = false;
+        bool inner_end = false;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            const std::size_t end = sentence_end_at(text, at);
+            if (end == 0 || at + end == text.size()) {
+                continue;
+            }
+            inner_end = true;
+            const auto next =
+                std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at + end), text.end(),
+                             [](char c) { return c != ' ' && c != QUOTE; });
+            small_start =
+                small_start || (next != text.end() && !is_capital(*next) && !is_digit(*next));
+        }
+        // The frame's own last sentence end, bare or a full stop inside quotes.
+        const bool ends_bare =
+            !text.empty() && (sentence_end_at(text, text.size() - 1) > 0 ||
+                              (text.size() >= 2 && sentence_end_at(text, text.size() - 2) == 2));
+        if (remedial) {
+            if (ends_bare || inner_end) {
+                problems.push_back(where +
+                                   ": a sentence in a remedial frame, where cryptograms cannot "
+                                   "drill the capital it needs");
+            }
+            continue;
+        }
+        const auto first =
+            std::find_if(text.begin(), text.end(), [](char c) { return c != QUOTE; });
+        if (ends_sentence(text) && first != text.end() && !is_capital(*first) &&
+            !is_digit(*first)) {
+            small_start = true;
+        }
+        if (small_start) {
+            problems.push_back(where + ": a sentence starts with a small letter");
+        }
+    }
+}
+
+}  // namespace lesson_text
