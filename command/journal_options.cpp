@@ -21,7 +21,7 @@ namespace tutor_command {
 namespace {
 
 // What is said afterwards is bounded, whatever a program wrote.
-constexpr std::size_t MAX_MESSAGE_BYTES = 64 * 1024;
+constexpr std::size_t MAX_MESSAGE_BYTES = std::size_t{64} * 1024;
 
 int private_file() {
     const std::string folder = run_directory_parent().string();

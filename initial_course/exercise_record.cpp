@@ -2,6 +2,8 @@
 // showed no frame at all (its lesson file missing) leaves no record.
 #include "initial_course/exercise_record.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "initial_course/alphabet_tables.h"
 #include "journal/writer.h"
@@ -13,6 +15,12 @@ namespace {
 journal::Alphabet journal_alphabet(std::int16_t alphabet) {
     return alphabet_row(alphabet) == alphabet_row(RUSSIAN) ? journal::Alphabet::russian
                                                            : journal::Alphabet::latin;
+}
+
+// The calendar clock may be set back while an exercise runs; a record never
+// holds negative seconds, which no reader would take.
+std::int32_t elapsed_seconds(std::int32_t start, std::int32_t end) {
+    return std::max(std::int32_t{0}, console::seconds_between(start, end));
 }
 
 }  // namespace
@@ -34,7 +42,7 @@ void ExerciseRecord::finished() {
     journal_->append(
         journal::InitialExercise{journal_alphabet(course_.alphabet), exercise_, stats.frames,
                                  stats.skipped, stats.errors, stats.restarted, stats.cryptograms,
-                                 console::seconds_between(start_seconds_, console::now_seconds())});
+                                 elapsed_seconds(start_seconds_, console::now_seconds())});
 }
 
 ExerciseRecord::~ExerciseRecord() {

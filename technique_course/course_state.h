@@ -35,6 +35,14 @@ using TypedLine = std::array<char, TYPED_LINE_SIZE>;
 using SpeedText = std::array<char, SPEED_TEXT_SIZE>;
 using SpeedTyped = std::array<char, SPEED_TYPED_SIZE>;
 
+// How far the exercise or speed test under way got, for the learner's journal;
+// no screen depends on it.
+struct UnitFigures {
+    std::int16_t done = 0;     // frames marked, or characters of a speed test stored
+    std::int32_t seconds = 0;  // an exercise's from its start to its last frame; a test's as timed
+    bool left = false;         // ended by ESC
+};
+
 // What the course keeps from one step to the next: the menus' choices, the
 // figures the screens show, the open data file and the text buffers. The
 // typed buffers are never cleared: the error count looks past what was typed
@@ -57,6 +65,9 @@ struct CourseState {
 
     // Speed test.
     SpeedTyped speed_typed{};
+
+    // The exercise or speed test under way.
+    UnitFigures unit_figures;
 };
 
 }  // namespace velta8

@@ -5,15 +5,18 @@
 #include "technique_course/driver.h"
 
 #include <array>
+#include <optional>
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "journal/writer.h"
 #include "technique_course/course_state.h"
 #include "technique_course/drawing.h"
 #include "technique_course/exercise_files.h"
 #include "technique_course/exercise_runner.h"
 #include "technique_course/file_message.h"
 #include "technique_course/typing_speed.h"
+#include "technique_course/unit_record.h"
 
 namespace velta8 {
 
@@ -117,7 +120,7 @@ bool open_course_file(CourseState& course, FileUse use) {
 
 // One exercise from its file; completed when it ran to its end and the space
 // bar was pressed at its closing request.
-ExerciseEnd run_chosen_exercise(CourseState& course) {
+ExerciseEnd run_chosen_exercise(CourseState& course, journal::Writer* journal) {
     const std::int16_t frame_count =
         name_exercise_file(course.course_file_name, course.exercise_choice);
     if (!open_course_file(course, FileUse::exercise)) {
@@ -127,31 +130,33 @@ ExerciseEnd run_chosen_exercise(CourseState& course) {
     course.errors_per_line = 0;
     const ExerciseEnd end = run_exercise_frames(course, frame_count);
     course.course_file.close();
+    record_exercise(journal, course, frame_count, end);
     return end;
 }
 
 // The exercise menu until an exercise is completed (true) or "Выход" is chosen.
-bool run_exercise_menu(CourseState& course) {
+bool run_exercise_menu(CourseState& course, journal::Writer* journal) {
     for (;;) {
         course.exercise_choice =
             run_menu(EXERCISE_MENU_ITEMS, EXERCISE_MENU, course.exercise_choice);
         if (course.exercise_choice == EXERCISE_EXIT) {
             return false;
         }
-        if (run_chosen_exercise(course) == ExerciseEnd::completed) {
+        if (run_chosen_exercise(course, journal) == ExerciseEnd::completed) {
             return true;
         }
     }
 }
 
-void run_chosen_speed_test(CourseState& course) {
+void run_chosen_speed_test(CourseState& course, journal::Writer* journal) {
     name_speed_file(course.course_file_name);
     if (!open_course_file(course, FileUse::speed_test)) {
         return;
     }
     course.error_count = 0;
-    run_speed_test(course);
+    const std::optional<std::int16_t> counted = run_speed_test(course);
     course.course_file.close();
+    record_speed_test(journal, course, counted);
 }
 
 }  // namespace
@@ -162,6 +167,8 @@ int run_velta8() {
 }
 
 int run_velta8(CourseState& course) {
+    // Only when typing-tutor names a journal; started bare, the course writes nothing.
+    const auto journal = journal::journal_from_environment();
     seed_from_clock();
     console::reset_text_mode();
     for (;;) {
@@ -170,11 +177,11 @@ int run_velta8(CourseState& course) {
             // The screen stays as the menu drew it.
             return 0;
         }
-        if (course.mode_choice == CHOICE_EXERCISES && !run_exercise_menu(course)) {
+        if (course.mode_choice == CHOICE_EXERCISES && !run_exercise_menu(course, journal.get())) {
             continue;
         }
         // Chosen from the main menu, or after a completed exercise.
-        run_chosen_speed_test(course);
+        run_chosen_speed_test(course, journal.get());
     }
 }
 

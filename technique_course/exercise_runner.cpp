@@ -61,6 +61,8 @@ void mark_frame(IndicatorPlace& place) {
 
 ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count) {
     draw_exercise_screen(course, frame_count);
+    course.unit_figures = UnitFigures{};
+    const std::int32_t start_time = console::now_seconds();
     IndicatorPlace place;
     for (std::int16_t k = 0; k < frame_count; ++k) {
         const std::int16_t line_length = read_frame_line(course.course_file, course.sample_line);
@@ -68,6 +70,7 @@ ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count) {
         const TypingEnd end =
             collect_typed_line(course.typed_line, line_length, console::BLUE, console::LIGHT_GREY);
         if (end == TypingEnd::escape) {
+            course.unit_figures.left = true;
             return ExerciseEnd::left;
         }
         // A frame skipped with TAB is not compared, but counted among the frames done.
@@ -79,7 +82,9 @@ ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count) {
             show_error_figures(course);
         }
         mark_frame(place);
+        course.unit_figures.done = static_cast<std::int16_t>(k + 1);
     }
+    course.unit_figures.seconds = console::seconds_between(start_time, console::now_seconds());
     ask_for_space(console::BLACK);
     return ExerciseEnd::completed;
 }

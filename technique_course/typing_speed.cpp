@@ -77,6 +77,7 @@ static_assert(ERRORS_RESULT.view().find("%d") != std::string_view::npos);
 
 std::optional<std::int16_t> run_speed_test(CourseState& course) {
     draw_speed_screen();
+    course.unit_figures = UnitFigures{};
     SpeedText speed_text{};
     const std::int16_t text_length = show_speed_text(course.course_file, speed_text);
     if (!shows_something(speed_text, text_length)) {
@@ -88,6 +89,7 @@ std::optional<std::int16_t> run_speed_test(CourseState& course) {
         const int key = console::read_key();
         if (key == ESC) {
             whole_screen();
+            course.unit_figures.left = true;
             return std::nullopt;
         }
         if (key == SPACE) {
@@ -97,6 +99,8 @@ std::optional<std::int16_t> run_speed_test(CourseState& course) {
     console::beep();
     open_typing_window();
     const SpeedTyping typing = type_speed_text(course.speed_typed, text_length);
+    course.unit_figures =
+        UnitFigures{typing.typed, typing.seconds, typing.end == TypingEnd::escape};
     if (typing.end == TypingEnd::escape) {
         whole_screen();
         return std::nullopt;
@@ -161,6 +165,7 @@ SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length) {
     };
     const Typed typing = type_text(typed, text_length, false, show_and_time);
     result.end = typing.end;
+    result.typed = typing.count;
     if (typing.end == TypingEnd::escape) {
         return result;
     }
@@ -170,6 +175,7 @@ SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length) {
         end_time = console::monotonic_seconds();
     }
     result.typing_speed = characters_per_minute(result.counted, start_time, end_time);
+    result.seconds = console::seconds_between(start_time, end_time);
     return result;
 }
 

@@ -1,5 +1,6 @@
 // The programs at a real terminal and the learner's journal: started bare, with no
-// journal named, a program writes no file anywhere, whatever the user does in it.
+// journal named, a program writes no file anywhere, whatever the user does in it;
+// started through typing-tutor, each unit of work leaves its record.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "journal/reader.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
 
@@ -82,7 +84,7 @@ bool press_until(PtyTerminal& terminal, std::string_view key, const std::functio
 }
 
 // In the initial course: exercise 1 skipped through to its end with TAB, then
-// exercise 2 left with ESC on its second frame, then the exit item.
+// exercise 2 left with ESC on its second frame, then the exit item chosen.
 void initial_course_units(PtyTerminal& terminal) {
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text("-Русский шpифт"); }))
         << terminal.dump();
@@ -115,7 +117,6 @@ void initial_course_units(PtyTerminal& terminal) {
     }
     ASSERT_TRUE(terminal.wait_key_wait());
     terminal.send(keys::ENTER);
-    ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
 }
 
 // The speed-test text as the text window shows it.
@@ -174,7 +175,6 @@ void technique_course_units(PtyTerminal& terminal) {
     terminal.send(keys::DOWN);
     ASSERT_TRUE(terminal.wait_key_wait());
     terminal.send(keys::ENTER);
-    ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
 }
 
 // The launcher: the title, the technique course started and left at once, the
@@ -194,7 +194,6 @@ void launcher_units(PtyTerminal& terminal) {
     ASSERT_TRUE(terminal.wait_key_wait());
     terminal.send(keys::DOWN);
     terminal.send(keys::ENTER);
-    ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
 }
 
 struct Course {
@@ -220,10 +219,93 @@ TEST(JournalOnTerminal, ABareProgramWritesNoFileAnywhere) {
         {
             PtyTerminal terminal(launch);
             ASSERT_NO_FATAL_FAILURE(course.units(terminal));
+            ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
         }
         EXPECT_EQ(listing(home.root()), home_before);
         EXPECT_EQ(listing(run.path()), run_before);
     }
+}
+
+// typing-tutor from the run directory, with a fresh home.
+Launch tutor_launch(const FreshHome& home) {
+    Launch launch;
+    launch.program = "typing-tutor";
+    launch.environment = home.environment();
+    launch.environment.pop_back();  // the command names the journal itself
+    return launch;
+}
+
+// Through the launcher: the initial course's units, then the technique course's.
+void both_courses(PtyTerminal& terminal) {
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::LAUNCHER_EXIT); }));
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::ENTER);
+    ASSERT_NO_FATAL_FAILURE(initial_course_units(terminal));
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::LAUNCHER_EXIT); }));
+    ASSERT_TRUE(terminal.wait_key_wait());
+    terminal.send(keys::DOWN);
+    terminal.send(keys::ENTER);
+    ASSERT_NO_FATAL_FAILURE(technique_course_units(terminal));
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.has_text(texts::LAUNCHER_EXIT); }));
+    ASSERT_TRUE(terminal.wait_key_wait());
+}
+
+void leave_launcher(PtyTerminal& terminal) {
+    terminal.send(keys::DOWN);
+    terminal.send(keys::ENTER);
+    ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
+}
+
+TEST(JournalOnTerminal, TheTutorRecordsEachUnitInAPrivateJournal) {
+    const FreshHome home;
+    {
+        PtyTerminal terminal(tutor_launch(home));
+        ASSERT_NO_FATAL_FAILURE(both_courses(terminal));
+        ASSERT_NO_FATAL_FAILURE(leave_launcher(terminal));
+    }
+    const fs::path path = home.root() / "state/typing-tutor/journal";
+    const journal::JournalContents contents = journal::read_journal(path.string());
+    EXPECT_EQ(contents.garbled, 0U);
+    ASSERT_EQ(contents.records.size(), 5U);
+    const auto& first = std::get<journal::InitialExercise>(contents.records[0].entry);
+    EXPECT_EQ(first.alphabet, journal::Alphabet::russian);
+    EXPECT_EQ(first.exercise, 1);
+    EXPECT_EQ(first.frames, 0);
+    EXPECT_GT(first.skipped, 0);
+    EXPECT_EQ(std::get<journal::LeftExercise>(contents.records[1].entry),
+              (journal::LeftExercise{journal::Unit::initial, journal::Alphabet::russian, 2, 1}));
+    const auto& exercise = std::get<journal::TechniqueExercise>(contents.records[2].entry);
+    EXPECT_EQ(exercise.exercise, 15);
+    EXPECT_EQ(exercise.errors, 0);
+    EXPECT_EQ(std::get<journal::SpeedTest>(contents.records[3].entry).characters, 363);
+    EXPECT_EQ(
+        std::get<journal::LeftExercise>(contents.records[4].entry),
+        (journal::LeftExercise{journal::Unit::speed_test, journal::Alphabet::russian, 0, 20}));
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+    ASSERT_EQ(stat(path.parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700U);
+}
+
+TEST(JournalOnTerminal, AJournalThatCannotBeWrittenIsSaidOnceAfterTheTutorEnds) {
+    const FreshHome home;
+    fs::create_directories(home.root() / "state/typing-tutor/journal");  // in the way
+    PtyTerminal terminal(tutor_launch(home));
+    ASSERT_NO_FATAL_FAILURE(both_courses(terminal));
+    EXPECT_EQ(terminal.output().find("journal:"), std::string::npos)
+        << "nothing on the courses' screens";
+    ASSERT_NO_FATAL_FAILURE(leave_launcher(terminal));
+    const std::string line = "journal: cannot write " +
+                             (home.root() / "state/typing-tutor/journal").string() +
+                             ": Is a directory";
+    const std::string& output = terminal.output();
+    const std::size_t at = output.find(line);
+    ASSERT_NE(at, std::string::npos)
+        << output.substr(output.size() > 400 ? output.size() - 400 : 0);
+    EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "said once";
 }
 
 }  // namespace

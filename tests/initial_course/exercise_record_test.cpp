@@ -39,7 +39,7 @@ class JournalVariable {
 // Exercise 4 with Latin letters (two drill items, four frames, then the lesson
 // frames "zz" and "qq" in remedial mode) typed to its end, then again and left
 // with ESC after one frame skipped. Returns the screen at every key wait.
-std::vector<console::Screen> run_exercise_4_twice() {
+std::vector<console::Screen> run_exercise_4_twice(std::int32_t clock_step = 95) {
     console::ScriptedBackend keys;
     const console::BackendScope scope(keys);
     console::set_background(console::CYAN);
@@ -63,7 +63,7 @@ std::vector<console::Screen> run_exercise_4_twice() {
     keys.type("x").press(9);               // one error, then TAB
     keys.type("xxxx").press(32).press(9);  // a fourth error, the frame again, TAB
     keys.type("aappa ppapa paapa apapa");  // typed to its end
-    keys.advance_clock(95);
+    keys.advance_clock(clock_step);
     keys.type("ppaap aapap appap papap");
     keys.press(32);  // the remedial notice
     keys.type("zz");
@@ -110,6 +110,16 @@ TEST_F(Ud6Journal, AnExerciseAtItsEndAndOneLeftWithEscAreRecorded) {
                                         /*cryptograms=*/1, /*seconds=*/95}));
     EXPECT_EQ(std::get<journal::LeftExercise>(contents.records[1].entry),
               (journal::LeftExercise{journal::Unit::initial, journal::Alphabet::latin, 4, 1}));
+}
+
+TEST_F(Ud6Journal, AClockSetBackGivesNoSecondsRatherThanALostRecord) {
+    const std::string path = (directory.path() / "journal").string();
+    const JournalVariable variable(path);
+    run_exercise_4_twice(-3600);
+    const journal::JournalContents contents = journal::read_journal(path);
+    EXPECT_EQ(contents.garbled, 0U);
+    ASSERT_EQ(contents.records.size(), 2U);
+    EXPECT_EQ(std::get<journal::InitialExercise>(contents.records[0].entry).seconds, 0);
 }
 
 TEST_F(Ud6Journal, WithoutAJournalOrWithOneThatCannotBeWrittenTheCourseIsTheSame) {
