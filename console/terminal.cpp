@@ -154,7 +154,8 @@ class TerminalBackend final : public Backend {
     TerminalBackend(KeyDecoder decoder, modes::SignalHandlers& signals)
         : decoder_(std::move(decoder)), signals_(signals), glyphs_(terminal_glyphs(can_show)) {
         if (has_colors() && start_color() == OK) {
-            colours_ = usable_colours(COLORS, COLOR_PAIRS);
+            // The bright colours need a pair for each of the 16 x 8 combinations.
+            colours_ = usable_colours(COLORS >= 16 && COLOR_PAIRS >= 16 * 8 ? 16 : COLORS, false);
         }
         const int combinations = colours_ >= 16 ? 16 * 8 : 8 * 8;
         grey_on_black_is_pair_0_ = COLOR_PAIRS <= combinations;
