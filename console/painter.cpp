@@ -109,17 +109,20 @@ std::string Painter::paint(const Screen& screen) {
     return std::move(out_);
 }
 
-std::string Painter::paint_notice(std::string_view text) {
+std::string Painter::paint_notice(const std::vector<PlacedText>& lines) {
     out_.clear();
     reset_attributes();
-    if (caps_.clear_screen.empty()) {
-        move_cursor(0, 0);
-    } else {
+    if (!caps_.clear_screen.empty()) {
         out_ += caps_.clear_screen;
+        cursor_row_ = 0;
+        cursor_column_ = 0;
     }
-    out_ += text;
-    cursor_row_ = -1;
-    cursor_column_ = -1;
+    for (const PlacedText& line : lines) {
+        move_cursor(line.row, line.column);
+        out_ += line.bytes;
+        cursor_row_ = -1;  // the line's width in cells is not known here
+        cursor_column_ = -1;
+    }
     show_cursor(false);
     full_paint_ = true;
     return std::move(out_);

@@ -8,12 +8,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen.h"
 #include "console/terminal_caps.h"
 #include "console/terminal_style.h"
 
 namespace console {
+
+// Text at a place of the terminal (0-based), in the terminal's character set.
+struct PlacedText {
+    int row = 0;
+    int column = 0;
+    std::string bytes;
+};
 
 class Painter {
   public:
@@ -32,9 +40,9 @@ class Painter {
 
     // The bytes that bring the terminal from what it shows to `screen`.
     std::string paint(const Screen& screen);
-    // The terminal cleared and `text` (bytes, one cell each at most a row) in
-    // its top-left corner in its own colours, the cursor hidden.
-    std::string paint_notice(std::string_view text);
+    // The terminal cleared and `lines` on it in its own colours, the cursor
+    // hidden; each must fit its row.
+    std::string paint_notice(const std::vector<PlacedText>& lines);
 
     // Taking the terminal: the alternate screen; the next paint is a full one.
     // The terminal must hold the screen for paint() to write anything.

@@ -620,11 +620,14 @@ TEST(PainterBytes, CentresTheScreenInALargerTerminal) {
 TEST(PainterBytes, NoticeClearsTheTerminalAndTheNextPaintIsAFullOne) {
     Painted painted(described("xterm-256color"), 20, 60);
     Emulator emulator(20, 60);
-    emulator.feed(painted.painter.paint_notice("small"));
-    EXPECT_EQ(emulator.cell(0, 0).chars[0], U's');
+    emulator.feed(painted.painter.paint_notice({{2, 5, "small"}, {3, 7, "лучше"}}));
+    EXPECT_EQ(emulator.cell(2, 5).chars[0], U's');
+    EXPECT_EQ(emulator.cell(3, 11).chars[0], U'е');
     EXPECT_FALSE(emulator.cursor_visible());
-    const VTermScreenCell corner = emulator.cell(0, 0);
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&corner.bg));
+    for (const VTermPos position : {VTermPos{0, 0}, VTermPos{2, 5}}) {
+        const VTermScreenCell cell = emulator.cell(position.row, position.col);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << position.row << ", " << position.col;
+    }
 
     painted.painter.resize(25, 80);
     Emulator large(25, 80);
