@@ -235,7 +235,9 @@ bool Painter::erase_rest_of_row(const Screen& screen, int row, int column) {
         return false;
     }
     move_cursor(top_ + row, left_ + column);
-    set_style(blank);
+    if (!style_ || !shows_in_current_style(blank)) {
+        set_style(blank);
+    }
     out_ += caps_.clear_to_eol;
     auto& changed = shown_[static_cast<std::size_t>(row)];
     for (int rest = column; rest < SCREEN_COLUMNS; ++rest) {
@@ -258,7 +260,7 @@ void Painter::rewrite_gap(const Screen& screen, int row, int column) {
     for (int between = gap_start; between < column; ++between) {
         const Cell& cell = screen.cell(row + 1, between + 1);
         const Shown& now = shown[static_cast<std::size_t>(between)];
-        if (!now.known || now.cell != cell || effective_style(cell) != *style_) {
+        if (!now.known || now.cell != cell || !shows_in_current_style(cell)) {
             return;
         }
         glyphs += glyph_bytes_[cell.ch];
@@ -273,6 +275,17 @@ void Painter::rewrite_gap(const Screen& screen, int row, int column) {
     }
 }
 
+// Whether writing the cell again in the attributes in force shows it as it is:
+// a blank needs only the same background (bold and blinking do not show on it).
+bool Painter::shows_in_current_style(const Cell& cell) const {
+    const TerminalStyle style = effective_style(cell);
+    if (style == *style_) {
+        return true;
+    }
+    return cell.ch == ' ' && colours_ >= EIGHT_COLOURS && style.background == style_->background &&
+           !style.reverse && !style.underline && !style_->reverse && !style_->underline;
+}
+
 void Painter::put_cell(int row, int column, const Cell& cell) {
     const int terminal_row = top_ + row;
     const int terminal_column = left_ + column;
@@ -284,7 +297,9 @@ void Painter::put_cell(int row, int column, const Cell& cell) {
         return;
     }
     move_cursor(terminal_row, terminal_column);
-    set_style(cell);
+    if (!style_ || !shows_in_current_style(cell)) {
+        set_style(cell);
+    }
     if (guard_margin) {
         out_ += caps_.margins_off;
     }

@@ -63,6 +63,7 @@ class Painter {
     bool erase_rest_of_row(const Screen& screen, int row, int column);
     void put_cell(int row, int column, const Cell& cell);
     void rewrite_gap(const Screen& screen, int row, int column);
+    bool shows_in_current_style(const Cell& cell) const;
     void move_cursor(int row, int column);
     std::optional<std::string> horizontal_move(int from, int to) const;
     std::optional<std::string> vertical_move(int from, int to) const;
