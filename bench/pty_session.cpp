@@ -125,6 +125,24 @@ std::string PtySession::cell(int row, int column) const {
     return out;
 }
 
+std::vector<std::string> PtySession::shown_cells() const {
+    std::vector<std::string> cells;
+    cells.reserve(std::size_t{25} * 80);
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const vtscreen::PcCell cell = screen_.cell(row, column);
+            std::string shown;
+            vtscreen::append_utf8(shown, cell.code_point);
+            shown += '\0';
+            shown += static_cast<char>(cell.colour);
+            shown += static_cast<char>(cell.background);
+            shown += static_cast<char>((cell.blink ? 1 : 0) | (cell.bold ? 2 : 0));
+            cells.push_back(std::move(shown));
+        }
+    }
+    return cells;
+}
+
 std::string PtySession::row_text(int row) const {
     return screen_.text(row - 1, 0, 80);
 }

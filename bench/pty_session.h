@@ -39,6 +39,9 @@ class PtySession {
     ProcessFigures figures() const;
     bool running();
 
+    // Every cell as shown: its glyph's UTF-8, then its colours and attributes,
+    // row by row; two snapshots differ where the screen changed.
+    std::vector<std::string> shown_cells() const;
     // 1-based; the UTF-8 of one cell, or of a row.
     std::string cell(int row, int column) const;
     std::string row_text(int row) const;

@@ -49,6 +49,8 @@ struct Run {
     double startup_ms = 0;
     std::uint64_t peak_memory_kb = 0;
     std::map<Kind, std::vector<double>> bytes;
+    std::map<Kind, std::vector<double>> limit_bytes;  // the changed cells' glyphs alone
+    std::map<Kind, std::vector<double>> move_bytes;   // and the least moves between them
     std::map<Kind, std::vector<double>> cpu_us;
     double idle_cpu_us = 0;
     double idle_wakeups = 0;
@@ -62,6 +64,42 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// What a keystroke changed on the screen: the UTF-8 of the glyphs of the cells
+// it changed (the limit its bytes are measured against), and the moves a
+// painter needs at least between them: one to each run of changed cells that
+// does not start where the cursor stands, one to put the cursor where it ends.
+struct Change {
+    double glyph_bytes = 0;
+    double moves = 0;
+};
+
+// The cheapest cursor move on the terminals measured (a CSI C, CR LF, BS...).
+constexpr double BYTES_PER_MOVE = 3;
+
+Change screen_change(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                     std::size_t cursor_before, std::size_t cursor_after) {
+    Change change;
+    std::size_t cursor = cursor_before;
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        if (before[i] == after[i]) {
+            continue;
+        }
+        change.glyph_bytes += static_cast<double>(after[i].find('\0'));
+        if (i != cursor) {
+            ++change.moves;
+        }
+        cursor = i + 1;
+    }
+    if (cursor != cursor_after) {
+        ++change.moves;
+    }
+    return change;
+}
+
+std::size_t cursor_cell(const PtySession& session) {
+    return static_cast<std::size_t>((session.cursor_row() - 1) * 80 + session.cursor_column() - 1);
 }
 
 // The text a person would type next, read from the screen.
@@ -169,6 +207,8 @@ std::optional<Run> run_once(const Subject& subject, int keystrokes) {
             subject.model_rows_above == 0 ? std::string() : model_row(session, subject);
         const ProcessFigures before = session.figures();
         const std::uint64_t bytes_before = session.bytes_received();
+        const std::vector<std::string> cells_before = session.shown_cells();
+        const std::size_t cursor_before = cursor_cell(session);
         session.take_output();
         session.send(key);
         if (!session.wait_idle()) {
@@ -184,6 +224,10 @@ std::optional<Run> run_once(const Subject& subject, int keystrokes) {
             wrong_in_frame = 0;
         }
         run.bytes[kind].push_back(static_cast<double>(session.bytes_received() - bytes_before));
+        const Change change =
+            screen_change(cells_before, session.shown_cells(), cursor_before, cursor_cell(session));
+        run.limit_bytes[kind].push_back(change.glyph_bytes);
+        run.move_bytes[kind].push_back(change.glyph_bytes + BYTES_PER_MOVE * change.moves);
         if (trace_keys > 0) {
             --trace_keys;
             std::fprintf(stderr, "%s key %s: %s\n", subject.name.c_str(), key.c_str(),
@@ -206,6 +250,15 @@ const std::vector<std::string> METRICS = {
     "waiting 2 s: wakeups",        "waiting 2 s: bytes",
 };
 
+// The limit of each bytes figure, and the limit with the least moves added.
+std::string limit_of(const std::string& metric) {
+    return "limit " + metric;
+}
+
+std::string limit_with_moves_of(const std::string& metric) {
+    return "limit with moves " + metric;
+}
+
 std::optional<Summary> measure(const Subject& subject, int runs, int keystrokes) {
     std::map<std::string, std::vector<double>> per_run;
     for (int i = 0; i < runs; ++i) {
@@ -217,9 +270,13 @@ std::optional<Summary> measure(const Subject& subject, int runs, int keystrokes)
         per_run[METRICS[1]].push_back(static_cast<double>(run->peak_memory_kb));
         const Kind kinds[] = {Kind::right, Kind::wrong, Kind::new_frame};
         for (int k = 0; k < 3; ++k) {
+            const std::string& bytes_metric = METRICS[2 + static_cast<std::size_t>(k)];
             const auto bytes = run->bytes.find(kinds[k]);
             if (bytes != run->bytes.end()) {
-                per_run[METRICS[2 + static_cast<std::size_t>(k)]].push_back(median(bytes->second));
+                per_run[bytes_metric].push_back(median(bytes->second));
+                per_run[limit_of(bytes_metric)].push_back(median(run->limit_bytes.at(kinds[k])));
+                per_run[limit_with_moves_of(bytes_metric)].push_back(
+                    median(run->move_bytes.at(kinds[k])));
             }
             const auto cpu = run->cpu_us.find(kinds[k]);
             if (cpu != run->cpu_us.end()) {
@@ -233,6 +290,8 @@ std::optional<Summary> measure(const Subject& subject, int runs, int keystrokes)
     Summary summary;
     for (const std::string& metric : METRICS) {
         summary.figures[metric] = median(per_run[metric]);
+        summary.figures[limit_of(metric)] = median(per_run[limit_of(metric)]);
+        summary.figures[limit_with_moves_of(metric)] = median(per_run[limit_with_moves_of(metric)]);
     }
     return summary;
 }
@@ -349,13 +408,20 @@ int main(int argc, char** argv) {
 
     std::printf("Medians over %d runs of %d keystrokes in an 80x25 pseudo-terminal\n\n", runs,
                 keystrokes);
-    std::printf("| %-28s | %8s | %8s | %8s | %8s | %8s | %8s | %8s | %8s |\n", "", "floor", "ud6",
-                "velta8", "gtypist", "ud6/fl", "velta8/fl", "ud6/gt", "velta8/gt");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(),
-                std::string(10, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(10, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(10, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(10, '-').c_str(), std::string(10, '-').c_str());
+    // "limit": the bytes of the glyphs the keystroke changed, without any move
+    // or attribute (ud6/velta8 where the two differ).
+    const std::vector<std::string> columns = {"floor",      "ud6",    "velta8",    "gtypist",
+                                              "limit",      "ud6/fl", "velta8/fl", "ud6/lim",
+                                              "velta8/lim", "ud6/gt", "velta8/gt"};
+    std::printf("| %-28s |", "");
+    for (const std::string& column : columns) {
+        std::printf(" %10s |", column.c_str());
+    }
+    std::printf("\n|%s|", std::string(30, '-').c_str());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        std::printf("%s|", std::string(12, '-').c_str());
+    }
+    std::printf("\n");
     for (const std::string& metric : METRICS) {
         // The floor echoes keys: its wrong keys and new frames are its right keys.
         std::string floor_metric = metric;
@@ -369,32 +435,53 @@ int main(int argc, char** argv) {
         const double ud6 = value("ud6", metric);
         const double velta8 = value("velta8", metric);
         const double gtypist = value("gtypist", metric);
-        std::printf("| %-28s | %8s | %8s | %8s | %8s | %8s | %8s | %8s | %8s |\n", metric.c_str(),
-                    figure(value("floor", metric)).c_str(), figure(ud6).c_str(),
-                    figure(velta8).c_str(), figure(gtypist).c_str(), ratio(ud6, floor).c_str(),
-                    ratio(velta8, floor).c_str(), ratio(ud6, gtypist).c_str(),
-                    ratio(velta8, gtypist).c_str());
+        const double ud6_limit = value("ud6", limit_of(metric));
+        const double velta8_limit = value("velta8", limit_of(metric));
+        const std::string limit = ud6_limit == velta8_limit
+                                      ? figure(ud6_limit)
+                                      : figure(ud6_limit) + "/" + figure(velta8_limit);
+        const std::string cells[] = {figure(value("floor", metric)),
+                                     figure(ud6),
+                                     figure(velta8),
+                                     figure(gtypist),
+                                     limit,
+                                     ratio(ud6, floor),
+                                     ratio(velta8, floor),
+                                     ratio(ud6, ud6_limit),
+                                     ratio(velta8, velta8_limit),
+                                     ratio(ud6, gtypist),
+                                     ratio(velta8, gtypist)};
+        std::printf("| %-28s |", metric.c_str());
+        for (const std::string& cell : cells) {
+            std::printf(" %10s |", cell.c_str());
+        }
+        std::printf("\n");
     }
 
-    // The targets, each as the measured ratio against its bound.
+    // The targets, each as the measured figure or ratio against its bound.
     struct Target {
         const char* what;
         const char* metric;
-        const char* base;
+        const char* base;  // nullptr: the bound is in the metric's own unit
         double bound;
     };
     const Target targets[] = {
-        {"bytes per right key <= 1.5 x floor", "bytes per right key", "floor", 1.5},
+        {"bytes per right key <= 4", "bytes per right key", nullptr, 4.0},
+        {"bytes per wrong key <= 1.3 x limit+moves", "bytes per wrong key", "moves", 1.3},
+        {"bytes per new frame <= 1.3 x limit+moves", "bytes per new frame", "moves", 1.3},
         {"bytes per right key < gtypist", "bytes per right key", "gtypist", 1.0},
-        {"CPU per right key <= 1.3 x floor", "CPU us per right key", "floor", 1.3},
+        {"CPU per right key <= 0.7 x floor", "CPU us per right key", "floor", 0.7},
         {"CPU per right key < gtypist", "CPU us per right key", "gtypist", 1.0},
-        {"startup <= 1.5 x floor", "startup to first screen, ms", "floor", 1.5},
-        {"peak memory <= 1.3 x floor", "peak memory (VmHWM), kB", "floor", 1.3},
+        {"startup <= 1.2 x floor", "startup to first screen, ms", "floor", 1.2},
+        {"peak memory <= 1.1 x floor", "peak memory (VmHWM), kB", "floor", 1.1},
     };
-    std::printf("\nTargets (ratio measured: ud6, velta8)\n");
+    std::printf("\nTargets (measured: ud6, velta8)\n");
     for (const Target& target : targets) {
-        const double base = value(target.base, target.metric);
         for (const char* course : {"ud6", "velta8"}) {
+            const double base = target.base == nullptr ? 1.0
+                                : std::string(target.base) == "moves"
+                                    ? value(course, limit_with_moves_of(target.metric))
+                                    : value(target.base, target.metric);
             const double course_value = value(course, target.metric);
             if (base <= 0 || course_value < 0) {
                 std::printf("  %-40s %-7s not measured\n", target.what, course);

@@ -1,6 +1,6 @@
-// The terminal backend: paints the 80x25 grid into the top-left corner of the
-// terminal through ncursesw, reads the keyboard itself and decodes it, and puts
-// the user's terminal back however the program ends. The only file with ncurses.
+// The terminal backend: paints the 80x25 grid centred in the terminal through
+// the painter, reads the keyboard itself and decodes it, and puts the user's
+// terminal back however the program ends, and while a child or a stop has it.
 
 #include "console/terminal.h"
 
@@ -28,24 +28,12 @@
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/keyboard.h"
+#include "console/painter.h"
+#include "console/terminal_caps.h"
 #include "console/terminal_modes.h"
 #include "console/terminal_style.h"
 #include "console/terminal_type.h"
 #include "console/too_small_notice.h"
-
-// The function forms only: curses' macros (clear, move, erase...) would rewrite
-// names of our own.
-#ifndef NCURSES_NOMACROS
-#define NCURSES_NOMACROS
-#endif
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <curses.h>
-
-static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
-                  COLOR_BLUE == 4 && COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7,
-              "the colour table counts in curses' order");
 
 namespace console {
 
@@ -65,32 +53,6 @@ void write_all(int fd, const char* bytes, std::size_t length) {
         bytes += written;
         length -= static_cast<std::size_t>(written);
     }
-}
-
-// tigetstr's answer is null for a capability the terminal lacks, and -1 for a
-// name that is no string capability.
-bool is_capability(const char* capability) {
-    return capability != nullptr && reinterpret_cast<std::intptr_t>(capability) != -1;
-}
-
-void append_capability(std::string& out, const char* capability) {
-    if (is_capability(capability)) {
-        out += capability;
-    }
-}
-
-// Cursor to the bottom row, normal attributes and colours, cursor shown, the
-// alternate screen left: as endwin leaves a terminal of `rows` rows.
-void prepare_exit_sequence(int rows) {
-    std::string sequence;
-    const char* const move = tigetstr("cup");
-    if (is_capability(move)) {
-        append_capability(sequence, tiparm(move, rows > 0 ? rows - 1 : 0, 0));
-    }
-    for (const char* name : {"sgr0", "op", "cnorm", "rmcup"}) {
-        append_capability(sequence, tigetstr(name));
-    }
-    modes::set_exit_sequence(sequence);
 }
 
 // ---- Locale and character set. ----
@@ -144,24 +106,66 @@ void complain(const char* message) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message);
 }
 
-// ---- The backend. ----
+// A character in the locale's character set.
+std::string locale_bytes(wchar_t wide) {
+    char bytes[MB_LEN_MAX] = {};
+    std::mbstate_t state{};
+    const std::size_t length = std::wcrtomb(bytes, wide, &state);
+    return length == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, length);
+}
 
-// Foreground 0-15 by background 0-7.
-constexpr std::size_t PAIR_COMBINATIONS = std::size_t{16} * 8;
+std::array<std::string, 256> locale_glyph_bytes() {
+    const std::array<char32_t, 256> glyphs = terminal_glyphs(can_show);
+    std::array<std::string, 256> bytes;
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+        bytes[byte] = locale_bytes(static_cast<wchar_t>(glyphs[byte]));
+    }
+    return bytes;
+}
+
+// A size from LINES or COLUMNS; 0 when unset or no sensible number.
+int size_from_environment(const char* name) {
+    const char* const value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return 0;
+    }
+    char* end = nullptr;
+    const long size = std::strtol(value, &end, 10);
+    return *end == '\0' && size > 0 && size <= 10000 ? static_cast<int>(size) : 0;
+}
+
+// ---- Modes. ----
+
+// Keys one at a time without echo, Ctrl+C still a signal, Enter as CR and 8-bit
+// bytes as typed, no flow control; a line feed only moves down (the painter's
+// cud1). Made from the modes in force, which are the user's at every call.
+void take_program_modes() {
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+        modes.c_lflag |= ISIG;
+        modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP);
+        modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
+    terminal_modes::take_flow_control();
+}
+
+// ---- The backend. ----
 
 class TerminalBackend final : public Backend {
   public:
-    TerminalBackend(KeyDecoder decoder, modes::SignalHandlers& signals)
-        : decoder_(std::move(decoder)), signals_(signals), glyphs_(terminal_glyphs(can_show)) {
-        if (has_colors() && start_color() == OK) {
-            colours_ = usable_colours(COLORS, COLOR_PAIRS);
-        }
-        const int combinations = colours_ >= 16 ? 16 * 8 : 8 * 8;
-        grey_on_black_is_pair_0_ = COLOR_PAIRS <= combinations;
+    TerminalBackend(KeyDecoder decoder, const TerminalCaps& caps, modes::SignalHandlers& signals)
+        : decoder_(std::move(decoder)), signals_(signals), painter_(caps, locale_glyph_bytes()) {
+        // Where the terminal reports no size: LINES and COLUMNS, else terminfo's.
+        const int lines = size_from_environment("LINES");
+        const int columns = size_from_environment("COLUMNS");
+        rows_ = lines > 0 ? lines : caps.rows > 0 ? caps.rows : rows_;
+        columns_ = columns > 0 ? columns : caps.columns > 0 ? caps.columns : columns_;
         check_size();
-        if (too_small_) {
-            ask_for_the_screen_size();
-        }
     }
 
     Key wait_key(const Screen& screen) override {
@@ -187,12 +191,9 @@ class TerminalBackend final : public Backend {
         return !too_small_ && decoder_.has_key();
     }
 
-    // BEL straight to standard output, after the screen is up to date: curses'
-    // beep() may flash the screen instead.
-    void bell(const Screen& screen) override {
-        paint(screen);
-        write_all(STDOUT_FILENO, "\a", 1);
-    }
+    // BEL straight to standard output with the paint that brings the screen up
+    // to date, in one write.
+    void bell(const Screen& screen) override { paint(screen, "\a"); }
 
     std::int32_t clock_seconds() override {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::time(nullptr)));
@@ -205,20 +206,19 @@ class TerminalBackend final : public Backend {
     }
 
     void suspend(const Screen& screen) override {
-        paint(screen);
+        // The screen up to date, and the terminal given back as at exit.
+        paint(screen, painter_.exit_sequence());
         // Keys read but not yet taken were typed at this screen; after the child
         // they would act on a screen nobody typed them at.
         decoder_.reset();
-        def_prog_mode();
-        endwin();
         modes::set_terminal_taken(false);
         modes::send_input_modes(modes::INPUT_MODES_OFF);
         modes::restore_user_modes(true);
-        // Ctrl+Z stops the child and this process with it. Curses' own handler
-        // would paint this screen over the child's when both go on. (Started
-        // with the stop ignored, the child ignores it too, and so does this.)
-        sigaction(SIGTSTP, nullptr, &curses_stop_);
-        if (curses_stop_.sa_handler != SIG_IGN) {
+        // Ctrl+Z stops the child and this process with it. Our own handler
+        // would take the terminal back from the child. (Started with the stop
+        // ignored, the child ignores it too, and so does this.)
+        sigaction(SIGTSTP, nullptr, &own_stop_);
+        if (own_stop_.sa_handler != SIG_IGN) {
             struct sigaction stop {};
             stop.sa_handler = SIG_DFL;
             sigemptyset(&stop.sa_mask);
@@ -230,53 +230,28 @@ class TerminalBackend final : public Backend {
     // time. Keys typed while it was ending were meant for it, and whatever
     // modes it left on are switched off.
     void resume() override {
-        sigaction(SIGTSTP, &curses_stop_, nullptr);
-        modes::set_terminal_taken(true);
-        reset_prog_mode();
+        sigaction(SIGTSTP, &own_stop_, nullptr);
+        take_terminal();
         take_back_input();
-        cursor_visible_ = -1;
         check_size();
     }
 
-    void paint(const Screen& screen) {
-        if (too_small_) {
-            show_too_small_notice();
-            return;
-        }
-        if (!shown_valid_) {
-            werase(stdscr);
-        }
-        for (int row = 0; row < SCREEN_ROWS; ++row) {
-            // Only the rows changed since the last paint, and of them only the
-            // cells that differ from what is shown, go to curses.
-            std::uint64_t& painted = painted_stamps_[static_cast<std::size_t>(row)];
-            const std::uint64_t stamp = screen.row_stamp(row + 1);
-            if (shown_valid_ && stamp == painted) {
-                continue;
-            }
-            painted = stamp;
-            for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-                const Cell& cell = screen.cell(row + 1, column + 1);
-                Cell& shown =
-                    shown_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-                if (!shown_valid_ || cell != shown) {
-                    put_cell(row, column, cell);
-                    shown = cell;
-                }
-            }
-        }
-        shown_valid_ = true;
-        const int row = screen.cursor_row();
-        const int column = screen.cursor_column();
-        wmove(stdscr, row - 1, column - 1);
-        // As on the PC, the cursor vanishes in a full block.
-        const bool visible = screen.cell(row, column).ch != FULL_BLOCK;
-        if (!visible) {
-            show_cursor(false);
-        }
-        wrefresh(stdscr);
-        if (visible) {
-            show_cursor(true);
+    // The program's modes and its screen; from here on a signal gives the
+    // terminal back.
+    void take_terminal() {
+        take_program_modes();
+        modes::set_terminal_taken(true);
+        const std::string enter = painter_.enter();
+        modes::send_input_modes(enter);
+    }
+
+    // Everything a paint sends, and `after` with it, in one write.
+    void paint(const Screen& screen, std::string_view after = {}) {
+        std::string bytes =
+            too_small_ ? painter_.paint_notice(notice_lines()) : painter_.paint(screen);
+        bytes += after;
+        if (!bytes.empty()) {
+            write_all(STDOUT_FILENO, bytes.data(), bytes.size());
         }
     }
 
@@ -290,82 +265,43 @@ class TerminalBackend final : public Backend {
     // A window too small at start is asked once to become large enough (the
     // xterm window-size request; many terminals honour it, the others ignore it).
     void ask_for_the_screen_size() {
-        const std::string request = "\x1b[8;" + std::to_string(std::max(LINES, SCREEN_ROWS)) + ";" +
-                                    std::to_string(std::max(COLS, SCREEN_COLUMNS)) + "t";
+        const std::string request = "\x1b[8;" + std::to_string(std::max(rows_, SCREEN_ROWS)) + ";" +
+                                    std::to_string(std::max(columns_, SCREEN_COLUMNS)) + "t";
         modes::send_input_modes(request);
     }
 
-    void put_cell(int row, int column, const Cell& cell) {
-        const TerminalStyle style = terminal_style(cell, colours_);
-        attr_t attributes = A_NORMAL;
-        if (style.bold) {
-            attributes |= A_BOLD;
+    // The too-small notice in the locale's characters, cut to the window.
+    std::vector<PlacedText> notice_lines() const {
+        std::vector<PlacedText> lines;
+        for (const NoticeLine& line : too_small_notice(rows_, columns_)) {
+            PlacedText placed{line.row, line.column, {}};
+            const std::size_t room = static_cast<std::size_t>(std::max(0, columns_ - line.column));
+            for (std::size_t i = 0; i < line.text.size() && i < room; ++i) {
+                placed.bytes += locale_bytes(line.text[i]);
+            }
+            lines.push_back(std::move(placed));
         }
-        if (style.blink) {
-            attributes |= A_BLINK;
-        }
-        if (style.reverse) {
-            attributes |= A_REVERSE;
-        }
-        const wchar_t text[2] = {static_cast<wchar_t>(glyphs_[cell.ch]), L'\0'};
-        cchar_t character{};
-        setcchar(&character, text, attributes, pair_for(style), nullptr);
-        // In the bottom-right cell the cursor cannot move on and curses says ERR,
-        // but the cell is set.
-        mvwadd_wch(stdscr, row, column, &character);
+        return lines;
     }
 
-    // Colour pairs are made as the screen first needs them.
-    short pair_for(const TerminalStyle& style) {
-        if (colours_ < 8) {
-            return 0;
-        }
-        if (grey_on_black_is_pair_0_ && style.foreground == COLOR_WHITE &&
-            style.background == COLOR_BLACK) {
-            return 0;  // too few pairs for every combination: pair 0 is white on black
-        }
-        const auto index = static_cast<std::size_t>(style.foreground * 8 + style.background);
-        if (pairs_[index] == 0 && next_pair_ < COLOR_PAIRS) {
-            init_pair(next_pair_, style.foreground, style.background);
-            pairs_[index] = next_pair_++;
-        }
-        return pairs_[index];
-    }
-
-    void show_cursor(bool visible) {
-        const int wanted = visible ? 1 : 0;
-        if (cursor_visible_ != wanted) {
-            curs_set(wanted);
-            cursor_visible_ = wanted;
-        }
-    }
-
-    void show_too_small_notice() {
-        werase(stdscr);
-        wattrset(stdscr, A_NORMAL);
-        for (const NoticeLine& line : too_small_notice(LINES, COLS)) {
-            mvwaddnwstr(stdscr, line.row, line.column, line.text.c_str(), COLS - line.column);
-        }
-        show_cursor(false);
-        wrefresh(stdscr);
-        shown_valid_ = false;
-    }
-
-    // Takes the terminal's size after a resize (or a child's run) and has the
-    // whole screen painted again.
+    // Takes the terminal's size after a resize (or a child's run, or a stop)
+    // and has the whole screen painted again.
     void check_size() {
         winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-            (size.ws_row != LINES || size.ws_col != COLS)) {
-            resize_term(size.ws_row, size.ws_col);
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            rows_ = size.ws_row;
+            columns_ = size.ws_col;
         }
-        too_small_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
+        too_small_ = rows_ < SCREEN_ROWS || columns_ < SCREEN_COLUMNS;
         if (too_small_) {
             decoder_.reset();  // keys typed at the notice are dropped: nobody saw them land
+            if (!asked_for_size_) {
+                asked_for_size_ = true;
+                ask_for_the_screen_size();
+            }
         }
-        shown_valid_ = false;
-        clearok(curscr, TRUE);
-        prepare_exit_sequence(LINES);
+        painter_.resize(rows_, columns_);
+        modes::set_exit_sequence(painter_.exit_sequence());
     }
 
     void advance_clock() {
@@ -377,8 +313,8 @@ class TerminalBackend final : public Backend {
         }
     }
 
-    // Waits up to `timeout_ms` (-1: for ever) for input or a resize, and takes
-    // what came. True when the terminal changed size.
+    // Waits up to `timeout_ms` (-1: for ever) for input, a resize or a continue,
+    // and takes what came. True when the screen must be painted afresh.
     bool pump(int timeout_ms) {
         pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
         const int ready = poll(watched, 2, timeout_ms);
@@ -400,9 +336,8 @@ class TerminalBackend final : public Backend {
         if (signals_.take_wakes().continued) {
             // Stopped and continued: the shell has had the terminal meanwhile
             // and drawn over the screen.
-            reset_prog_mode();
+            take_terminal();
             modes::send_input_modes(modes::INPUT_MODES_ON);
-            cursor_visible_ = -1;
         }
         check_size();
         return true;
@@ -427,18 +362,13 @@ class TerminalBackend final : public Backend {
 
     KeyDecoder decoder_;
     modes::SignalHandlers& signals_;
-    std::array<char32_t, 256> glyphs_{};
-    std::array<std::array<Cell, SCREEN_COLUMNS>, SCREEN_ROWS> shown_{};
-    std::array<std::uint64_t, SCREEN_ROWS> painted_stamps_{};
-    bool shown_valid_ = false;
+    Painter painter_;
+    int rows_ = SCREEN_ROWS;
+    int columns_ = SCREEN_COLUMNS;
     bool too_small_ = false;
-    int cursor_visible_ = -1;
-    int colours_ = 0;
-    bool grey_on_black_is_pair_0_ = false;
-    std::array<short, PAIR_COMBINATIONS> pairs_{};
-    short next_pair_ = 1;
+    bool asked_for_size_ = false;
     std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
-    struct sigaction curses_stop_ {};
+    struct sigaction own_stop_ {};
 };
 
 }  // namespace
@@ -460,44 +390,25 @@ int run_on_terminal(int (*program)()) {
         return 1;
     }
 
-    // The window's own size, whatever LINES and COLUMNS say: a stale or absurd
-    // value there would stop curses from starting at all.
-    use_tioctl(TRUE);
     if (const char* const problem = terminal_type_problem(terminal_type)) {
         complain(problem);
         return 1;
     }
-
-    modes::save_user_modes();
-    // Installed before curses starts, so that it keeps its hands off them.
-    modes::SignalHandlers handlers;
-    // Curses changes the modes as it starts: from here on a signal puts them
-    // back, and writes the exit sequence too once it is known.
-    modes::set_terminal_taken(true);
-    SCREEN* const session = newterm(nullptr, stdout, stdin);
-    if (session == nullptr) {
-        modes::set_terminal_taken(false);
-        modes::restore_user_modes(true);
-        complain("the terminal cannot be set up for its window");
+    std::optional<TerminalCaps> caps = load_terminal_caps(terminal_type, STDOUT_FILENO);
+    if (!caps || caps->cursor_address.empty()) {
+        complain("TERM names no full-screen terminal");
         return 1;
     }
-    set_term(session);
-    prepare_exit_sequence(LINES);
-    cbreak();  // Ctrl+C still raises SIGINT
-    noecho();
-    nonl();
-    meta(stdscr, TRUE);
-    keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
-    typeahead(-1);          // every paint completes, even with keys waiting
-    set_escdelay(ESC_TIMEOUT_MS);
-    modes::take_flow_control();
-    def_prog_mode();  // what curses puts back after a child and a stop
-    modes::send_input_modes(modes::INPUT_MODES_ON);
+
+    modes::save_user_modes();
+    modes::SignalHandlers handlers;
 
     int status = 1;
     std::string failure;
     try {
-        TerminalBackend terminal(std::move(*decoder), handlers);
+        TerminalBackend terminal(std::move(*decoder), *caps, handlers);
+        terminal.take_terminal();
+        modes::send_input_modes(modes::INPUT_MODES_ON);
         const BackendScope scope(terminal);
         status = program();
         terminal.paint(screen());
@@ -510,11 +421,7 @@ int run_on_terminal(int (*program)()) {
         failure = "an unknown error";
         status = 1;
     }
-    endwin();
-    modes::set_terminal_taken(false);
-    modes::send_input_modes(modes::INPUT_MODES_OFF);
-    modes::restore_user_modes(true);
-    delscreen(session);
+    modes::give_back_terminal();
     if (!failure.empty()) {
         complain(failure.c_str());
     }

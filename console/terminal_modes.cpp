@@ -119,6 +119,35 @@ void on_ending_signal(int signal_number) {
     raise(signal_number);
 }
 
+// Ctrl+Z: the terminal goes back to the shell as at exit and the process stops
+// as it would by default. The continue that follows wakes the key wait, which
+// takes the terminal again and paints it afresh.
+void on_stop_signal(int /*signal_number*/) {
+    const int saved_errno = errno;
+    if (terminal_taken != 0) {
+        terminal_taken = 0;
+        tcflow(STDOUT_FILENO, TCOON);
+        write_bounded(STDOUT_FILENO, saved_terminal.exit_sequence, saved_terminal.exit_length,
+                      EXIT_WRITE_TIMEOUT_MS);
+        restore_modes_now();
+    }
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t stop_only;
+    sigemptyset(&stop_only);
+    sigaddset(&stop_only, SIGTSTP);
+    sigset_t previous;
+    raise(SIGTSTP);
+    // The stop takes effect as it is unblocked; the process goes on from here.
+    sigprocmask(SIG_UNBLOCK, &stop_only, &previous);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    errno = saved_errno;
+}
+
 void on_wake_signal(int signal_number) {
     const int saved_errno = errno;
     const char byte = signal_number == SIGCONT ? CONTINUED : RESIZED;
@@ -172,6 +201,16 @@ void set_exit_sequence(std::string_view screen_bytes) {
 
 void set_terminal_taken(bool taken) {
     terminal_taken = taken ? 1 : 0;
+}
+
+void give_back_terminal() {
+    const BlockEndingSignals block;
+    if (terminal_taken != 0) {
+        terminal_taken = 0;
+        write_bounded(STDOUT_FILENO, saved_terminal.exit_sequence, saved_terminal.exit_length,
+                      EXIT_WRITE_TIMEOUT_MS);
+    }
+    restore_user_modes(true);
 }
 
 void write_bounded(int fd, const char* bytes, std::size_t length, int timeout_ms) {
@@ -235,6 +274,15 @@ SignalHandlers::SignalHandlers() {
     for (const int signal_number : WAKE_SIGNALS) {
         sigaction(signal_number, &wake, &old_[signal_number]);
         replaced_[signal_number] = true;
+    }
+    struct sigaction stop {};
+    stop.sa_handler = on_stop_signal;
+    stop.sa_mask = ending_set();
+    stop.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stop, &old_[SIGTSTP]);
+    replaced_[SIGTSTP] = true;
+    if (old_[SIGTSTP].sa_handler == SIG_IGN) {
+        sigaction(SIGTSTP, &old_[SIGTSTP], nullptr);  // started with stops ignored: keep it
     }
 
     // A caller that left them blocked would make Ctrl+C, SIGTERM and resizes

@@ -40,6 +40,8 @@ void set_exit_sequence(std::string_view screen_bytes);
 // Whether the terminal is in the program's modes (not before, after, or while a
 // child has it): only then does a handler send the exit sequence.
 void set_terminal_taken(bool taken);
+// At exit: the exit sequence if the terminal is still taken, then the user's modes.
+void give_back_terminal();
 
 // Writes all of `bytes` to `fd` unless the terminal takes nothing for
 // `timeout_ms`: output held (Ctrl+S) or a terminal that no longer reads never
@@ -55,7 +57,8 @@ struct Wakes {
 // Installs the handlers, unblocks the signals the program handles (a caller may
 // have left them blocked), and removes it all again when destroyed. Every signal
 // whose default ends the process puts the terminal back first and then takes its
-// default course; one the program was started ignoring stays ignored.
+// default course; one the program was started ignoring stays ignored. Ctrl+Z
+// puts the terminal back and stops; the continue comes as a wake.
 class SignalHandlers {
   public:
     SignalHandlers();

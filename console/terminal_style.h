@@ -1,6 +1,6 @@
-// How a cell of the PC screen shows on a curses terminal: its colours as the
-// terminal numbers them, and the attributes that stand in for what the terminal
-// lacks. Pure, so that the terminal backend's choices can be tested.
+// How a cell of the PC screen shows on a terminal: its colours as the terminal
+// numbers them (ANSI, the 256-colour palette or direct VGA values), and the
+// attributes that stand in for what the terminal lacks. Pure, for the tests.
 #pragma once
 
 #include <array>
@@ -24,48 +24,143 @@ inline constexpr std::array<std::int16_t, 8> ANSI_OF_PC_COLOUR = {
     7,  // light grey
 };
 
+// The 24-bit values of the PC's sixteen colours on a VGA card, 0xRRGGBB.
+inline constexpr std::array<std::int32_t, 16> VGA_RGB = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// How many colours the painter gives the screen (usable_colours).
+inline constexpr int NO_COLOURS = 0;
+inline constexpr int EIGHT_COLOURS = 8;
+inline constexpr int SIXTEEN_COLOURS = 16;
+inline constexpr int PALETTE_256 = 256;
+inline constexpr int DIRECT_COLOURS = 1 << 24;
+
+// The terminal's own colour, whatever its theme makes of it (after sgr0).
+inline constexpr std::int32_t DEFAULT_COLOUR = -1;
+
 struct TerminalStyle {
-    std::int16_t foreground = 7;
-    std::int16_t background = 0;
+    // A terminal colour number (setaf/setab), 0xRRGGBB with direct colours, or
+    // DEFAULT_COLOUR.
+    std::int32_t foreground = DEFAULT_COLOUR;
+    std::int32_t background = DEFAULT_COLOUR;
     bool bold = false;
     bool blink = false;
     bool reverse = false;
+    bool underline = false;
 
     friend bool operator==(const TerminalStyle&, const TerminalStyle&) = default;
 };
 
-// How many colours the screen uses of a terminal with `colours` colours and
-// `pairs` colour pairs (curses' COLORS and COLOR_PAIRS). The bright colours need
-// a pair for each of the 16 x 8 combinations (pair 0 standing for one of them);
-// with fewer pairs the dark ones in bold, which 64 pairs hold, are used instead.
-constexpr int usable_colours(int colours, int pairs) {
-    if (colours >= 16 && pairs >= 16 * 8) {
-        return 16;
+// How many colours the screen uses of a terminal with `colours` colours (the
+// terminfo number) that takes direct colours or not. With 256 or direct colours
+// the PC's own VGA colours are painted, which no theme of the terminal's first
+// sixteen can wash out; 16 gives the bright colours, 8 the dark ones in bold.
+constexpr int usable_colours(int colours, bool direct) {
+    if (direct) {
+        return DIRECT_COLOURS;
     }
-    return colours >= 8 ? 8 : 0;
+    if (colours >= 256) {
+        return PALETTE_256;
+    }
+    if (colours >= 16) {
+        return SIXTEEN_COLOURS;
+    }
+    return colours >= 8 ? EIGHT_COLOURS : NO_COLOURS;
 }
 
-// `colours` is how many colours the screen uses (usable_colours); 0 for none.
-// With 16 or more, the bright colours 8-15 are the terminal's 8-15; with 8 they
-// are the dark ones in bold. Without colours, the PC's monochrome rules stand
-// in: bright is bold, a light grey background is reverse video.
+namespace style_detail {
+
+constexpr int square(int value) {
+    return value * value;
+}
+
+constexpr int distance(std::int32_t a, std::int32_t b) {
+    return square(((a >> 16) & 255) - ((b >> 16) & 255)) +
+           square(((a >> 8) & 255) - ((b >> 8) & 255)) + square((a & 255) - (b & 255));
+}
+
+// The colour of xterm's 256-colour palette entry 16-255: a 6x6x6 cube, then 24 greys.
+constexpr std::int32_t palette_rgb(int index) {
+    constexpr std::array<int, 6> levels = {0, 95, 135, 175, 215, 255};
+    if (index >= 232) {
+        const int grey = 8 + 10 * (index - 232);
+        return (grey << 16) | (grey << 8) | grey;
+    }
+    const int cube = index - 16;
+    return (levels[static_cast<std::size_t>(cube / 36)] << 16) |
+           (levels[static_cast<std::size_t>(cube / 6 % 6)] << 8) |
+           levels[static_cast<std::size_t>(cube % 6)];
+}
+
+// Perceived brightness, 0 to 255000.
+constexpr int luminance(std::int32_t rgb) {
+    return 299 * ((rgb >> 16) & 255) + 587 * ((rgb >> 8) & 255) + 114 * (rgb & 255);
+}
+
+}  // namespace style_detail
+
+// The entry of the 256-colour palette nearest each VGA colour. Only entries
+// 16-255 count: 0-15 are the ones a theme changes.
+inline constexpr std::array<std::int16_t, 16> PALETTE_OF_PC_COLOUR = [] {
+    std::array<std::int16_t, 16> nearest{};
+    for (std::size_t pc = 0; pc < nearest.size(); ++pc) {
+        int best = 1 << 30;
+        for (int index = 16; index < 256; ++index) {
+            const int distance =
+                style_detail::distance(style_detail::palette_rgb(index), VGA_RGB[pc]);
+            if (distance < best) {
+                best = distance;
+                nearest[pc] = static_cast<std::int16_t>(index);
+            }
+        }
+    }
+    return nearest;
+}();
+
+// The direct colour sent for a PC colour. xterm-direct's setaf takes the values
+// 0-7 for the terminal's own eight colours, so black goes as a black just above them.
+constexpr std::int32_t direct_colour(int pc) {
+    const std::int32_t rgb = VGA_RGB[static_cast<std::size_t>(pc & 15)];
+    return rgb < 8 ? 0x010101 : rgb;
+}
+
+// `colours` is how many colours the screen uses (usable_colours). With 16 the
+// bright colours 8-15 are the terminal's 8-15; with 8 they are the dark ones in
+// bold. Without colours, the attributes stand in: a cell whose background is
+// brighter than its text is reverse video (so a light menu bar with a dark
+// current item shows the item plain among reversed ones), bright text is bold,
+// and blinking text blinks.
 constexpr TerminalStyle terminal_style(const Cell& cell, int colours) {
     TerminalStyle style;
     const int colour = cell.colour & 15;
+    const int background = cell.background & 7;
     const bool bright = colour >= 8;
     style.blink = (cell.colour & 16) != 0;
-    if (colours < 8) {
+    if (colours < EIGHT_COLOURS) {
         style.bold = bright;
-        style.reverse = (cell.background & 7) == 7;
+        style.reverse = style_detail::luminance(VGA_RGB[static_cast<std::size_t>(background)]) >
+                        style_detail::luminance(VGA_RGB[static_cast<std::size_t>(colour)]);
+        return style;
+    }
+    if (colours >= DIRECT_COLOURS) {
+        style.foreground = direct_colour(colour);
+        style.background = direct_colour(background);
+        return style;
+    }
+    if (colours >= PALETTE_256) {
+        style.foreground = PALETTE_OF_PC_COLOUR[static_cast<std::size_t>(colour)];
+        style.background = PALETTE_OF_PC_COLOUR[static_cast<std::size_t>(background)];
         return style;
     }
     style.foreground = ANSI_OF_PC_COLOUR[static_cast<std::size_t>(colour & 7)];
-    if (bright && colours >= 16) {
-        style.foreground = static_cast<std::int16_t>(style.foreground + 8);
+    if (bright && colours >= SIXTEEN_COLOURS) {
+        style.foreground += 8;
     } else {
         style.bold = bright;
     }
-    style.background = ANSI_OF_PC_COLOUR[static_cast<std::size_t>(cell.background & 7)];
+    style.background = ANSI_OF_PC_COLOUR[static_cast<std::size_t>(background)];
     return style;
 }
 

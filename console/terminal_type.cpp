@@ -5,17 +5,13 @@
 
 #include <unistd.h>
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <curses.h>
 #include <term.h>
 
 namespace console {
 
 const char* terminal_type_problem(const char* terminal_type) {
     int error = 0;
-    if (setupterm(terminal_type, STDOUT_FILENO, &error) == OK) {
+    if (setupterm(terminal_type, STDOUT_FILENO, &error) == 0) {  // curses' OK
         del_curterm(cur_term);
         return nullptr;
     }

@@ -1,5 +1,5 @@
-// Maps libvterm's cells to PC cells: colours from the ANSI order and the
-// terminal's palette back to the PC's, code points back to code page 866.
+// Maps libvterm's cells to PC cells: colours from the ANSI order, the 256-colour
+// palette and 24-bit values back to the PC's, code points back to code page 866.
 
 #include "vtscreen/pc_cell.h"
 
@@ -20,34 +20,55 @@ namespace {
 // the PC counts blue, green, red.
 constexpr std::array<int, 8> PC_OF_ANSI = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int pc_colour(const VTermState* state, VTermColor colour, bool foreground, bool bold) {
+// The PC colour nearest a 24-bit colour: where a terminal has 256 or direct
+// colours the programs paint the VGA values themselves.
+int nearest_vga_colour(int red, int green, int blue) {
+    constexpr std::array<int, 16> VGA = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    int best = 1 << 30;
+    int nearest = 0;
+    for (int pc = 0; pc < 16; ++pc) {
+        const int rgb = VGA[static_cast<std::size_t>(pc)];
+        const int dr = ((rgb >> 16) & 255) - red;
+        const int dg = ((rgb >> 8) & 255) - green;
+        const int db = (rgb & 255) - blue;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < best) {
+            best = distance;
+            nearest = pc;
+        }
+    }
+    return nearest;
+}
+
+// The PC colour of an entry of xterm's 256-colour palette past the sixteen: a
+// 6x6x6 cube, then 24 greys.
+int pc_colour_of_palette(int index) {
+    constexpr std::array<int, 6> LEVELS = {0, 95, 135, 175, 215, 255};
+    if (index >= 232) {
+        const int grey = 8 + 10 * (index - 232);
+        return nearest_vga_colour(grey, grey, grey);
+    }
+    const int cube = index - 16;
+    return nearest_vga_colour(LEVELS[static_cast<std::size_t>(cube / 36)],
+                              LEVELS[static_cast<std::size_t>(cube / 6 % 6)],
+                              LEVELS[static_cast<std::size_t>(cube % 6)]);
+}
+
+int pc_colour(VTermColor colour, bool foreground, bool bold) {
     if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) {
         return bold ? 15 : 7;
     }
     if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
         return 0;
     }
-    int index = -1;
-    if (VTERM_COLOR_IS_INDEXED(&colour)) {
-        index = colour.indexed.idx;
-    } else {
-        // An RGB colour: the nearest of the sixteen.
-        int best = 1 << 30;
-        for (int candidate = 0; candidate < 16; ++candidate) {
-            VTermColor entry{};
-            vterm_state_get_palette_color(state, candidate, &entry);
-            const int dr = entry.rgb.red - colour.rgb.red;
-            const int dg = entry.rgb.green - colour.rgb.green;
-            const int db = entry.rgb.blue - colour.rgb.blue;
-            const int distance = dr * dr + dg * dg + db * db;
-            if (distance < best) {
-                best = distance;
-                index = candidate;
-            }
-        }
+    if (!VTERM_COLOR_IS_INDEXED(&colour)) {
+        return nearest_vga_colour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
     }
-    if (index < 0 || index > 15) {
-        return -1;  // none of the sixteen: no PC colour shows so
+    const int index = colour.indexed.idx;
+    if (index >= 16) {
+        return pc_colour_of_palette(index);
     }
     const int pc = (index >= 8 ? 8 : 0) + PC_OF_ANSI[static_cast<std::size_t>(index & 7)];
     return foreground && bold && pc < 8 ? pc + 8 : pc;
@@ -76,7 +97,7 @@ unsigned char glyph_byte(char32_t code_point) {
     return found != glyphs.end() && found->first == code_point ? found->second : '?';
 }
 
-PcCell pc_cell(const VTermState* state, const VTermScreenCell& cell) {
+PcCell pc_cell(const VTermState* /*state*/, const VTermScreenCell& cell) {
     PcCell shown;
     shown.code_point = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
     shown.glyph = glyph_byte(shown.code_point);
@@ -89,12 +110,12 @@ PcCell pc_cell(const VTermState* state, const VTermScreenCell& cell) {
         // Swapped, each default still names its own side.
         const bool fg_default = VTERM_COLOR_IS_DEFAULT_BG(&foreground);
         const bool bg_default = VTERM_COLOR_IS_DEFAULT_FG(&background);
-        shown.colour = fg_default ? 0 : pc_colour(state, foreground, true, shown.bold);
-        shown.background = bg_default ? 7 : pc_colour(state, background, false, false);
+        shown.colour = fg_default ? 0 : pc_colour(foreground, true, shown.bold);
+        shown.background = bg_default ? 7 : pc_colour(background, false, false);
         return shown;
     }
-    shown.colour = pc_colour(state, foreground, true, shown.bold);
-    shown.background = pc_colour(state, background, false, false);
+    shown.colour = pc_colour(foreground, true, shown.bold);
+    shown.background = pc_colour(background, false, false);
     return shown;
 }
 

@@ -28,20 +28,50 @@ TEST(TerminalStyle, MapsEveryPcColourToItsTerminalColour) {
 
 TEST(TerminalStyle, BrightColoursAreBoldOnEightColourTerminals) {
     EXPECT_EQ(terminal_style(cell(YELLOW, BLUE), 8), (TerminalStyle{3, 4, true, false, false}));
-    EXPECT_EQ(terminal_style(cell(YELLOW, BLUE), 256), (TerminalStyle{11, 4, false, false, false}));
+    EXPECT_EQ(terminal_style(cell(YELLOW, BLUE), 16), (TerminalStyle{11, 4, false, false, false}));
     EXPECT_EQ(terminal_style(cell(BROWN, BLUE), 8), (TerminalStyle{3, 4, false, false, false}));
 }
 
-TEST(TerminalStyle, BrightColoursOnlyWithAPairForEveryCombination) {
+TEST(TerminalStyle, ColoursUsedFollowWhatTheTerminalHas) {
     struct Row {
-        int colours, pairs, used;
+        int colours;
+        bool direct;
+        int used;
     };
-    // xterm-256color, xterm-16color, a 16-colour entry with 64 pairs, xterm, screen, none.
-    constexpr Row rows[] = {{256, 65536, 16}, {16, 256, 16}, {16, 128, 16}, {16, 64, 8},
-                            {8, 64, 8},       {0, 0, 0},     {2, 2, 0}};
+    // xterm-direct, xterm-256color, xterm-16color, xterm, vt100, a two-colour entry.
+    constexpr Row rows[] = {{1 << 24, true, DIRECT_COLOURS}, {256, true, DIRECT_COLOURS},
+                            {256, false, PALETTE_256},       {16, false, SIXTEEN_COLOURS},
+                            {8, false, EIGHT_COLOURS},       {0, false, NO_COLOURS},
+                            {2, false, NO_COLOURS}};
     for (const Row& row : rows) {
-        EXPECT_EQ(usable_colours(row.colours, row.pairs), row.used)
-            << row.colours << " colours, " << row.pairs << " pairs";
+        EXPECT_EQ(usable_colours(row.colours, row.direct), row.used)
+            << row.colours << " colours" << (row.direct ? ", direct" : "");
+    }
+}
+
+// A theme recolours the terminal's first sixteen; the palette's cube and grey
+// ramp and direct colours show the VGA values in every theme.
+TEST(TerminalStyle, With256OrDirectColoursPaintsTheVgaColours) {
+    struct Row {
+        int pc;
+        std::int32_t palette;
+        std::int32_t direct;
+    };
+    constexpr Row rows[] = {
+        {BLACK, 16, 0x010101},      {BLUE, 19, 0x0000AA},           {GREEN, 34, 0x00AA00},
+        {CYAN, 37, 0x00AAAA},       {RED, 124, 0xAA0000},           {MAGENTA, 127, 0xAA00AA},
+        {BROWN, 130, 0xAA5500},     {LIGHT_GREY, 248, 0xAAAAAA},    {DARK_GREY, 240, 0x555555},
+        {LIGHT_BLUE, 63, 0x5555FF}, {LIGHT_GREEN, 83, 0x55FF55},    {LIGHT_CYAN, 87, 0x55FFFF},
+        {LIGHT_RED, 203, 0xFF5555}, {LIGHT_MAGENTA, 207, 0xFF55FF}, {YELLOW, 227, 0xFFFF55},
+        {WHITE, 231, 0xFFFFFF},
+    };
+    for (const Row& row : rows) {
+        const TerminalStyle palette = terminal_style(cell(row.pc, row.pc & 7), PALETTE_256);
+        EXPECT_EQ(palette.foreground, row.palette) << row.pc;
+        EXPECT_EQ(palette.background, PALETTE_OF_PC_COLOUR[static_cast<std::size_t>(row.pc & 7)]);
+        EXPECT_FALSE(palette.bold) << row.pc;
+        const TerminalStyle direct = terminal_style(cell(row.pc, row.pc & 7), DIRECT_COLOURS);
+        EXPECT_EQ(direct.foreground, row.direct) << row.pc;
     }
 }
 
@@ -51,14 +81,41 @@ TEST(TerminalStyle, BlinkIsAnAttributeAndBackgroundKeepsThreeBits) {
               (TerminalStyle{9, 6, false, true, false}));
     EXPECT_EQ(terminal_style(cell(YELLOW + BLINK, BLACK), 8),
               (TerminalStyle{3, 0, true, true, false}));
+    EXPECT_EQ(terminal_style(cell(YELLOW + BLINK, LIGHT_CYAN), PALETTE_256),
+              (TerminalStyle{227, 37, false, true, false}));
 }
 
-TEST(TerminalStyle, WithoutColoursFollowsTheMonochromeRules) {
-    EXPECT_EQ(terminal_style(cell(BLACK, LIGHT_GREY), 0),
-              (TerminalStyle{7, 0, false, false, true}));
-    EXPECT_EQ(terminal_style(cell(WHITE, BLUE), 0), (TerminalStyle{7, 0, true, false, false}));
-    EXPECT_EQ(terminal_style(cell(LIGHT_GREY + BLINK, BLACK), 0),
-              (TerminalStyle{7, 0, false, true, false}));
+// Without colours a cell is reverse video where its background is brighter than
+// its text: the menus' current item (light grey on red or magenta) then stands
+// out of the others (black on cyan), as it does in colour.
+TEST(TerminalStyle, WithoutColoursShowsTheMenuHighlightAndMarksByAttributes) {
+    struct Row {
+        int colour, background;
+        TerminalStyle style;
+    };
+    const TerminalStyle plain{DEFAULT_COLOUR, DEFAULT_COLOUR};
+    const auto with = [plain](bool bold, bool blink, bool reverse) {
+        TerminalStyle style = plain;
+        style.bold = bold;
+        style.blink = blink;
+        style.reverse = reverse;
+        return style;
+    };
+    const Row rows[] = {
+        {LIGHT_GREY, RED, with(false, false, false)},      // the launcher's current item
+        {BLACK, LIGHT_CYAN, with(false, false, true)},     // its other items
+        {LIGHT_GREY, MAGENTA, with(false, false, false)},  // the technique course's current item
+        {BLACK, LIGHT_CYAN & 7, with(false, false, true)},
+        {BLACK, LIGHT_GREY, with(false, false, true)},
+        {YELLOW, CYAN, with(true, false, false)},            // the initial course's text
+        {LIGHT_RED + BLINK, CYAN, with(true, true, false)},  // its wrong-key marks
+        {YELLOW + BLINK, BLUE, with(true, true, false)},
+        {LIGHT_GREY, BLACK, plain},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(terminal_style(cell(row.colour, row.background), NO_COLOURS), row.style)
+            << row.colour << " on " << row.background;
+    }
 }
 
 TEST(TerminalGlyphs, ShowsEachGlyphTheTerminalHasAndAStandInForTheRest) {

@@ -87,15 +87,22 @@ inline void add_key(console::ScriptedBackend& keys, std::string_view bytes) {
     keys.type(bytes);
 }
 
-// Empty when the terminal shows `expected` exactly (glyphs, colours, blink);
-// otherwise the first cells that differ.
-inline std::string screen_difference(const PtyTerminal& terminal, const console::Screen& expected) {
+// Where the 80x25 screen stands in the terminal: rows and columns before it.
+struct Offset {
+    int rows = 0;
+    int columns = 0;
+};
+
+// Empty when the terminal shows `expected` exactly (glyphs, colours, blink) at
+// `offset`; otherwise the first cells that differ.
+inline std::string screen_difference(const PtyTerminal& terminal, const console::Screen& expected,
+                                     Offset offset = {}) {
     std::ostringstream out;
     int differences = 0;
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
         for (int column = 1; column <= console::SCREEN_COLUMNS; ++column) {
             const console::Cell& want = expected.cell(row, column);
-            const ShownCell shown = terminal.cell(row, column);
+            const ShownCell shown = terminal.cell(row + offset.rows, column + offset.columns);
             const char32_t glyph = console::CP866_GLYPHS[want.ch];
             const int colour = want.colour & 15;
             const bool blink = (want.colour & 16) != 0;
@@ -130,9 +137,11 @@ inline testing::AssertionResult same_screen(const std::string& difference) {
 
 // Waits until the terminal shows `expected`; the difference when it does not.
 inline std::string wait_for_screen(PtyTerminal& terminal, const console::Screen& expected,
-                                   std::chrono::milliseconds timeout = WAIT_TIMEOUT) {
-    terminal.wait_for([&] { return screen_difference(terminal, expected).empty(); }, timeout);
-    return screen_difference(terminal, expected);
+                                   std::chrono::milliseconds timeout = WAIT_TIMEOUT,
+                                   Offset offset = {}) {
+    terminal.wait_for([&] { return screen_difference(terminal, expected, offset).empty(); },
+                      timeout);
+    return screen_difference(terminal, expected, offset);
 }
 
 // The program has ended with status 0 and left the terminal's modes as they were.

@@ -82,6 +82,27 @@ TEST(LauncherOnTerminal, TitleIgnoresOtherKeysAndSpaceOpensMenuOnFirstItem) {
     EXPECT_EQ(terminal.cell(5, 8).background, 5);
 }
 
+// Without colours the items the highlight is not on are reverse video (their
+// background is the brighter), and the current item shows plain among them.
+TEST(LauncherOnTerminal, WithoutColoursTheCurrentItemStandsOut) {
+    Launch launch = launcher_launch();
+    launch.term = "vt100";
+    PtyTerminal terminal(launch);
+    terminal.send(keys::SPACE);
+    ASSERT_TRUE(terminal.wait_text(13, 25, texts::LAUNCHER_FIRST_COURSE)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
+    // Reverse video reads back as dark text on a light grey background.
+    expect_item_colours(terminal, 1, 7, 0);
+    expect_item_colours(terminal, 2, 0, 7);
+    expect_item_colours(terminal, 3, 0, 7);
+
+    terminal.send(keys::DOWN);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.cell(15, 25).background == 0; }))
+        << terminal.dump();
+    expect_item_colours(terminal, 1, 0, 7);
+    expect_item_colours(terminal, 2, 7, 0);
+}
+
 TEST(LauncherOnTerminal, EnterAlsoLeavesTheTitle) {
     PtyTerminal terminal(launcher_launch());
     terminal.send(keys::ENTER);

@@ -114,12 +114,19 @@ TEST_P(EveryProgram, TooSmallWindowShowsANoticeDropsKeysAndRepaintsWhenLargeAgai
 
     terminal.resize(25, 80);
     EXPECT_TRUE(same_screen(wait_for_screen(terminal, screen)));
-    terminal.resize(30, 100);
-    EXPECT_TRUE(same_screen(wait_for_screen(terminal, screen)));
-    EXPECT_TRUE(terminal.wait_for([&] {
-        return terminal.row_text(28) == std::string(100, ' ') &&
-               terminal.text(1, 81, 20) == std::string(20, ' ');
-    })) << terminal.dump();
+    // A larger window shows the screen in its middle, blank around it.
+    terminal.resize(31, 101);
+    EXPECT_TRUE(same_screen(wait_for_screen(terminal, screen, WAIT_TIMEOUT, {3, 10})));
+    const std::string blank_row(101, ' ');
+    for (const int row : {1, 2, 3, 29, 30, 31}) {
+        EXPECT_EQ(terminal.row_text(row), blank_row) << row << "\n" << terminal.dump();
+    }
+    for (const int row : {4, 16, 28}) {
+        EXPECT_EQ(terminal.text(row, 1, 10), std::string(10, ' ')) << row << "\n"
+                                                                   << terminal.dump();
+        EXPECT_EQ(terminal.text(row, 91, 11), std::string(11, ' ')) << row << "\n"
+                                                                    << terminal.dump();
+    }
     EXPECT_TRUE(terminal.running());
 }
 

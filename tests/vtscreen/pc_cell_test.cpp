@@ -39,7 +39,10 @@ TEST(PcCell, TerminalColoursMapBackToPcColours) {
         {"\x1b[38;5;12;48;5;4m", 9, 1, false, 0x19},  // 256 colours: indexed 12 is light blue
         {"\x1b[5;97;41m", 15, 4, true, 0xCF},         // blinking white on red
         {"\x1b[7m", 0, 7, false, 0x70},               // reverse video of the defaults
-        {"\x1b[38;2;255;255;85;48;2;0;0;170m", 14, 1, false, 0x1E},  // RGB: nearest of sixteen
+        {"\x1b[38;2;255;255;85;48;2;0;0;170m", 14, 1, false, 0x1E},  // RGB: the VGA colour
+        {"\x1b[38;2;170;85;0;48;2;1;1;1m", 6, 0, false, 0x06},       // VGA brown on black
+        {"\x1b[38;5;130;48;5;37m", 6, 3, false, 0x36},   // palette entries nearest brown, cyan
+        {"\x1b[38;5;248;48;5;240m", 7, 8, false, 0x07},  // greys: light on dark
     };
     for (const ColourCase& c : cases) {
         const PcCell cell = shown_after(std::string(c.output) + "x");
