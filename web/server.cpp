@@ -7,6 +7,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
@@ -23,6 +25,7 @@ namespace {
 
 // Time for the sessions' programs to go, and for the last reaping, at a stop.
 constexpr auto STOP_GRACE = std::chrono::milliseconds(2000);
+constexpr auto STOP_POLL = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -136,13 +139,25 @@ void Server::stop() {
             session->stop("Сервер тренажера остановлен.");
         }
     }
-    stop_timer_.expires_after(STOP_GRACE);
-    stop_timer_.async_wait([this](beast::error_code) {
-        int status = 0;
-        while (waitpid(-1, &status, WNOHANG) > 0) {
-        }
+    finish_stop(std::chrono::steady_clock::now() + STOP_GRACE);
+}
+
+// Done once every session's processes have gone and been reaped, or at the deadline.
+void Server::finish_stop(std::chrono::steady_clock::time_point deadline) {
+    int status = 0;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
+    const bool all_gone =
+        std::all_of(sessions_.begin(), sessions_.end(), [](const std::weak_ptr<Session>& weak) {
+            const std::shared_ptr<Session> session = weak.lock();
+            return !session || session->processes_gone();
+        });
+    if (all_gone || std::chrono::steady_clock::now() >= deadline) {
         io_.stop();
-    });
+        return;
+    }
+    stop_timer_.expires_after(STOP_POLL);
+    stop_timer_.async_wait([this, deadline](beast::error_code) { finish_stop(deadline); });
 }
 
 }  // namespace web

@@ -36,6 +36,7 @@ class Server {
 
   private:
     void accept();
+    void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
     void refuse(boost::beast::tcp_stream stream,
                 boost::beast::http::request<boost::beast::http::empty_body> request);
