@@ -2,14 +2,33 @@
 # Makes sure the Debian packages the build (the programs alone) and the tests
 # (everything, the package and its checks too) need are installed:
 # installs the missing ones with apt-get when run as root, otherwise names them.
+# For the tests it also sets up the browser tests of the web page: Chromium,
+# node and npm, and the npm packages of tests/web/browser's lock file (npm ci);
+# as another user, their absence only skips those tests.
 # Usage: scripts/ensure-deps.sh build|test
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 need=(cmake ninja-build g++ libncurses-dev)
 if [ "${1:-build}" = test ]; then
   need+=(libgtest-dev libvterm-dev pkg-config tmux clang libclang-rt-14-dev python3
          dpkg-dev lintian desktop-file-utils groff-base man-db git)
+  # The web server: Boost.Beast and Asio, zlib, and the console font whose
+  # glyphs its page draws with.
+  need+=(libboost1.81-dev zlib1g-dev console-setup-linux)
 fi
+
+root=false
+if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+  root=true
+fi
+
+install() {
+  echo "Installing: $*" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null || true
+  apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
 
 missing=()
 for pkg in "${need[@]}"; do
@@ -17,16 +36,34 @@ for pkg in "${need[@]}"; do
     missing+=("$pkg")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-  echo "Installing: ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >/dev/null || true
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! $root; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  install "${missing[@]}"
 fi
 
-echo "These Debian packages are missing: ${missing[*]}" >&2
-echo "Install them with: sudo apt-get install ${missing[*]}" >&2
-exit 1
+[ "${1:-build}" = test ] || exit 0
+
+# The browser tests. node and npm may come from elsewhere than Debian: the
+# commands count, not the packages.
+browser=()
+command -v chromium >/dev/null || browser+=(chromium)
+command -v node >/dev/null || browser+=(nodejs)
+command -v npm >/dev/null || browser+=(npm)
+if [ ${#browser[@]} -gt 0 ]; then
+  if ! $root; then
+    echo "The browser tests are skipped without: ${browser[*]} (sudo apt-get install ${browser[*]})" >&2
+    exit 0
+  fi
+  install "${browser[@]}"
+fi
+# npm ci checks every package against the lock file's hashes; install scripts stay off.
+modules=tests/web/browser/node_modules
+if ! cmp -s tests/web/browser/package-lock.json "$modules/.lock-installed" && [ -w tests/web/browser ]; then
+  echo "Installing the browser tests' npm packages (npm ci)" >&2
+  (cd tests/web/browser && npm ci --no-audit --no-fund --ignore-scripts >/dev/null) &&
+    cp tests/web/browser/package-lock.json "$modules/.lock-installed"
+fi

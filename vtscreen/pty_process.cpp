@@ -81,6 +81,8 @@ PtyProcess::PtyProcess(const PtyLaunch& launch) {
         dup2(slave_, STDIN_FILENO);
         dup2(slave_, STDOUT_FILENO);
         dup2(slave_, STDERR_FILENO);
+        // Nothing else of ours (sockets, other terminals) goes to the program.
+        close_range(3, ~0U, 0);
         if (chdir(launch.directory.c_str()) != 0) {
             _exit(126);
         }

@@ -1,0 +1,105 @@
+// The server's command line and the Origin check, as tables of cases.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "web/options.h"
+#include "web/origin.h"
+
+namespace web {
+namespace {
+
+std::variant<Options, Usage, OptionError> parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "typing-tutor-web");
+    return parse_options(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(Options, DefaultsToLoopbackAndTheFixedPort) {
+    const Options options = std::get<Options>(parse({}));
+    EXPECT_EQ(options.address, "127.0.0.1");
+    EXPECT_EQ(options.port, DEFAULT_PORT);
+    EXPECT_EQ(options.max_sessions, 32);
+    EXPECT_EQ(options.idle_timeout, std::chrono::minutes(30));
+    EXPECT_FALSE(options.allow_root);
+}
+
+TEST(Options, ReadsEveryOption) {
+    const Options options =
+        std::get<Options>(parse({"--listen", "[::1]:9000", "--max-sessions", "5", "--idle-timeout",
+                                 "90s", "--directory", "/srv/tutor", "--allow-root"}));
+    EXPECT_EQ(options.address, "::1");
+    EXPECT_EQ(options.port, 9000);
+    EXPECT_EQ(options.max_sessions, 5);
+    EXPECT_EQ(options.idle_timeout, std::chrono::seconds(90));
+    EXPECT_EQ(options.directory, "/srv/tutor");
+    EXPECT_TRUE(options.allow_root);
+    EXPECT_EQ(std::get<Options>(parse({"--listen", "localhost:80"})).address, "127.0.0.1");
+    EXPECT_EQ(std::get<Options>(parse({"--listen", "0.0.0.0:0"})).port, 0);
+}
+
+TEST(Options, RefusesWhatItCannotUse) {
+    const std::vector<std::vector<const char*>> wrong = {
+        {"--listen", "8080"},
+        {"--listen", "::1:8080"},
+        {"--listen", "1.2.3.4:99999"},
+        {"--listen", "1.2.3.4:"},
+        {"--listen", "[::1:80"},
+        {"--max-sessions", "0"},
+        {"--max-sessions", "-3"},
+        {"--max-sessions", "12x"},
+        {"--idle-timeout", "0"},
+        {"--idle-timeout", "soon"},
+        {"--idle-timeout", "5d"},
+        {"--directory", ""},
+        {"--listen"},
+        {"--port", "80"},
+    };
+    for (const auto& arguments : wrong) {
+        EXPECT_TRUE(std::holds_alternative<OptionError>(parse(arguments))) << arguments[0];
+    }
+    EXPECT_TRUE(std::holds_alternative<Usage>(parse({"--help"})));
+}
+
+TEST(Options, DurationsAndLoopbackAddresses) {
+    EXPECT_EQ(parse_duration("45"), std::chrono::seconds(45));
+    EXPECT_EQ(parse_duration("30m"), std::chrono::minutes(30));
+    EXPECT_EQ(parse_duration("2h"), std::chrono::hours(2));
+    EXPECT_EQ(parse_duration("m"), std::chrono::seconds(0));
+    for (const char* address : {"127.0.0.1", "127.1.2.3", "::1", "localhost"}) {
+        EXPECT_TRUE(is_loopback(address)) << address;
+    }
+    for (const char* address : {"0.0.0.0", "::", "10.0.0.1", "127.example.org", "1.127.0.0"}) {
+        EXPECT_FALSE(is_loopback(address)) << address;
+    }
+}
+
+TEST(Origin, OnlyTheServersOwnPageOpensSessions) {
+    const struct {
+        const char* origin;
+        const char* host;
+        bool loopback_only;
+        bool allowed;
+    } cases[] = {
+        {"http://127.0.0.1:8866", "127.0.0.1:8866", true, true},
+        {"http://LOCALHOST:8866", "localhost:8866", true, true},
+        {"http://[::1]:8866", "[::1]:8866", true, true},
+        {"", "127.0.0.1:8866", true, false},
+        {"null", "127.0.0.1:8866", true, false},
+        {"http://127.0.0.1:8867", "127.0.0.1:8866", true, false},
+        {"http://127.0.0.1:8866.evil.example", "127.0.0.1:8866", true, false},
+        {"http://evil.example:8866", "evil.example:8866", true, false},  // rebound to loopback
+        {"http://127.0.0.1.evil.example:8866", "127.0.0.1.evil.example:8866", true, false},
+        {"http://classroom:8866", "classroom:8866", false, true},
+        {"http://evil.example:8866", "classroom:8866", false, false},
+        {"http://classroom:8866", "", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(origin_allowed(c.origin, c.host, c.loopback_only), c.allowed)
+            << c.origin << " at " << c.host;
+    }
+}
+
+}  // namespace
+}  // namespace web

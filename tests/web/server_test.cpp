@@ -1,0 +1,316 @@
+// The server as a page meets it, through a WebSocket client of our own: the
+// screen arrives as cells, keys reach the programs, sessions end with their
+// processes gone, and the server holds up under refusals, garbage and crashes.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "tests/web/web_client.h"
+#include "vtscreen/process_info.h"
+
+namespace webtest {
+namespace {
+
+constexpr std::string_view TITLE = "Нажмите пробел или Enter";
+constexpr std::string_view MENU_FIRST_COURSE = "НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ";
+constexpr std::string_view UD6_RUSSIAN_LETTERS = "Русский шpифт";
+
+bool shows(WebClient& client, std::string_view text) {
+    return client.wait_for([&] { return client.has_text(text); });
+}
+
+// The live processes the server has started (its sessions' launchers).
+std::vector<pid_t> launchers(const ServerProcess& server) {
+    std::vector<pid_t> live;
+    for (const pid_t child : all_children(server.pid())) {
+        const auto state = vtscreen::process_state(child);
+        if (state && state->state != 'Z') {
+            live.push_back(child);
+        }
+    }
+    return live;
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool status_says(const WebClient& client, std::string_view state) {
+    const std::string wanted = "\"state\":\"" + std::string(state) + "\"";
+    return std::any_of(
+        client.statuses().begin(), client.statuses().end(),
+        [&](const std::string& status) { return status.find(wanted) != std::string::npos; });
+}
+
+// Nothing left of a session's group, and no zombie under the server.
+void expect_gone_within(const ServerProcess& server, pid_t group, std::chrono::milliseconds limit) {
+    wait_until([&] { return group_members(group).empty() && all_children(server.pid()).empty(); },
+               limit);
+    EXPECT_EQ(group_members(group).size(), 0u) << "processes of the session remain";
+    EXPECT_EQ(all_children(server.pid()).size(), 0u) << "a child of the server is left (a zombie?)";
+}
+
+TEST(WebServer, ShowsTheTitleAndTakesKeysAsATerminalSendsThem) {
+    ServerProcess server;
+    ASSERT_NE(server.port(), 0) << server.output() << server.error_output();
+    WebClient client(server.port());
+    ASSERT_TRUE(shows(client, TITLE)) << client.dump();
+    client.send(" ");
+    ASSERT_TRUE(shows(client, MENU_FIRST_COURSE)) << client.dump();
+    const auto [row, column] = *client.find(MENU_FIRST_COURSE);
+    const unsigned char highlighted = client.cell(row, column).attribute;
+    client.send(DOWN);  // the highlight moves on to the second item
+    EXPECT_TRUE(client.wait_for([&, row = row, column = column] {
+        return client.cell(row, column).attribute != highlighted;
+    })) << client.dump();
+    client.send(UP);
+    EXPECT_TRUE(client.wait_for([&, row = row, column = column] {
+        return client.cell(row, column).attribute == highlighted;
+    })) << client.dump();
+}
+
+// The page closes its connection, or the connection just drops.
+enum class Leaving { close_frame, connection_drop };
+
+class PageLeaving : public testing::TestWithParam<Leaving> {};
+
+TEST_P(PageLeaving, HangsUpTheSessionsProcessesWithinTwoSeconds) {
+    ServerProcess server;
+    auto client = std::make_unique<WebClient>(server.port());
+    ASSERT_TRUE(shows(*client, TITLE)) << client->dump();
+    client->send(" ");
+    ASSERT_TRUE(shows(*client, MENU_FIRST_COURSE)) << client->dump();
+    client->send("\r");  // the initial course: a second process in the group
+    ASSERT_TRUE(shows(*client, UD6_RUSSIAN_LETTERS)) << client->dump();
+    const std::vector<pid_t> started = launchers(server);
+    ASSERT_EQ(started.size(), 1u);
+    const pid_t group = started[0];
+    ASSERT_EQ(group_members(group).size(), 2u);
+
+    if (GetParam() == Leaving::close_frame) {
+        client->close();
+    }
+    client.reset();  // without a close frame, the connection simply ends
+    expect_gone_within(server, group, 2000ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebServer, PageLeaving,
+                         testing::Values(Leaving::close_frame, Leaving::connection_drop));
+
+TEST(WebServer, RefusesSessionsBeyondTheLimitWithAMessage) {
+    ServerProcess server({"--max-sessions", "2"});
+    WebClient first(server.port());
+    WebClient second(server.port());
+    ASSERT_TRUE(shows(first, TITLE));
+    ASSERT_TRUE(shows(second, TITLE));
+    {
+        WebClient third(server.port());
+        EXPECT_TRUE(third.wait_for([&] { return third.closed(); })) << third.dump();
+        EXPECT_TRUE(status_says(third, "full")) << third.dump();
+        EXPECT_NE(third.dump().find("Нет мест"), std::string::npos) << third.dump();
+    }
+    EXPECT_EQ(launchers(server).size(), 2u);
+    first.close();
+    // The place is free again once the first session has ended.
+    ASSERT_TRUE(wait_until([&] { return launchers(server).size() == 1; }, 2000ms));
+    WebClient fourth(server.port());
+    EXPECT_TRUE(shows(fourth, TITLE)) << fourth.dump();
+}
+
+TEST(WebServer, EndsASessionWithoutKeysWithAMessage) {
+    ServerProcess server({"--idle-timeout", "1s"});
+    WebClient client(server.port());
+    ASSERT_TRUE(shows(client, TITLE));
+    const pid_t group = launchers(server).at(0);
+    ASSERT_TRUE(client.wait_for([&] { return client.closed(); }, 5s)) << client.dump();
+    EXPECT_TRUE(status_says(client, "idle")) << client.dump();
+    expect_gone_within(server, group, 2000ms);
+}
+
+TEST(WebServer, OpensSessionsOnlyForItsOwnPages) {
+    ServerProcess server;
+    const std::string here = "127.0.0.1:" + std::to_string(server.port());
+    const std::string port = std::to_string(server.port());
+    const struct {
+        std::string origin;
+        std::string host;
+        int status;
+    } cases[] = {
+        {"http://" + here, here, 101},
+        {"http://localhost:" + port, "localhost:" + port, 101},
+        {"", here, 403},                                               // no Origin at all
+        {"http://evil.example", here, 403},                            // another site's page
+        {"http://" + here + ".evil.example", here, 403},               // a look-alike prefix
+        {"http://evil.example:" + port, "evil.example:" + port, 403},  // a name rebound to loopback
+        {"http://127.0.0.1.evil.example:" + port, "127.0.0.1.evil.example:" + port, 403},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(upgrade_status(server.port(), c.origin, c.host), c.status)
+            << c.origin << " at " << c.host;
+    }
+}
+
+TEST(WebServer, ServesOnlyItsOwnFiles) {
+    ServerProcess server;
+    const struct {
+        const char* method;
+        const char* target;
+        int status;
+        const char* body_holds;
+    } cases[] = {
+        {"GET", "/", 200, "<canvas"},
+        {"GET", "/?session=1", 200, "<canvas"},
+        {"GET", "/tutor.js", 200, "WebSocket"},
+        {"GET", "/tutor.css", 200, "#screen"},
+        {"HEAD", "/", 200, ""},
+        {"GET", "/index.html", 404, ""},
+        {"GET", "/../../../../etc/passwd", 404, ""},
+        {"GET", "/%2e%2e/%2e%2e/etc/passwd", 404, ""},
+        {"GET", "/launcher", 404, ""},
+        {"GET", "/session", 404, ""},  // not an upgrade
+        {"POST", "/", 405, ""},
+        {"DELETE", "/tutor.js", 405, ""},
+    };
+    for (const auto& c : cases) {
+        const auto [status, body] = http_get(server.port(), c.method, c.target);
+        EXPECT_EQ(status, c.status) << c.method << " " << c.target;
+        EXPECT_NE(body.find(c.body_holds), std::string::npos) << c.method << " " << c.target;
+        if (std::string_view(c.method) == "HEAD") {
+            EXPECT_EQ(body, "");
+        }
+    }
+    EXPECT_EQ(http_get(server.port(), "GET", "/font.bin").second.size(), 256u * 16u);
+}
+
+TEST(WebServer, SurvivesGarbageOversizedMessagesAndACrashingProgram) {
+    ServerProcess server;
+    {
+        // Stray UTF-8 continuation bytes and control characters that are no
+        // key of the page's: none may reach the programs (Ctrl+Z would stop
+        // them, Ctrl+\ kill them).
+        WebClient garbage(server.port());
+        ASSERT_TRUE(shows(garbage, TITLE));
+        std::mt19937 random(866);
+        std::string bytes;
+        for (int i = 0; i < 2000; ++i) {
+            const auto control = static_cast<char>(random() % 32);
+            const bool a_key =
+                control == '\t' || control == '\r' || control == '\x1b' || control == '\x03';
+            bytes += i % 2 == 0 ? static_cast<char>(0x80 + random() % 64)
+                     : a_key    ? '\x1a'
+                                : control;
+        }
+        bytes += "\x1a\x1c\x13\x11";
+        for (std::size_t at = 0; at < bytes.size(); at += 200) {
+            garbage.send(std::string_view(bytes).substr(at, 200), true);
+        }
+        garbage.poll(300ms);
+        EXPECT_TRUE(garbage.has_text(TITLE)) << garbage.dump();
+        const pid_t launcher = launchers(server).at(0);
+        const auto state = vtscreen::process_state(launcher);
+        ASSERT_TRUE(state.has_value());
+        EXPECT_NE(state->state, 'T') << "the launcher was stopped";
+        EXPECT_FALSE(garbage.closed());
+    }
+    {
+        WebClient oversized(server.port());
+        ASSERT_TRUE(shows(oversized, TITLE));
+        oversized.send(std::string(100000, 'a'));  // the server may close before all is sent
+        EXPECT_TRUE(oversized.wait_for([&] { return oversized.closed(); }))
+            << "an oversized message was taken";
+    }
+    {
+        WebClient crashing(server.port());
+        ASSERT_TRUE(shows(crashing, TITLE));
+        ASSERT_TRUE(wait_until([&] { return launchers(server).size() == 1; }, 2000ms));
+        kill(launchers(server).at(0), SIGSEGV);
+        EXPECT_TRUE(crashing.wait_for([&] { return crashing.closed(); })) << crashing.dump();
+        EXPECT_TRUE(status_says(crashing, "ended")) << crashing.dump();
+    }
+    WebClient after(server.port());
+    EXPECT_TRUE(shows(after, TITLE)) << after.dump();
+    EXPECT_FALSE(server.wait_exit(0ms).has_value()) << "the server ended";
+}
+
+TEST(WebServer, GivesTheProgramsOnlyWhatTheyNeedOfTheEnvironment) {
+    ServerProcess server({}, {"TUTOR_TEST_SECRET=do-not-pass", "LD_PRELOAD=", "TERM=dumb"});
+    WebClient client(server.port());
+    ASSERT_TRUE(shows(client, TITLE));
+    const pid_t launcher = launchers(server).at(0);
+    const std::string environ =
+        vtscreen::read_small_file("/proc/" + std::to_string(launcher) + "/environ");
+    std::set<std::string> names;
+    std::size_t start = 0;
+    for (std::size_t end = environ.find('\0'); end != std::string::npos;
+         end = environ.find('\0', start)) {
+        const std::string entry = environ.substr(start, end - start);
+        names.insert(entry.substr(0, entry.find('=')));
+        start = end + 1;
+        if (entry.rfind("TERM=", 0) == 0) {
+            EXPECT_EQ(entry, "TERM=xterm-256color");
+        }
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"LANG", "PATH", "TERM"}));
+}
+
+TEST(WebServer, StopsOnSigtermTellingThePagesAndEndingTheirSessions) {
+    ServerProcess server;
+    WebClient client(server.port());
+    ASSERT_TRUE(shows(client, TITLE));
+    const pid_t group = launchers(server).at(0);
+    kill(server.pid(), SIGTERM);
+    EXPECT_TRUE(client.wait_for([&] { return client.closed(); })) << client.dump();
+    EXPECT_TRUE(status_says(client, "stopped")) << client.dump();
+    const std::optional<int> status = server.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_TRUE(group_members(group).empty());
+}
+
+TEST(WebServerStart, RefusesRootUnlessAllowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    ServerProcess server({"--listen", "127.0.0.1:0", "--directory", run_directory()}, {}, false);
+    const std::optional<int> status = server.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "it ran as root";
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_NE(server.error_output().find("root"), std::string::npos) << server.error_output();
+}
+
+TEST(WebServerStart, WarnsThatAnAddressBeyondLoopbackIsOpenToAll) {
+    ServerProcess open_server({"--listen", "0.0.0.0:0"});
+    ASSERT_NE(open_server.port(), 0) << open_server.error_output();
+    EXPECT_NE(open_server.error_output().find("anyone who can reach"), std::string::npos);
+    ServerProcess loopback_server;
+    EXPECT_EQ(loopback_server.error_output(), "");
+}
+
+TEST(WebServerStart, NamesAWrongOptionAndEnds) {
+    ServerProcess server({"--max-sessions", "lots"});
+    const std::optional<int> status = server.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
+    EXPECT_NE(server.error_output().find("--max-sessions"), std::string::npos)
+        << server.error_output();
+}
+
+}  // namespace
+}  // namespace webtest

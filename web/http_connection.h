@@ -1,0 +1,33 @@
+// One HTTP connection: requests for the page's files answered from memory, a
+// WebSocket upgrade to /session from the server's own page handed on.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+
+#include <memory>
+#include <optional>
+
+namespace web {
+
+class Server;
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+  public:
+    HttpConnection(boost::asio::ip::tcp::socket socket, Server& server);
+    void run();
+
+  private:
+    void read_request();
+    void answer();
+
+    boost::beast::tcp_stream stream_;
+    Server& server_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
+};
+
+}  // namespace web

@@ -1,0 +1,135 @@
+// Parsing of the server's options; each error names the option and the value.
+
+#include "web/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace web {
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N] [--idle-timeout TIME]\n"
+    "                        [--directory DIR] [--allow-root]\n"
+    "Serves the tutor to web browsers: each page opened is a session of its own.\n"
+    "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6)\n"
+    "  --max-sessions N       sessions at once (default 32)\n"
+    "  --idle-timeout TIME    end a session without a key for this long (default 30m;\n"
+    "                         90s, 30m and 2h are understood)\n"
+    "  --directory DIR        where the programs and data files are (default: beside the server)\n"
+    "  --allow-root           run even as root (the programs then run as root too)\n";
+
+template <typename Number>
+bool parse_number(std::string_view text, Number& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && !text.empty();
+}
+
+// "1.2.3.4:80", "[::1]:80", "localhost:80".
+bool parse_listen(const std::string& text, Options& options) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    std::string host = text.substr(0, colon);
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']') {
+            return false;
+        }
+        host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string::npos) {
+        return false;  // an IPv6 address needs its brackets before the port
+    }
+    unsigned short port = 0;
+    if (!parse_number(std::string_view(text).substr(colon + 1), port)) {
+        return false;
+    }
+    options.address = host == "localhost" ? "127.0.0.1" : host;
+    options.port = port;
+    return true;
+}
+
+}  // namespace
+
+std::chrono::seconds parse_duration(const std::string& text) {
+    if (text.empty()) {
+        return std::chrono::seconds(0);
+    }
+    long long unit = 1;
+    std::string_view number(text);
+    switch (text.back()) {
+        case 's':
+            number.remove_suffix(1);
+            break;
+        case 'm':
+            unit = 60;
+            number.remove_suffix(1);
+            break;
+        case 'h':
+            unit = 3600;
+            number.remove_suffix(1);
+            break;
+        default:
+            break;
+    }
+    long long value = 0;
+    if (!parse_number(number, value) || value <= 0 || value > 1000LL * 3600 / unit) {
+        return std::chrono::seconds(0);
+    }
+    return std::chrono::seconds(value * unit);
+}
+
+bool is_loopback(const std::string& address) {
+    const bool dotted_numbers = address.find_first_not_of("0123456789.") == std::string::npos;
+    return address == "localhost" || address == "::1" ||
+           (dotted_numbers && address.rfind("127.", 0) == 0);
+}
+
+std::variant<Options, Usage, OptionError> parse_options(int argc, const char* const* argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            return Usage{std::string(USAGE)};
+        }
+        if (option == "--allow-root") {
+            options.allow_root = true;
+            continue;
+        }
+        const bool takes_value = option == "--listen" || option == "--max-sessions" ||
+                                 option == "--idle-timeout" || option == "--directory";
+        if (!takes_value) {
+            return OptionError{"unknown option " + option};
+        }
+        if (i + 1 >= argc) {
+            return OptionError{option + " needs a value"};
+        }
+        const std::string value = argv[++i];
+        if (option == "--listen" && !parse_listen(value, options)) {
+            return OptionError{"--listen takes ADDRESS:PORT, not " + value};
+        }
+        if (option == "--max-sessions" &&
+            (!parse_number(value, options.max_sessions) || options.max_sessions < 1 ||
+             options.max_sessions > 10000)) {
+            return OptionError{"--max-sessions takes a number from 1 to 10000, not " + value};
+        }
+        if (option == "--idle-timeout") {
+            options.idle_timeout = parse_duration(value);
+            if (options.idle_timeout.count() == 0) {
+                return OptionError{"--idle-timeout takes a time such as 90s, 30m or 2h, not " +
+                                   value};
+            }
+        }
+        if (option == "--directory") {
+            if (value.empty()) {
+                return OptionError{"--directory needs a directory"};
+            }
+            options.directory = value;
+        }
+    }
+    return options;
+}
+
+}  // namespace web

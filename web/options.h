@@ -1,0 +1,38 @@
+// The server's command line: where it listens, where the programs are, and
+// the limits of its sessions.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <variant>
+
+namespace web {
+
+inline constexpr unsigned short DEFAULT_PORT = 8866;
+
+struct Options {
+    std::string address = "127.0.0.1";
+    unsigned short port = DEFAULT_PORT;  // 0: any free port (the URL printed says which)
+    std::string directory;               // the programs and data; empty: the server's own
+    std::string program = "launcher";
+    int max_sessions = 32;
+    std::chrono::seconds idle_timeout = std::chrono::minutes(30);
+    bool allow_root = false;
+};
+
+struct Usage {
+    std::string text;  // for --help
+};
+struct OptionError {
+    std::string message;
+};
+
+std::variant<Options, Usage, OptionError> parse_options(int argc, const char* const* argv);
+
+// "90s", "30m", "2h" or plain seconds; nothing for anything else or for zero.
+std::chrono::seconds parse_duration(const std::string& text);
+
+// Loopback: 127.0.0.0/8, ::1, or the name localhost.
+bool is_loopback(const std::string& address);
+
+}  // namespace web

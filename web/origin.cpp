@@ -1,0 +1,47 @@
+// The Origin check of WebSocket upgrades.
+
+#include "web/origin.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace web {
+
+namespace {
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// The host of "name:port", "[v6]:port" or "name".
+std::string_view host_name(std::string_view host) {
+    if (!host.empty() && host.front() == '[') {
+        const std::size_t close = host.find(']');
+        return close == std::string_view::npos ? std::string_view() : host.substr(0, close + 1);
+    }
+    return host.substr(0, host.find(':'));
+}
+
+bool loopback_name(std::string_view name) {
+    const bool dotted_numbers = name.find_first_not_of("0123456789.") == std::string_view::npos;
+    return name == "localhost" || name == "[::1]" || (dotted_numbers && name.rfind("127.", 0) == 0);
+}
+
+}  // namespace
+
+bool origin_allowed(std::string_view origin, std::string_view host, bool loopback_only) {
+    if (origin.empty() || host.empty()) {
+        return false;
+    }
+    const std::string wanted_host = lower(host);
+    if (lower(origin) != "http://" + wanted_host && lower(origin) != "https://" + wanted_host) {
+        return false;
+    }
+    return !loopback_only || loopback_name(host_name(wanted_host));
+}
+
+}  // namespace web

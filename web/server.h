@@ -1,0 +1,57 @@
+// The server: accepts connections, serves the page's files, turns WebSocket
+// upgrades from its own pages into sessions up to the limit, refuses the rest
+// with a clear message, and reaps every process that ends under it.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
+
+#include <list>
+#include <memory>
+
+#include "web/options.h"
+#include "web/session.h"
+
+namespace web {
+
+class Server {
+  public:
+    Server(boost::asio::io_context& io, const Options& options);
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
+    bool loopback_only() const { return loopback_only_; }
+
+    // A WebSocket upgrade that has passed the checks.
+    void open_session(boost::beast::tcp_stream stream,
+                      boost::beast::http::request<boost::beast::http::empty_body> request);
+    // Stops accepting, ends every session and lets the io_context run out.
+    void stop();
+
+  private:
+    void accept();
+    void finish_stop(std::chrono::steady_clock::time_point deadline);
+    void reap();
+    void refuse(boost::beast::tcp_stream stream,
+                boost::beast::http::request<boost::beast::http::empty_body> request);
+
+    boost::asio::io_context& io_;
+    Options options_;
+    SessionSettings settings_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::signal_set children_;
+    boost::asio::signal_set stop_signals_;
+    boost::asio::steady_timer stop_timer_;
+    std::list<std::weak_ptr<Session>> sessions_;
+    int active_ = 0;
+    bool loopback_only_ = true;
+    bool stopping_ = false;
+};
+
+}  // namespace web

@@ -1,0 +1,89 @@
+// Encoding of screen updates for the page and decoding of the page's keys.
+
+#include "web/wire.h"
+
+#include <optional>
+
+#include "console/cp866.h"
+#include "vtscreen/vt_screen.h"
+
+namespace web {
+
+namespace {
+
+// A gap this short inside a run costs less than a new run's three bytes.
+constexpr int JOINED_GAP = 1;
+
+// Not a control, a surrogate, a private use code point or beyond Unicode.
+bool printable(char32_t c) {
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    const bool surrogate_or_private = c >= 0xD800 && c <= 0xF8FF;
+    return !control && !surrogate_or_private && c <= 0x10FFFF;
+}
+
+}  // namespace
+
+std::string screen_update(WireScreen& shown, const WireScreen& now, const Cursor& cursor,
+                          bool bell) {
+    std::string message;
+    message += static_cast<char>((cursor.shown ? CURSOR_SHOWN : 0) | (bell ? BELL_RANG : 0));
+    message += static_cast<char>(cursor.row);
+    message += static_cast<char>(cursor.column);
+    for (int row = 0; row < ROWS; ++row) {
+        const std::size_t base = static_cast<std::size_t>(row * COLUMNS);
+        int column = 0;
+        while (column < COLUMNS) {
+            if (shown[base + static_cast<std::size_t>(column)] ==
+                now[base + static_cast<std::size_t>(column)]) {
+                ++column;
+                continue;
+            }
+            // A run from here to the last changed cell with no longer gap.
+            int end = column + 1;  // one past the last changed cell
+            for (int next = end; next < COLUMNS && next <= end + JOINED_GAP; ++next) {
+                if (shown[base + static_cast<std::size_t>(next)] !=
+                    now[base + static_cast<std::size_t>(next)]) {
+                    end = next + 1;
+                }
+            }
+            message += static_cast<char>(row);
+            message += static_cast<char>(column);
+            message += static_cast<char>(end - column);
+            for (int c = column; c < end; ++c) {
+                const WireCell& cell = now[base + static_cast<std::size_t>(c)];
+                message += static_cast<char>(cell.glyph);
+                message += static_cast<char>(cell.attribute);
+                shown[base + static_cast<std::size_t>(c)] = cell;
+            }
+            column = end;
+        }
+    }
+    return message;
+}
+
+std::vector<std::string> terminal_keys(std::string_view message) {
+    std::vector<std::string> keys;
+    const std::u8string_view text(reinterpret_cast<const char8_t*>(message.data()), message.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::optional<char32_t> code_point = console::decode_utf8(text, pos);
+        if (!code_point) {
+            continue;
+        }
+        const char32_t c = *code_point;
+        if (c == U'\x1b' || c == U'\t' || c == U'\r' || c == U'\x03' || c == U'\x7f') {
+            keys.emplace_back(1, static_cast<char>(c));
+        } else if (c == U'\b') {
+            keys.emplace_back(1, '\x7f');  // Backspace as terminals send it
+        } else if (c >= KEY_BASE && c < KEY_BASE + SPECIAL_KEYS.size()) {
+            keys.emplace_back(SPECIAL_KEYS[c - KEY_BASE]);
+        } else if (printable(c)) {
+            std::string key;
+            vtscreen::append_utf8(key, c);
+            keys.push_back(key);
+        }
+    }
+    return keys;
+}
+
+}  // namespace web
