@@ -184,6 +184,9 @@ TEST(LessonFileCheck, ReportsEachBrokenRule) {
              f[frame_offset(f, LATIN, 2, 12) + 9] = 'f';
          },
          "exercise 2, run 4: types \"v\" fewer than 3 times (1)"},
+        {"the capitals exercise without one of the capitals", RUSSIAN,
+         [](std::string& f) { f[frame_offset(f, RUSSIAN, 7, 5)] = static_cast<char>(133); },
+         "exercise 7: never types \"Й\""},
         {"a Russian month capitalised inside a sentence", RUSSIAN,
          [](std::string& f) { f[frame_offset(f, RUSSIAN, 9, 26) + 13] = static_cast<char>(145); },
          "\"Сентябpя\" inside a sentence"},

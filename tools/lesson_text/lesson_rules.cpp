@@ -286,12 +286,16 @@ class SectionCheck {
                 run_text.clear();
             }
         }
+        std::string all;
+        for (const Frame& frame : section_.frames) {
+            all += frame.text;
+        }
         if (exercise_ == WORD_EXERCISE || exercise_ == 6) {
-            std::string all;
-            for (const Frame& frame : section_.frames) {
-                all += frame.text;
-            }
             check_all_present(all, plan_.letters, where());
+        }
+        // The capitals exercise gives every capital its place at least once.
+        if (exercise_ == CAPITALS_EXERCISE) {
+            check_all_present(all, plan_.capitals, where());
         }
     }
 
