@@ -179,7 +179,10 @@ int main(int argc, char** argv) {
         }
         const std::optional<std::size_t> glyph = glyph_for(font, code_point);
         if (!glyph || (*glyph + 1) * GLYPH_ROWS > font.bitmaps.size()) {
-            missing += " " + std::to_string(byte);
+            // Appended in two steps: "literal" + std::string&& makes gcc's
+            // Release build warn of a restrict overlap that cannot happen.
+            missing += ' ';
+            missing += std::to_string(byte);
             continue;
         }
         for (std::size_t row = 0; row < GLYPH_ROWS; ++row) {

@@ -57,9 +57,10 @@ int main(int argc, char** argv) {
     try {
         web::Server server(io, options);
         const auto endpoint = server.endpoint();
-        const std::string host = endpoint.address().is_v6()
-                                     ? "[" + endpoint.address().to_string() + "]"
-                                     : endpoint.address().to_string();
+        std::string host = endpoint.address().to_string();
+        if (endpoint.address().is_v6()) {
+            host = std::string("[").append(host).append("]");
+        }
         if (!server.loopback_only()) {
             std::fprintf(stderr,
                          "typing-tutor web: warning: listening on %s: anyone who can reach this "
