@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -282,6 +283,39 @@ TEST(WebServer, StopsOnSigtermTellingThePagesAndEndingTheirSessions) {
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_TRUE(group_members(group).empty());
+}
+
+TEST(WebServerStart, FindsTheDataOfItsInstallationWithoutADirectoryGiven) {
+    // <prefix>/lib/typing-tutor/ holds the server and the programs,
+    // <prefix>/share/typing-tutor/ the data files, as they are installed.
+    char pattern[] = "/tmp/tutor-web-prefix-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path prefix = pattern;
+    const std::filesystem::path programs = prefix / "lib/typing-tutor";
+    const std::filesystem::path data = prefix / "share/typing-tutor";
+    std::filesystem::create_directories(programs);
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(WEB_SERVER, programs / "typing-tutor-web");
+    for (const auto& entry : std::filesystem::directory_iterator(run_directory())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "launcher" || name == "ud6" || name == "velta8") {
+            std::filesystem::create_symlink(entry.path(), programs / name);
+        } else if (entry.path().extension() == ".ud") {
+            std::filesystem::copy_file(entry.path(), data / name);
+        }
+    }
+    {
+        ServerProcess server({"--listen", "127.0.0.1:0", "--allow-root"}, {}, false,
+                             (programs / "typing-tutor-web").string());
+        ASSERT_NE(server.port(), 0) << server.error_output();
+        WebClient client(server.port());
+        ASSERT_TRUE(shows(client, TITLE)) << client.dump();
+        client.send(" ");
+        ASSERT_TRUE(shows(client, MENU_FIRST_COURSE)) << client.dump();
+        client.send("\r");  // the course reads its data files from the run directory
+        EXPECT_TRUE(shows(client, UD6_RUSSIAN_LETTERS)) << client.dump();
+    }
+    std::filesystem::remove_all(prefix);
 }
 
 TEST(WebServerStart, RefusesRootUnlessAllowed) {
