@@ -227,6 +227,7 @@ Ended run_and_wait(const fs::path& directory, const std::string& program,
     std::vector<std::string> argument_strings = {fs::path(program).filename().string()};
     argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(argument_strings.size() + 1);
     for (std::string& argument : argument_strings) {
         argv.push_back(argument.data());
     }
