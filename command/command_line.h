@@ -60,5 +60,8 @@ int refuse_arguments(std::string_view name, Arguments rest);
 int print_help(Context& context, Arguments rest);
 int print_version(Context& context, Arguments rest);
 int start_launcher(Context& context);
+// `web`: the web server, given a run directory (command/web.cpp).
+int serve_web(Context& context, Arguments rest);
+inline constexpr const char* WEB_SERVER_NAME = "typing-tutor-web";
 
 }  // namespace tutor_command

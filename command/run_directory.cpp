@@ -215,7 +215,7 @@ Ended wait_for_end(pid_t child, const std::string& program) {
 }  // namespace
 
 Ended run_and_wait(const fs::path& directory, const std::string& program,
-                   const EnvironmentChanges& changes) {
+                   const EnvironmentChanges& changes, const std::vector<std::string>& arguments) {
     std::vector<std::string> environment = child_environment(changes);
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);
@@ -223,9 +223,15 @@ Ended run_and_wait(const fs::path& directory, const std::string& program,
         envp.push_back(variable.data());
     }
     envp.push_back(nullptr);
-    const std::string path = "./" + program;
-    std::string argv0 = program;
-    char* const argv[] = {argv0.data(), nullptr};
+    const std::string path = program.find('/') == std::string::npos ? "./" + program : program;
+    std::vector<std::string> argument_strings = {fs::path(program).filename().string()};
+    argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(argument_strings.size() + 1);
+    for (std::string& argument : argument_strings) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
 
     const WaitingSignals signals;
     pid_t child = -1;
@@ -237,9 +243,9 @@ Ended run_and_wait(const fs::path& directory, const std::string& program,
             signals.restore();
             blocked.restore();
             if (chdir(directory.c_str()) == 0) {
-                execve(path.c_str(), argv, envp.data());
+                execve(path.c_str(), argv.data(), envp.data());
             }
-            const char message[] = "typing-tutor: cannot start the launcher\n";
+            const char message[] = "typing-tutor: cannot start the program\n";
             [[maybe_unused]] const ssize_t written =
                 write(STDERR_FILENO, message, sizeof message - 1);
             _exit(127);

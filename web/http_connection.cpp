@@ -70,7 +70,7 @@ void HttpConnection::answer() {
             response = plain(http::status::forbidden,
                              "Sessions open only from this server's own page", version);
         } else {
-            server_.open_session(std::move(stream_), std::move(request));
+            server_.open_session(std::move(stream_), request);
             return;
         }
     } else if (request.method() != http::verb::get && request.method() != http::verb::head) {

@@ -1,5 +1,6 @@
 // typing-tutor-web: the tutor in a browser tab. Checks the options and who
-// runs it, prints the URL, and serves until SIGINT or SIGTERM.
+// runs it, finds the programs and data files (or takes --directory), prints
+// the URL, and serves until SIGINT or SIGTERM.
 
 #include <unistd.h>
 
@@ -7,19 +8,37 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <variant>
 
+#include "command/installation.h"
+#include "command/run_directory.h"
 #include "web/options.h"
 #include "web/server.h"
 
 namespace {
 
-// The directory of the server's own program: installed and built, the tutor's
-// programs and data files lie beside it.
-std::string own_directory() {
+namespace fs = std::filesystem;
+
+// Where the programs and data files are when no --directory is given: the
+// programs beside the server, the data files beside them too (the build's run
+// directory) or in share/typing-tutor/ of the same prefix (an installation).
+std::optional<tutor_command::Installation> own_installation() {
+    const fs::path programs = tutor_command::own_executable().parent_path();
+    if (programs.empty()) {
+        return std::nullopt;
+    }
+    fs::path prefix = programs;
+    const fs::path programs_dir = tutor_command::installed_programs_dir();
+    for (auto part = programs_dir.begin(); part != programs_dir.end(); ++part) {
+        prefix = prefix.parent_path();
+    }
     std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
+    const fs::path data = prefix / tutor_command::installed_data_dir();
+    const bool installed =
+        !fs::exists(programs / "text1.ud", error) && fs::is_directory(data, error);
+    return tutor_command::Installation{programs, installed ? data : programs};
 }
 
 }  // namespace
@@ -42,8 +61,19 @@ int main(int argc, char** argv) {
             "as root. Run it as an ordinary user (or give --allow-root).\n");
         return 1;
     }
+    // Lives as long as the server: a folder of links, as typing-tutor makes one.
+    std::optional<tutor_command::RunDirectory> run_directory;
     if (options.directory.empty()) {
-        options.directory = own_directory();
+        const std::optional<tutor_command::Installation> installation = own_installation();
+        try {
+            if (installation) {
+                run_directory.emplace(*installation);
+                options.directory = run_directory->path().string();
+            }
+        } catch (const std::runtime_error& error) {
+            std::fprintf(stderr, "typing-tutor web: %s\n", error.what());
+            return 1;
+        }
     }
     const std::string program = options.directory + "/" + options.program;
     if (access(program.c_str(), X_OK) != 0) {

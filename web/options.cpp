@@ -17,7 +17,8 @@ constexpr std::string_view USAGE =
     "  --max-sessions N       sessions at once (default 32)\n"
     "  --idle-timeout TIME    end a session without a key for this long (default 30m;\n"
     "                         90s, 30m and 2h are understood)\n"
-    "  --directory DIR        where the programs and data files are (default: beside the server)\n"
+    "  --directory DIR        where the programs and data files lie side by side\n"
+    "                         (default: a run directory of the server's installation)\n"
     "  --allow-root           run even as root (the programs then run as root too)\n";
 
 template <typename Number>

@@ -84,10 +84,10 @@ void Server::reap() {
 }
 
 void Server::open_session(beast::tcp_stream stream,
-                          beast::http::request<beast::http::empty_body> request) {
+                          const beast::http::request<beast::http::empty_body>& request) {
     sessions_.remove_if([](const std::weak_ptr<Session>& session) { return session.expired(); });
     if (stopping_ || active_ >= options_.max_sessions) {
-        refuse(std::move(stream), std::move(request));
+        refuse(std::move(stream), request);
         return;
     }
     ++active_;
@@ -99,7 +99,7 @@ void Server::open_session(beast::tcp_stream stream,
 
 // The page learns why it has no session, in its own status line.
 void Server::refuse(beast::tcp_stream stream,
-                    beast::http::request<beast::http::empty_body> request) {
+                    const beast::http::request<beast::http::empty_body>& request) {
     struct Refusal {
         Session::WebSocket socket;
         std::string message;

@@ -30,7 +30,7 @@ class Server {
 
     // A WebSocket upgrade that has passed the checks.
     void open_session(boost::beast::tcp_stream stream,
-                      boost::beast::http::request<boost::beast::http::empty_body> request);
+                      const boost::beast::http::request<boost::beast::http::empty_body>& request);
     // Stops accepting, ends every session and lets the io_context run out.
     void stop();
 
@@ -39,7 +39,7 @@ class Server {
     void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
     void refuse(boost::beast::tcp_stream stream,
-                boost::beast::http::request<boost::beast::http::empty_body> request);
+                const boost::beast::http::request<boost::beast::http::empty_body>& request);
 
     boost::asio::io_context& io_;
     Options options_;

@@ -200,8 +200,8 @@ void Session::send_to_page() {
         if (changed[static_cast<std::size_t>(row)]) {
             for (int column = 0; column < COLUMNS; ++column) {
                 const vtscreen::PcCell cell = screen_.cell(row, column);
-                now[static_cast<std::size_t>(row * COLUMNS + column)] = {cell.glyph,
-                                                                         cell.attribute()};
+                now[static_cast<std::size_t>(row) * COLUMNS + static_cast<std::size_t>(column)] = {
+                    cell.glyph, cell.attribute()};
             }
         }
     }

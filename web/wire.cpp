@@ -30,7 +30,7 @@ std::string screen_update(WireScreen& shown, const WireScreen& now, const Cursor
     message += static_cast<char>(cursor.row);
     message += static_cast<char>(cursor.column);
     for (int row = 0; row < ROWS; ++row) {
-        const std::size_t base = static_cast<std::size_t>(row * COLUMNS);
+        const std::size_t base = static_cast<std::size_t>(row) * COLUMNS;
         int column = 0;
         while (column < COLUMNS) {
             if (shown[base + static_cast<std::size_t>(column)] ==

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <set>
 #include <thread>
+
+#include <boost/asio/write.hpp>
 
 #include "tests/web/web_client.h"
 #include "vtscreen/process_info.h"
@@ -249,6 +252,57 @@ TEST(WebServer, SurvivesGarbageOversizedMessagesAndACrashingProgram) {
     EXPECT_FALSE(server.wait_exit(0ms).has_value()) << "the server ended";
 }
 
+std::size_t open_descriptors(pid_t pid) {
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(fds),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST(WebServer, OutlastsThousandsOfConnectsAndDisconnects) {
+    ServerProcess server({"--max-sessions", "32"});
+    {
+        WebClient first(server.port());
+        ASSERT_TRUE(shows(first, TITLE));
+    }
+    ASSERT_TRUE(wait_until([&] { return all_children(server.pid()).empty(); }, 2000ms));
+    const std::size_t descriptors = open_descriptors(server.pid());
+    namespace net = boost::asio;
+    net::io_context io;
+    const net::ip::tcp::endpoint address(net::ip::make_address("127.0.0.1"), server.port());
+    std::mt19937 random(25);
+    for (int round = 0; round < 20; ++round) {
+        // Connections that go at once, that send a line of garbage, and pages
+        // that open a session (or are refused) and drop it: fifty of each.
+        for (int i = 0; i < 50; ++i) {
+            net::ip::tcp::socket socket(io);
+            socket.connect(address);
+            if (i % 2 == 0) {
+                std::string garbage(static_cast<std::size_t>(random() % 300), '\0');
+                for (char& c : garbage) {
+                    c = static_cast<char>(random());
+                }
+                boost::system::error_code ignored;
+                net::write(socket, net::buffer(garbage + "\r\n\r\n"), ignored);
+            }
+        }
+        std::vector<std::unique_ptr<WebClient>> pages;
+        for (int i = 0; i < 50; ++i) {
+            pages.push_back(std::make_unique<WebClient>(server.port()));
+        }
+        for (auto& page : pages) {
+            page->poll(1ms);
+        }
+    }
+    WebClient after(server.port());
+    EXPECT_TRUE(shows(after, TITLE)) << after.dump();
+    after.close();
+    EXPECT_TRUE(wait_until([&] { return all_children(server.pid()).empty(); }, 5000ms))
+        << all_children(server.pid()).size() << " children left";
+    EXPECT_TRUE(wait_until([&] { return open_descriptors(server.pid()) <= descriptors; }, 5000ms))
+        << open_descriptors(server.pid()) << " descriptors open, " << descriptors << " before";
+    EXPECT_FALSE(server.wait_exit(0ms).has_value()) << "the server ended";
+}
+
 TEST(WebServer, GivesTheProgramsOnlyWhatTheyNeedOfTheEnvironment) {
     ServerProcess server({}, {"TUTOR_TEST_SECRET=do-not-pass", "LD_PRELOAD=", "TERM=dumb"});
     WebClient client(server.port());
@@ -282,6 +336,39 @@ TEST(WebServer, StopsOnSigtermTellingThePagesAndEndingTheirSessions) {
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_TRUE(group_members(group).empty());
+}
+
+TEST(WebServerStart, FindsTheDataOfItsInstallationWithoutADirectoryGiven) {
+    // <prefix>/lib/typing-tutor/ holds the server and the programs,
+    // <prefix>/share/typing-tutor/ the data files, as they are installed.
+    char pattern[] = "/tmp/tutor-web-prefix-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path prefix = pattern;
+    const std::filesystem::path programs = prefix / "lib/typing-tutor";
+    const std::filesystem::path data = prefix / "share/typing-tutor";
+    std::filesystem::create_directories(programs);
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(WEB_SERVER, programs / "typing-tutor-web");
+    for (const auto& entry : std::filesystem::directory_iterator(run_directory())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "launcher" || name == "ud6" || name == "velta8") {
+            std::filesystem::create_symlink(entry.path(), programs / name);
+        } else if (entry.path().extension() == ".ud") {
+            std::filesystem::copy_file(entry.path(), data / name);
+        }
+    }
+    {
+        ServerProcess server({"--listen", "127.0.0.1:0", "--allow-root"}, {}, false,
+                             (programs / "typing-tutor-web").string());
+        ASSERT_NE(server.port(), 0) << server.error_output();
+        WebClient client(server.port());
+        ASSERT_TRUE(shows(client, TITLE)) << client.dump();
+        client.send(" ");
+        ASSERT_TRUE(shows(client, MENU_FIRST_COURSE)) << client.dump();
+        client.send("\r");  // the course reads its data files from the run directory
+        EXPECT_TRUE(shows(client, UD6_RUSSIAN_LETTERS)) << client.dump();
+    }
+    std::filesystem::remove_all(prefix);
 }
 
 TEST(WebServerStart, RefusesRootUnlessAllowed) {

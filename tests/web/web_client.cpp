@@ -35,8 +35,9 @@ std::string run_directory() {
 }
 
 ServerProcess::ServerProcess(std::vector<std::string> arguments,
-                             std::vector<std::string> environment, bool defaults) {
-    std::vector<std::string> argv = {WEB_SERVER};
+                             std::vector<std::string> environment, bool defaults,
+                             std::string server) {
+    std::vector<std::string> argv = {std::move(server)};
     if (defaults) {
         for (const char* argument : {"--listen", "127.0.0.1:0", "--allow-root", "--directory"}) {
             argv.emplace_back(argument);

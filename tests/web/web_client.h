@@ -31,10 +31,12 @@ inline constexpr std::string_view DOWN = "\xee\x80\x81";  // U+E001
 
 class ServerProcess {
   public:
-    // Extra arguments after --listen 127.0.0.1:0 --allow-root --directory RUN;
+    // Extra arguments after --listen 127.0.0.1:0 --allow-root --directory RUN
+    // (without `defaults`, only them); `server` is the program started;
     // `environment` is added to the test's own.
     explicit ServerProcess(std::vector<std::string> arguments = {},
-                           std::vector<std::string> environment = {}, bool defaults = true);
+                           std::vector<std::string> environment = {}, bool defaults = true,
+                           std::string server = WEB_SERVER);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -1,0 +1,51 @@
+// `typing-tutor web`: the server beside the programs is started with a run
+// directory of the installation (programs and data files side by side) and the
+// user's options after it, and its exit is the command's.
+#include <gtest/gtest.h>
+
+#include "tests/command/command_test_support.h"
+
+namespace command_test {
+namespace {
+
+TEST(CommandWeb, StartsTheServerWithARunDirectoryAndPassesTheOptionsOn) {
+    ScratchInstallation installation;
+    installation.stand_in_programs("");
+    write_file(installation.data() / "text1.ud", "lesson");
+    // The stand-in server records how it was started, and what its directory holds.
+    write_file(installation.programs() / "typing-tutor-web",
+               "#!/bin/sh\n"
+               "printf '%s\\n' \"$@\" > \"$MARK\"\n"
+               "ls \"$2\" >> \"$MARK\"\n"
+               "exit 3\n",
+               fs::perms(0755));
+    const RuntimeFolder runtime;
+    const fs::path mark = installation.prefix() / "started";
+    const Outcome outcome = run(installation.command(), {"web", "--listen", "0.0.0.0:8866"},
+                                {{"MARK", mark.string()}, runtime.variable()});
+
+    ASSERT_TRUE(WIFEXITED(outcome.wait_status));
+    EXPECT_EQ(WEXITSTATUS(outcome.wait_status), 3);
+    const std::string started = read_file(mark);
+    const std::string directory = started.substr(0, started.find("\n--listen"));
+    EXPECT_EQ(directory.rfind("--directory\n" + runtime.path().string() + "/", 0), 0u) << started;
+    EXPECT_NE(started.find("\n--listen\n0.0.0.0:8866\n"), std::string::npos) << started;
+    for (const char* file : {"launcher", "ud6", "velta8", "text1.ud"}) {
+        EXPECT_NE(started.find(std::string("\n") + file + "\n"), std::string::npos) << file << "\n"
+                                                                                    << started;
+    }
+    EXPECT_TRUE(entries(runtime.path()).empty()) << "the run directory is left behind";
+}
+
+TEST(CommandWeb, SaysSoWhenTheProgramsAreMissing) {
+    ScratchFolder empty;
+    fs::create_directories(empty.path() / "bin");
+    fs::copy_file(TUTOR_COMMAND, empty.path() / "bin/typing-tutor");
+    const Outcome outcome = run(empty.path() / "bin/typing-tutor", {"web"});
+    ASSERT_TRUE(WIFEXITED(outcome.wait_status));
+    EXPECT_EQ(WEXITSTATUS(outcome.wait_status), 1);
+    EXPECT_NE(outcome.err.find("the programs are not found"), std::string::npos) << outcome.err;
+}
+
+}  // namespace
+}  // namespace command_test
