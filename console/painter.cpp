@@ -32,20 +32,6 @@ void keep_shorter(std::optional<std::string>& best, std::optional<std::string> c
     }
 }
 
-// A move of `count` steps by a parameterised capability or by repeating a
-// one-step one, whichever is shorter; nothing when the terminal has neither.
-std::optional<std::string> steps(const std::string& parameterised, const std::string& one,
-                                 int count) {
-    std::optional<std::string> best;
-    if (!parameterised.empty()) {
-        keep_shorter(best, format_capability(parameterised, count));
-    }
-    if (!one.empty() && count <= MOST_REPEATED_STEPS) {
-        keep_shorter(best, repeated(one, count));
-    }
-    return best;
-}
-
 bool has_attributes(const TerminalStyle& style) {
     return style.bold || style.blink || style.reverse || style.underline;
 }
@@ -190,22 +176,46 @@ void Painter::start_full_paint(const Screen& screen) {
 
 void Painter::paint_row(const Screen& screen, int row) {
     auto& shown = shown_[static_cast<std::size_t>(row)];
+    const int tail = blank_tail(screen, row);
+    bool erase_tried = false;
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {
         const Cell& cell = screen.cell(row + 1, column + 1);
         const Shown& now = shown[static_cast<std::size_t>(column)];
         if (now.known && looks_the_same(now.cell, cell)) {
             continue;
         }
-        if (erase_rest_of_row(screen, row, column)) {
-            return;
+        // Past the first change in the blank tail an erase only gets dearer.
+        if (column >= tail && !erase_tried) {
+            erase_tried = true;
+            if (erase_rest_of_row(screen, row, column)) {
+                return;
+            }
         }
         rewrite_gap(screen, row, column);
         put_cell(row, column, cell);
     }
 }
 
-// Erases from `column` to the end of the row where the rest of the row is to be
-// blanks of one look and that is shorter than writing them.
+// Where the row's run of blanks of one look up to its end begins (the row's
+// length when it ends in no blank).
+int Painter::blank_tail(const Screen& screen, int row) const {
+    const Cell& last = screen.cell(row + 1, SCREEN_COLUMNS);
+    if (last.ch != ' ') {
+        return SCREEN_COLUMNS;
+    }
+    int start = SCREEN_COLUMNS - 1;
+    while (start > 0) {
+        const Cell& cell = screen.cell(row + 1, start);
+        if (cell.ch != ' ' || !looks_the_same(cell, last)) {
+            break;
+        }
+        --start;
+    }
+    return start;
+}
+
+// Erases from `column`, which lies in the row's blank tail, to the end of the
+// row where that is shorter than writing the blanks.
 bool Painter::erase_rest_of_row(const Screen& screen, int row, int column) {
     if (caps_.clear_to_eol.empty() || !caps_.back_colour_erase ||
         left_ + SCREEN_COLUMNS != columns_) {
@@ -223,9 +233,6 @@ bool Painter::erase_rest_of_row(const Screen& screen, int row, int column) {
     std::size_t to_write = 0;
     for (int rest = column; rest < SCREEN_COLUMNS; ++rest) {
         const Cell& cell = screen.cell(row + 1, rest + 1);
-        if (cell.ch != ' ' || !looks_the_same(cell, blank)) {
-            return false;
-        }
         const Shown& now = shown[static_cast<std::size_t>(rest)];
         if (!now.known || !looks_the_same(now.cell, cell)) {
             ++to_write;
@@ -325,7 +332,7 @@ void Painter::move_cursor(int row, int column) {
     }
     std::optional<std::string> best;
     if (!caps_.cursor_address.empty()) {
-        best = format_capability(caps_.cursor_address, row, column);
+        best = format(caps_.cursor_address, row, column);
     }
     if (row == 0 && column == 0 && !caps_.cursor_home.empty()) {
         keep_shorter(best, caps_.cursor_home);
@@ -349,6 +356,31 @@ void Painter::move_cursor(int row, int column) {
     }
 }
 
+// A move of `count` steps by a parameterised capability or by repeating a
+// one-step one, whichever is shorter; nothing when the terminal has neither.
+std::optional<std::string> Painter::steps(const std::string& parameterised, const std::string& one,
+                                          int count) const {
+    std::optional<std::string> best;
+    if (!parameterised.empty()) {
+        keep_shorter(best, format(parameterised, count));
+    }
+    if (!one.empty() && count <= MOST_REPEATED_STEPS) {
+        keep_shorter(best, repeated(one, count));
+    }
+    return best;
+}
+
+// A capability of caps_ with its arguments filled in, kept once made: the same
+// few moves and colours come again at every paint.
+const std::string& Painter::format(const std::string& capability, int first, int second) const {
+    const FormatKey key{&capability, first, second};
+    const auto found = formatted_.find(key);
+    if (found != formatted_.end()) {
+        return found->second;
+    }
+    return formatted_.emplace(key, format_capability(capability, first, second)).first->second;
+}
+
 std::optional<std::string> Painter::horizontal_move(int from, int to) const {
     if (from == to) {
         return std::string();
@@ -360,7 +392,7 @@ std::optional<std::string> Painter::horizontal_move(int from, int to) const {
         best = steps(caps_.parm_left, caps_.cursor_left, from - to);
     }
     if (!caps_.column_address.empty()) {
-        keep_shorter(best, format_capability(caps_.column_address, to));
+        keep_shorter(best, format(caps_.column_address, to));
     }
     return best;
 }
@@ -415,10 +447,10 @@ void Painter::set_style(const Cell& cell) {
         out_ += caps_.underline;
     }
     if (wanted.foreground != now.foreground) {
-        out_ += format_capability(caps_.foreground, wanted.foreground);
+        out_ += format(caps_.foreground, wanted.foreground);
     }
     if (wanted.background != now.background) {
-        out_ += format_capability(caps_.background, wanted.background);
+        out_ += format(caps_.background, wanted.background);
     }
     now = wanted;
 }

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "console/screen.h"
@@ -65,6 +67,10 @@ class Painter {
     void rewrite_gap(const Screen& screen, int row, int column);
     bool shows_in_current_style(const Cell& cell) const;
     void move_cursor(int row, int column);
+    std::optional<std::string> steps(const std::string& parameterised, const std::string& one,
+                                     int count) const;
+    const std::string& format(const std::string& capability, int first, int second = 0) const;
+    int blank_tail(const Screen& screen, int row) const;
     std::optional<std::string> horizontal_move(int from, int to) const;
     std::optional<std::string> vertical_move(int from, int to) const;
     TerminalStyle effective_style(const Cell& cell) const;
@@ -89,6 +95,22 @@ class Painter {
     int cursor_column_ = -1;
     int cursor_visible_ = -1;
     std::string out_;
+
+    struct FormatKey {
+        const std::string* capability = nullptr;
+        int first = 0;
+        int second = 0;
+        friend bool operator==(const FormatKey&, const FormatKey&) = default;
+    };
+    struct FormatKeyHash {
+        std::size_t operator()(const FormatKey& key) const {
+            const auto first = static_cast<std::size_t>(static_cast<unsigned>(key.first));
+            const auto second = static_cast<std::size_t>(static_cast<unsigned>(key.second));
+            return std::hash<const void*>{}(key.capability) ^ (first * 0x9E3779B1U) ^
+                   (second * 0x85EBCA77U);
+        }
+    };
+    mutable std::unordered_map<FormatKey, std::string, FormatKeyHash> formatted_;
 };
 
 }  // namespace console

@@ -119,6 +119,13 @@ void on_ending_signal(int signal_number) {
     raise(signal_number);
 }
 
+void on_wake_signal(int signal_number) {
+    const int saved_errno = errno;
+    const char byte = signal_number == SIGCONT ? CONTINUED : RESIZED;
+    [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
 // Ctrl+Z: the terminal goes back to the shell as at exit and the process stops
 // as it would by default. The continue that follows wakes the key wait, which
 // takes the terminal again and paints it afresh.
@@ -145,13 +152,9 @@ void on_stop_signal(int /*signal_number*/) {
     sigprocmask(SIG_UNBLOCK, &stop_only, &previous);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
-    errno = saved_errno;
-}
-
-void on_wake_signal(int signal_number) {
-    const int saved_errno = errno;
-    const char byte = signal_number == SIGCONT ? CONTINUED : RESIZED;
-    [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+    // The key wait takes the terminal back even where no continue comes: the
+    // kernel drops the stop of a process group that no shell controls.
+    on_wake_signal(SIGCONT);
     errno = saved_errno;
 }
 

@@ -157,6 +157,28 @@ std::string program_and_signal_name(const testing::TestParamInfo<std::tuple<Prog
     return std::string(std::get<0>(info.param).name) + "_" + name;
 }
 
+// Ctrl+Z gives the terminal back as exit does (the alternate screen left) and,
+// once the program goes on, takes it again and paints the screen afresh. No
+// shell controls the program's process group here, so the kernel drops the stop
+// and the program goes on at once.
+TEST_P(EveryProgram, CtrlZGivesTheTerminalBackAndTakesItAgain) {
+    PtyTerminal terminal(launch_of(GetParam()));
+    const console::Screen screen = first_screen(GetParam());
+    ASSERT_TRUE(same_screen(wait_for_screen(terminal, screen)));
+    const std::size_t before = terminal.output().size();
+    terminal.send("\x1a");
+    EXPECT_TRUE(terminal.wait_for([&] {
+        const std::string after = terminal.output().substr(before);
+        const std::size_t left = after.find("\x1b[?1049l");
+        return left != std::string::npos && after.find("\x1b[?1049h", left) != std::string::npos;
+    })) << testing::PrintToString(terminal.output().substr(before));
+    EXPECT_TRUE(same_screen(wait_for_screen(terminal, screen)));
+    ASSERT_TRUE(terminal.wait_key_wait());
+    EXPECT_NE(modes_difference(terminal.modes_at_start(), terminal.modes()), "")
+        << "the program's own modes are back";
+    EXPECT_TRUE(terminal.running());
+}
+
 TEST_P(EveryProgram, EndsWhenItsTerminalIsClosed) {
     PtyTerminal terminal(launch_of(GetParam()));
     ASSERT_TRUE(same_screen(wait_for_screen(terminal, first_screen(GetParam()))));
