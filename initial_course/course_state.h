@@ -59,7 +59,6 @@ struct CourseState {
 
     // Lesson reader.
     bool lesson_file_open = false;
-    bool lesson_file_missing = false;
     std::string lesson_bytes;  // the whole lesson file, read once when it is opened
     std::int16_t reader_exercise = 0;
     std::int32_t lesson_position = 0;

@@ -109,7 +109,6 @@ void write_centred(int row, std::string_view text) {
 // the next exercise that needs it.
 void open_lesson_file(CourseState& course) {
     const LoadResult result = load_lesson_file(course);
-    course.lesson_file_missing = result != LoadResult::loaded;
     if (result != LoadResult::loaded) {
         report_lesson_file(course, result);
     }

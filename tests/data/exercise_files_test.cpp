@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/cp866.h"
@@ -404,14 +405,21 @@ std::vector<std::string> speed_text_faults(std::string_view typed) {
             console::to_utf8(typed.substr(typed.size() - std::min<std::size_t>(typed.size(), 20))) +
             "\"");
     }
+    // A row ends with the blank after its last word: a letter on both sides of
+    // the break splits a word, and a blank after it starts the next row one
+    // column to the right of the others.
     for (std::size_t row_end = TEXT_WINDOW_WIDTH; row_end < typed.size();
          row_end += TEXT_WINDOW_WIDTH) {
-        if (typed[row_end - 1] != ' ' && typed[row_end] != ' ') {
-            faults.push_back("row " + std::to_string(row_end / TEXT_WINDOW_WIDTH) +
-                             " breaks inside a word: \"" +
-                             console::to_utf8(typed.substr(row_end - 8, 8)) + "|" +
-                             console::to_utf8(typed.substr(row_end, 8)) + "\"");
+        if (typed[row_end - 1] == ' ') {
+            continue;
         }
+        const std::string row = std::to_string(row_end / TEXT_WINDOW_WIDTH);
+        const std::string around = console::to_utf8(typed.substr(row_end - 8, 8)) + "|" +
+                                   console::to_utf8(typed.substr(row_end, 8));
+        faults.push_back(
+            "row " + row +
+            (typed[row_end] == ' ' ? " starts with a blank: \"" : " breaks inside a word: \"") +
+            around + "\"");
     }
     return faults;
 }
@@ -443,15 +451,20 @@ TEST(SpeedTestFiles, EndASentenceAtTheLastTypedCharacterAndBreakRowsBetweenWords
         EXPECT_TRUE(faults.empty()) << joined(faults);
     }
     // Broken copies of a shipped text: a letter in place of its final full stop,
-    // and letters on both sides of its first row break.
+    // letters on both sides of its first row break, and the blank that ends its
+    // first row moved to the start of the second.
     std::string open_end = texts.front();
     open_end.back() = static_cast<char>(160);
     std::string split_word = texts.front();
     split_word[TEXT_WINDOW_WIDTH - 1] = split_word[TEXT_WINDOW_WIDTH] = static_cast<char>(160);
+    std::string leading_blank = texts.front();
+    std::swap(leading_blank[TEXT_WINDOW_WIDTH - 1], leading_blank[TEXT_WINDOW_WIDTH]);
     EXPECT_EQ(speed_text_faults(open_end).size(), 1U);
     EXPECT_TRUE(speed_text_faults(open_end).front().starts_with("the typed part ends inside"));
     EXPECT_EQ(speed_text_faults(split_word).size(), 1U);
     EXPECT_TRUE(speed_text_faults(split_word).front().starts_with("row 1 breaks inside a word"));
+    ASSERT_EQ(speed_text_faults(leading_blank).size(), 1U);
+    EXPECT_TRUE(speed_text_faults(leading_blank).front().starts_with("row 1 starts with a blank"));
 }
 
 TEST(SpeedTestFiles, TogetherTypeEveryLetterButYo) {

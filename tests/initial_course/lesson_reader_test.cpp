@@ -239,12 +239,11 @@ TEST_F(LessonFileMessage, AMissingFileIsNamedAndSpaceLeadsBackToTheMenu) {
     }};
     ud6_test::expect_texts(screens[0], message);
     EXPECT_FALSE(course.lesson_file_open);
-    EXPECT_TRUE(course.lesson_file_missing);
 
     // Tried again at the next exercise: now it is there.
     use_lesson_file(1, lesson_file(1, {{4, "ab~"}}));
     EXPECT_EQ(read_frames(4, 1), (Frames{{"ab", -1}}));
-    EXPECT_FALSE(course.lesson_file_missing);
+    EXPECT_TRUE(course.lesson_file_open);
 }
 
 TEST_F(LessonFileMessage, EscAtTheMessageAlsoLeadsBackToTheMenu) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/console.h"
 #include "console/cp866.h"
 #include "initial_course/alphabet_tables.h"
 #include "tools/lesson_text/writing_rules.h"
@@ -440,7 +441,7 @@ std::vector<std::string> check_lesson_file(std::string_view file, int alphabet) 
         if (byte == ']') {
             problems.push_back("byte 93 \"]\" at offset " + std::to_string(offset) +
                                ": that key is typed as the hard sign");
-        } else if (byte == 224) {
+        } else if (byte == console::key::CYRILLIC_ER) {
             problems.push_back("byte 224 at offset " + std::to_string(offset) +
                                ": the course stores the er as the Latin \"p\"");
         }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "console/console.h"
 #include "console/cp866.h"
 #include "tools/lesson_text/lesson_rules.h"
 
@@ -13,7 +14,6 @@ namespace lesson_text {
 
 namespace {
 
-constexpr char32_t CYRILLIC_SMALL_ER = U'\u0440';
 constexpr char32_t OPEN_BOX = U'\u2423';  // VISIBLE_WORD_MARK
 constexpr std::string_view HEADER_START = "[exercise ";
 
@@ -152,15 +152,12 @@ class SourceReader {
             report(number, "a Latin \"p\" in Russian text; write the Cyrillic er");
             return std::nullopt;
         }
-        if (alphabet_ == RUSSIAN && code_point == CYRILLIC_SMALL_ER) {
-            return 'p';
-        }
         const auto byte = console::cp866_byte(code_point);
         if (!byte) {
             report(number, "U+" + hex(code_point) + " is not in code page 866");
             return std::nullopt;
         }
-        return static_cast<char>(*byte);
+        return static_cast<char>(alphabet_ == RUSSIAN ? console::er_as_latin_p(*byte) : *byte);
     }
 
     static std::string hex(char32_t code_point) {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "console/console.h"
 #include "console/cp866.h"
 
 namespace lesson_text {
@@ -15,7 +16,6 @@ namespace lesson_text {
 namespace {
 
 constexpr char QUOTE = '"';
-constexpr unsigned char SMALL_ER = 224;
 constexpr unsigned char CAPITAL_YO = 240;
 constexpr unsigned char SMALL_YO = 241;
 
@@ -27,7 +27,7 @@ bool is_capital(char c) {
 bool is_letter(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return is_capital(c) || (byte >= 'a' && byte <= 'z') || (byte >= 160 && byte <= 175) ||
-           (byte >= SMALL_ER && byte <= 239) || byte == SMALL_YO;
+           (byte >= console::key::CYRILLIC_ER && byte <= 239) || byte == SMALL_YO;
 }
 
 bool is_digit(char c) {
@@ -55,7 +55,9 @@ char small_of(char c) {
 
 std::string stored(std::string_view utf8) {
     std::string bytes = console::to_cp866(utf8);
-    std::replace(bytes.begin(), bytes.end(), static_cast<char>(SMALL_ER), 'p');
+    std::transform(bytes.begin(), bytes.end(), bytes.begin(), [](char c) {
+        return static_cast<char>(console::er_as_latin_p(static_cast<unsigned char>(c)));
+    });
     return bytes;
 }
 
