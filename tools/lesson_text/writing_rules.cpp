@@ -186,10 +186,16 @@ void check_writing(const Section& section, int alphabet, std::vector<std::string
     bool remedial = false;
     for (std::size_t i = 0; i < section.frames.size(); ++i) {
         const std::string& text = section.frames[i].text;
-        const std::string where = "exercise " + std::to_string(section.exercise) + ", frame " +
-                                  std::to_string(i + 1) + " \"" + shown(text) + "\"";
+        std::string where = "exercise ";
+        where += std::to_string(section.exercise);
+        where += ", frame ";
+        where += std::to_string(i + 1);
+        where += " \"";
+        where += shown(text);
+        where += '"';
         for (const std::string& fault : calendar_name_faults(text, alphabet)) {
-            problems.push_back(where + ": " + fault);
+            problems.push_back(where + ": ");
+            problems.back() += fault;
         }
         remedial = remedial || section.frames[i].mark == REMEDIAL_MARK;
         if (section.exercise < PUNCTUATION_EXERCISE) {
