@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"OptionsAreCaseSensitive", {"--HELP"}, 2, false, "", "--HELP"},
         OptionCase{"OptionWithValue", {"--help=all"}, 2, false, "", "--help=all"},
         OptionCase{"UnknownCommand", {"lessons"}, 2, false, "", "lessons"},
+        OptionCase{"ProgressUnknownOption", {"progress", "--chart"}, 2, false, "", "--chart"},
         OptionCase{"EmptyArgument", {""}, 2, false, "", "unknown"},
         OptionCase{"HelpTakesNoArgument", {"--help", "extra"}, 2, false, "", "extra"},
         OptionCase{"VersionTakesNoArgument", {"--version", "--help"}, 2, false, "", "--help"},
