@@ -58,4 +58,4 @@ done <<<"$install_commands"
 for file in lib/typing-tutor/launcher share/typing-tutor/text1.ud share/man/man6/typing-tutor.6.gz; do
   [ -e "$prefix/$file" ] || fail "the install as the README says has no $file"
 done
-echo "check-first-run: the configure without GoogleTest and make run's build are as promised"
+echo "check-first-run: the configure without GoogleTest, make run's build and the README's install are as promised"
