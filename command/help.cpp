@@ -1,10 +1,12 @@
-// --help and --version: the usage in Russian and English, with the keys and the
-// folders of this installation; the version is the project's, set by the build.
+// --help and --version: the usage in Russian and English, with the keys, the
+// folders of this installation and the learner's journal; the version is the project's, set by the
+// build.
 #include <algorithm>
 #include <iostream>
 #include <string>
 
 #include "command/command_line.h"
+#include "journal/writer.h"
 
 namespace tutor_command {
 
@@ -25,6 +27,7 @@ struct HelpTexts {
     std::string_view data;
     std::string_view programs_and_data;
     std::string_view links;
+    std::string_view journal;
 };
 
 constexpr HelpTexts RUSSIAN = {
@@ -46,6 +49,7 @@ constexpr HelpTexts RUSSIAN = {
     "уроки, упражнения и тексты проверки скорости",
     "программы и файлы уроков, упражнений и текстов",
     "ссылки на них на время работы",
+    "журнал занятий (typing-tutor progress)",
 };
 
 constexpr HelpTexts ENGLISH = {
@@ -67,6 +71,7 @@ constexpr HelpTexts ENGLISH = {
     "lessons, exercises and speed-test texts",
     "the programs and the lesson, exercise and speed-test files",
     "links to them while the tutor runs",
+    "the learner's journal (typing-tutor progress)",
 };
 
 // Characters, not bytes, of UTF-8 text: what the padding to a column counts.
@@ -108,6 +113,9 @@ void print_help_in(std::ostream& out, const HelpTexts& texts, const Context& con
         print_line(out, context.installation->data.string() + "/", texts.data);
         print_line(out, (run_directory_parent() / "typing-tutor-XXXXXX/").string(), texts.links);
     }
+    const std::string journal = journal::default_journal_path();
+    print_line(out, journal.empty() ? "$XDG_STATE_HOME/typing-tutor/journal" : journal,
+               texts.journal);
 }
 
 }  // namespace

@@ -89,14 +89,14 @@ std::optional<ProgressOptions> parse_progress_options(const std::vector<std::str
             options.csv = true;
         } else if (arg == "--journal") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
-                error = "после --journal нужен путь к журналу";
+                error = "после --journal нужен путь к журналу / --journal needs a path";
                 return std::nullopt;
             }
             options.journal_path = args[++i];
         } else if (arg.starts_with("--journal=") && arg.size() > 10) {
             options.journal_path = arg.substr(10);
         } else {
-            error = "неизвестный параметр: " + arg;
+            error = "неизвестный параметр / unknown option: " + arg;
             return std::nullopt;
         }
     }
@@ -113,7 +113,7 @@ int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
     std::string error;
     const auto options = parse_progress_options(args, error);
     if (!options) {
-        write_all(err_fd, "typing-tutor progress: " + error + "\n" + std::string(USAGE));
+        write_all(err_fd, "typing-tutor progress: " + error + " (typing-tutor progress --help)\n");
         return 2;
     }
     const std::string path =

@@ -2,6 +2,7 @@
 // bytes, since nearly every letter here takes two bytes of UTF-8.
 #include "journal/progress_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -103,23 +104,46 @@ class ReportText {
 };
 
 constexpr std::size_t RESULT_WIDTH = 36;
+// "  Упр.  Пройдено  Раз  ": where the results start.
+constexpr std::size_t RESULT_COLUMN = 23;
 
+// The best result stands beside the last where both fit the width, the column of
+// the last narrowed to its longest result if need be; otherwise on the next line,
+// under it, so that a row never wraps in the terminal.
 void exercise_table(ReportText& out, const CourseProgress& course) {
-    out.line("  Упр.  Пройдено  Раз  " + pad_right("Последний результат", RESULT_WIDTH) +
-             "Лучший результат");
+    std::size_t widest_last = characters("Последний результат");
+    std::size_t widest_best = characters("Лучший результат");
+    for (const ExerciseProgress& exercise : course.exercises) {
+        if (exercise.finished > 0) {
+            widest_last = std::max(widest_last, characters(result_text(exercise.last->entry)));
+            widest_best = std::max(widest_best, characters(result_text(exercise.best->entry)));
+        }
+    }
+    const auto width = static_cast<std::size_t>(out.style().width);
+    std::size_t last_width = RESULT_WIDTH;
+    if (RESULT_COLUMN + last_width + widest_best > width) {
+        last_width = widest_last + 2;
+    }
+    const bool beside = RESULT_COLUMN + last_width + widest_best <= width;
+    const std::string under(RESULT_COLUMN, ' ');
+    out.line("  Упр.  Пройдено  Раз  " +
+             (beside ? pad_right("Последний результат", last_width) + "Лучший результат"
+                     : std::string("Последний, под ним лучший")));
     for (std::size_t i = 0; i < course.exercises.size(); ++i) {
         const ExerciseProgress& exercise = course.exercises[i];
         const bool done = exercise.finished > 0;
         std::string row = "  " + pad_left(std::to_string(i + 1), 4) + "  ";
         row += done ? out.green(DONE_MARK) : std::string(NOT_DONE_MARK);
         row += "        " + pad_left(std::to_string(exercise.finished), 4) + "  ";
-        if (done) {
-            std::string best = result_text(exercise.best->entry);
-            row += pad_right(result_text(exercise.last->entry), RESULT_WIDTH) + best;
+        if (!done) {
+            out.line(row + (beside ? pad_right(NO_RESULT, last_width) + NO_RESULT : NO_RESULT));
+        } else if (beside) {
+            out.line(row + pad_right(result_text(exercise.last->entry), last_width) +
+                     result_text(exercise.best->entry));
         } else {
-            row += pad_right(NO_RESULT, RESULT_WIDTH) + NO_RESULT;
+            out.line(row + result_text(exercise.last->entry));
+            out.line(under + result_text(exercise.best->entry));
         }
-        out.line(row);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "journal/reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -74,7 +75,9 @@ JournalContents parse_journal(std::string_view bytes) {
 }
 
 JournalContents read_journal(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Opened without waiting, and read only if it is a regular file: a FIFO would
+    // wait for a writer, and a device may never end.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         JournalContents contents;
         if (errno == ENOENT) {
@@ -82,6 +85,21 @@ JournalContents read_journal(const std::string& path) {
         } else {
             contents.error = std::strerror(errno);
         }
+        return contents;
+    }
+    struct stat status {};
+    std::string refused;
+    if (fstat(fd, &status) != 0) {
+        refused = std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        refused = std::strerror(EISDIR);
+    } else if (!S_ISREG(status.st_mode)) {
+        refused = "not a regular file";
+    }
+    if (!refused.empty()) {
+        close(fd);
+        JournalContents contents;
+        contents.error = refused;
         return contents;
     }
     JournalParser parser;

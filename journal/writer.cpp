@@ -129,7 +129,9 @@ void Writer::fail(std::string reason) {
     }
     first_failure_ = std::move(reason);
     if (failure_fd_ >= 0) {
-        const std::string message = "journal: cannot write " + path_ + ": " + first_failure_ + "\n";
+        const std::string message =
+            "typing-tutor: журнал занятий не записан / cannot write the journal: " + path_ + ": " +
+            first_failure_ + "\n";
         (void)write_all(failure_fd_, message);
     }
 }

@@ -13,9 +13,9 @@ namespace journal {
 
 class Writer {
   public:
-    // `failure_fd` receives one line "journal: cannot write PATH: REASON" at the
-    // first failure; -1 says nothing. Nothing is opened or created before the
-    // first record.
+    // `failure_fd` receives one line at the first failure, "typing-tutor: журнал
+    // занятий не записан / cannot write the journal: PATH: REASON"; -1 says
+    // nothing. Nothing is opened or created before the first record.
     explicit Writer(std::string path, int failure_fd = -1);
     ~Writer();
     Writer(const Writer&) = delete;

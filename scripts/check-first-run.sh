@@ -2,7 +2,8 @@
 # Checks on a fresh clone of the committed tree what a new user meets first:
 # a configure without GoogleTest builds the three programs and says in one line
 # that the tests are off, and the build `make run` does builds no test, tool,
-# fuzz or benchmark target, only the programs and the command.
+# fuzz or benchmark target, only the programs and the command; and the README's
+# install commands install a command that runs.
 # Usage: scripts/check-first-run.sh   (JOBS=n to set the build's parallelism)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && git rev-parse --show-toplevel)
@@ -38,4 +39,23 @@ built=$(awk -F'\t' 'NR > 1 { print $4 }' for-run/.ninja_log)
 extra=$(grep -E '(^|/)(tests|bench|tools)/|gtest|fuzz' <<<"$built" || true)
 [ -z "$extra" ] || fail "make run's build built more than the programs: $(tr '\n' ' ' <<<"$extra")"
 for-run/run/typing-tutor --version >/dev/null || fail "the built command does not answer --version"
-echo "check-first-run: the configure without GoogleTest and make run's build are as promised"
+# The README's install commands as a user copies them, into a scratch prefix; the
+# last of them starts the tutor, so the installed command is asked its version instead.
+install_commands=$(awk '/^## Installing/ { section = 1 } section && /^```/ { if (block) exit; block = 1; next }
+                        block' README.md)
+[ -n "$install_commands" ] || fail "the README has no install commands"
+prefix=$scratch/prefix
+while IFS= read -r command; do
+  command=${command//\~\/.local/$prefix}
+  case $command in
+    "$prefix/bin/typing-tutor") continue ;;
+  esac
+  CMAKE_BUILD_PARALLEL_LEVEL=$jobs bash -c "$command" >install.log 2>&1 ||
+    { tail -30 install.log >&2; fail "the README's install command failed: $command"; }
+done <<<"$install_commands"
+[ "$("$prefix/bin/typing-tutor" --version)" = "$(for-run/run/typing-tutor --version)" ] ||
+  fail "the command installed as the README says does not answer --version"
+for file in lib/typing-tutor/launcher share/typing-tutor/text1.ud share/man/man6/typing-tutor.6.gz; do
+  [ -e "$prefix/$file" ] || fail "the install as the README says has no $file"
+done
+echo "check-first-run: the configure without GoogleTest, make run's build and the README's install are as promised"

@@ -7,6 +7,14 @@
 namespace command_test {
 namespace {
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 struct OptionCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -24,7 +32,9 @@ TEST_P(CommandOptions, PrintExitAndLeaveTheLauncherUnstarted) {
     // A launcher that would leave a mark: none of these lines may start it.
     installation.stand_in_programs("touch \"$MARK\"\n");
     const fs::path mark = installation.prefix() / "started";
-    const Outcome outcome = run(installation.command(), c.arguments, {{"MARK", mark.string()}});
+    const fs::path state = installation.prefix() / "state";
+    const Outcome outcome = run(installation.command(), c.arguments,
+                                {{"MARK", mark.string()}, {"XDG_STATE_HOME", state.string()}});
 
     ASSERT_TRUE(WIFEXITED(outcome.wait_status));
     EXPECT_EQ(WEXITSTATUS(outcome.wait_status), c.status);
@@ -36,6 +46,9 @@ TEST_P(CommandOptions, PrintExitAndLeaveTheLauncherUnstarted) {
             EXPECT_NE(outcome.out.find(folder.string() + "/"), std::string::npos) << folder << "\n"
                                                                                   << outcome.out;
         }
+        // The learner's journal is one of the files: help says where it is kept.
+        const std::string journal = (state / "typing-tutor" / "journal").string();
+        EXPECT_EQ(count_of(outcome.out, journal), 2U) << outcome.out;
     } else {
         EXPECT_EQ(outcome.out, c.out);
     }
@@ -61,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"OptionsAreCaseSensitive", {"--HELP"}, 2, false, "", "--HELP"},
         OptionCase{"OptionWithValue", {"--help=all"}, 2, false, "", "--help=all"},
         OptionCase{"UnknownCommand", {"lessons"}, 2, false, "", "lessons"},
+        OptionCase{"ProgressUnknownOption", {"progress", "--chart"}, 2, false, "", "--chart"},
         OptionCase{"EmptyArgument", {""}, 2, false, "", "unknown"},
         OptionCase{"HelpTakesNoArgument", {"--help", "extra"}, 2, false, "", "extra"},
         OptionCase{"VersionTakesNoArgument", {"--version", "--help"}, 2, false, "", "--help"},

@@ -295,12 +295,12 @@ TEST(JournalOnTerminal, AJournalThatCannotBeWrittenIsSaidOnceAfterTheTutorEnds) 
     fs::create_directories(home.root() / "state/typing-tutor/journal");  // in the way
     PtyTerminal terminal(tutor_launch(home));
     ASSERT_NO_FATAL_FAILURE(both_courses(terminal));
-    EXPECT_EQ(terminal.output().find("journal:"), std::string::npos)
+    EXPECT_EQ(terminal.output().find("cannot write the journal"), std::string::npos)
         << "nothing on the courses' screens";
     ASSERT_NO_FATAL_FAILURE(leave_launcher(terminal));
-    const std::string line = "journal: cannot write " +
-                             (home.root() / "state/typing-tutor/journal").string() +
-                             ": Is a directory";
+    const std::string line =
+        "typing-tutor: журнал занятий не записан / cannot write the journal: " +
+        (home.root() / "state/typing-tutor/journal").string() + ": Is a directory";
     const std::string& output = terminal.output();
     const std::size_t at = output.find(line);
     ASSERT_NE(at, std::string::npos)

@@ -136,7 +136,8 @@ TEST_F(Ud6Journal, WithoutAJournalOrWithOneThatCannotBeWrittenTheCourseIsTheSame
     testing::internal::CaptureStderr();
     const std::vector<console::Screen> with_failure = run_exercise_4_twice();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "journal: cannot write " + path + ": Is a directory\n");
+              "typing-tutor: журнал занятий не записан / cannot write the journal: " + path +
+                  ": Is a directory\n");
     ASSERT_EQ(with_failure.size(), bare.size());
     for (std::size_t i = 0; i < bare.size(); ++i) {
         EXPECT_TRUE(with_failure[i] == bare[i]) << "screen " << i;

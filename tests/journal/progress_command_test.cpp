@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "journal/progress_command.h"
@@ -108,7 +109,8 @@ TEST(ProgressCommand, MistakesAndUnreadableJournalsFailWithAMessage) {
     } cases[] = {
         {{"--journal"}, 2, "после --journal нужен путь"},
         {{"--journal", ""}, 2, "после --journal нужен путь"},
-        {{"--chart"}, 2, "неизвестный параметр: --chart"},
+        {{"--chart"}, 2, "unknown option: --chart"},
+        {{"--csv", "extra"}, 2, "unknown option: extra"},
         {{"--journal", scratch.path()}, 1, "не удалось прочитать журнал " + scratch.path()},
     };
     for (const auto& c : cases) {
@@ -116,6 +118,10 @@ TEST(ProgressCommand, MistakesAndUnreadableJournalsFailWithAMessage) {
         EXPECT_EQ(output.status, c.status) << c.message;
         EXPECT_TRUE(output.out.empty());
         EXPECT_NE(output.err.find(c.message), std::string::npos) << output.err;
+        // A mistake in the command line is one line, as for typing-tutor itself.
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(output.err.begin(), output.err.end(), '\n'), 1) << output.err;
+        }
     }
     EXPECT_EQ(run({"--help"}).status, 0);
 }

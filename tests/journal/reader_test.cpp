@@ -2,9 +2,13 @@
 // the way the bytes arrive makes no difference.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 
 #include "journal/reader.h"
 #include "tests/journal/journal_fixtures.h"
@@ -123,6 +127,26 @@ TEST(JournalReader, MissingAndUnreadableJournalsAreToldApart) {
     const JournalContents directory = read_journal(scratch.path());
     EXPECT_FALSE(directory.missing);
     EXPECT_FALSE(directory.error.empty());
+}
+
+// `--journal` may name anything: a FIFO without a writer would wait for ever and
+// a device like /dev/zero never ends, so only a regular file is read.
+TEST(JournalReader, OnlyARegularFileIsRead) {
+    const ScratchDirectory scratch;
+    const std::string fifo = scratch / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] { return read_journal(fifo); });
+    if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "reading a FIFO waits for a writer";
+        close(open(fifo.c_str(), O_WRONLY));  // a writer that goes at once ends the wait
+    }
+    const JournalContents from_fifo = reading.get();
+    EXPECT_FALSE(from_fifo.missing);
+    EXPECT_FALSE(from_fifo.error.empty());
+
+    const JournalContents device = read_journal("/dev/null");
+    EXPECT_FALSE(device.missing);
+    EXPECT_FALSE(device.error.empty());
 }
 
 TEST(JournalReader, ReadsAFileLargerThanOneReadBuffer) {

@@ -74,6 +74,14 @@ std::size_t columns(const std::string& line) {
     }));
 }
 
+std::size_t count_in(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 std::vector<DaySpeed> days_from(int first_day, const std::vector<std::pair<int, double>>& values) {
     std::vector<DaySpeed> days;
     for (const auto& [offset, value] : values) {
@@ -158,6 +166,49 @@ TEST(ProgressReport, TechniqueResultsShowErrorsPerLine) {
     EXPECT_NE(report.find("Остановились: упражнение 16 пройдено до конца"), std::string::npos);
     EXPECT_NE(report.find("\033[1mСОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ\033[0m"), std::string::npos);
     EXPECT_NE(report.find("Проверок ещё не было."), std::string::npos);
+}
+
+// The exercise tables fit the terminal: where a row with both results would be
+// wider, the best result goes on a line of its own under the last.
+TEST(ProgressReport, ExerciseRowsFitTheWidth) {
+    JournalContents contents;
+    contents.records = {technique(1, 3, 14, 14, 754), technique(2, 3, 12, 12, 600),
+                        initial(3, 1, 2, 100)};
+    const std::string last = "ошибок 12 (1,2 на строку) за 10:00";
+    const std::string best = last;
+    const struct {
+        int width;
+        bool one_row;
+    } cases[] = {{120, true}, {80, false}, {60, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::string report = progress_report(contents, "/j", ReportStyle{c.width, false});
+        std::vector<std::string> rows;
+        std::size_t start = 0;
+        for (std::size_t end = report.find('\n'); end != std::string::npos;
+             start = end + 1, end = report.find('\n', start)) {
+            rows.push_back(report.substr(start, end - start));
+        }
+        const auto row = std::find_if(rows.begin(), rows.end(), [](const std::string& line) {
+            return line.starts_with("     3  ✓");
+        });
+        ASSERT_NE(row, rows.end()) << report;
+        EXPECT_LE(columns(*row), static_cast<std::size_t>(c.width)) << *row;
+        if (c.one_row) {
+            EXPECT_EQ(count_in(*row, last), 2U) << *row;
+        } else {
+            ASSERT_NE(row + 1, rows.end());
+            EXPECT_EQ(count_in(*row, last), 1U) << *row;
+            EXPECT_NE(row[1].find(best), std::string::npos) << row[1];
+            EXPECT_LE(columns(row[1]), static_cast<std::size_t>(c.width)) << row[1];
+        }
+        // The initial course's short results still share one row.
+        const auto first = std::find_if(rows.begin(), rows.end(), [](const std::string& line) {
+            return line.starts_with("     1  ✓");
+        });
+        ASSERT_NE(first, rows.end()) << report;
+        EXPECT_EQ(count_in(*first, "ошибок 2 за 1:40"), 2U) << *first;
+    }
 }
 
 }  // namespace

@@ -184,7 +184,9 @@ TEST(JournalWriter, AJournalThatCannotBeWrittenIsSaidOnceAndStopsNothing) {
         EXPECT_FALSE(writer.append(speed(3, 150)));
         EXPECT_FALSE(writer.append(speed(4, 160)));
         EXPECT_EQ(writer.first_failure(), c.reason);
-        EXPECT_EQ(messages.said(), "journal: cannot write " + c.path + ": " + c.reason + "\n");
+        EXPECT_EQ(messages.said(),
+                  "typing-tutor: журнал занятий не записан / cannot write the journal: " + c.path +
+                      ": " + c.reason + "\n");
     }
 }
 
