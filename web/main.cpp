@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (const auto* error = std::get_if<web::OptionError>(&parsed)) {
-        std::fprintf(stderr, "typing-tutor web: %s (see --help)\n", error->message.c_str());
+        std::fprintf(stderr, "typing-tutor web: неверный параметр / %s (typing-tutor web --help)\n",
+                     error->message.c_str());
         return 2;
     }
     web::Options options = std::get<web::Options>(parsed);
