@@ -426,14 +426,20 @@ void Painter::set_style(const Cell& cell) {
     if (style_ && *style_ == wanted) {
         return;
     }
-    // Attributes and the default colours come back only through sgr0.
-    if (!style_ || (style_->bold && !wanted.bold) || (style_->blink && !wanted.blink) ||
+    // Attributes and the default colours come back only through sgr0, blink
+    // alone where the terminal can end it by itself.
+    const bool blink_ends = style_ && style_->blink && !wanted.blink;
+    if (!style_ || (style_->bold && !wanted.bold) || (blink_ends && caps_.blink_off.empty()) ||
         (style_->reverse && !wanted.reverse) || (style_->underline && !wanted.underline) ||
         (wanted.foreground == DEFAULT_COLOUR && style_->foreground != DEFAULT_COLOUR) ||
         (wanted.background == DEFAULT_COLOUR && style_->background != DEFAULT_COLOUR)) {
         reset_attributes();
     }
     TerminalStyle& now = *style_;
+    if (now.blink && !wanted.blink) {
+        out_ += caps_.blink_off;
+        now.blink = false;
+    }
     if (wanted.bold && !now.bold) {
         out_ += caps_.bold;
     }

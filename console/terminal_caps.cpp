@@ -125,6 +125,9 @@ std::optional<TerminalCaps> load_terminal_caps(const char* name, int fd) {
         caps.*capability.field = tigetflag(capability.name) > 0;
     }
     caps.direct_colour = caps.direct_colour || caps.colours >= DIRECT_COLOUR_COUNT;
+    if (tigetflag("XT") > 0 && caps.blink == "\x1b[5m") {
+        caps.blink_off = "\x1b[25m";
+    }
     // Everything is copied out: formatting needs no current terminal.
     del_curterm(cur_term);
     return caps;

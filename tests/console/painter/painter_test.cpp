@@ -485,12 +485,12 @@ TEST(PainterBytes, SendsAttributesOnlyWhereTheyChange) {
         const char* sent;  // row 3 from column 1: "AB" yellow, "C" light red, "D" blinking, "E" not
     };
     const Row rows[] = {
-        // Two rows up and back to the start; blink goes off only with sgr0,
-        // which the colours then follow.
-        {"xterm-256color",
-         "\x1b[2A\rAB\x1b[38;5;203mC\x1b[5mD\x1b(B\x1b[m\x1b[38;5;203m\x1b[48;5;19mE"},
+        // Two rows up and back to the start; an xterm ends blink alone.
+        {"xterm-256color", "\x1b[2A\rAB\x1b[38;5;203mC\x1b[5mD\x1b[25mE"},
         // Bright is bold on eight colours: light red keeps yellow's bold.
-        {"xterm", "\x1b[2A\rAB\x1b[31mC\x1b[5mD\x1b(B\x1b[m\x1b[1m\x1b[31m\x1b[44mE"},
+        {"xterm", "\x1b[2A\rAB\x1b[31mC\x1b[5mD\x1b[25mE"},
+        // Elsewhere blink goes off only with sgr0, which bold and the colours follow.
+        {"screen", "\x1b[2A\rAB\x1b[31mC\x1b[5mD\x1b[m\x0f\x1b[1m\x1b[31m\x1b[44mE"},
     };
     for (const Row& row : rows) {
         Painted painted(described(row.terminal));
@@ -680,6 +680,24 @@ TEST(TerminalCaps, PaddingIsTakenOut) {
     const TerminalCaps caps = described("vt100");
     EXPECT_EQ(caps.reverse, "\x1b[7m");
     EXPECT_EQ(format_capability(caps.cursor_address, 4, 9), "\x1b[5;10H");
+}
+
+// Blink ends alone (SGR 25) only where the description says it is an xterm.
+TEST(TerminalCaps, BlinkEndsAloneOnlyOnXtermCompatibleDescriptions) {
+    struct Row {
+        const char* terminal;
+        const char* blink_off;
+    };
+    const Row rows[] = {
+        {"xterm-256color", "\x1b[25m"},
+        {"xterm", "\x1b[25m"},
+        {"screen", ""},
+        {"linux", ""},
+        {"vt100", ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(described(row.terminal).blink_off, row.blink_off) << row.terminal;
+    }
 }
 
 TEST(TerminalCaps, UnknownTerminalTypeHasNoDescription) {
