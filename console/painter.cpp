@@ -191,6 +191,11 @@ void Painter::paint_row(const Screen& screen, int row) {
                 return;
             }
         }
+        const int erased = erase_blanks(screen, row, column);
+        if (erased > 0) {
+            column += erased - 1;
+            continue;
+        }
         rewrite_gap(screen, row, column);
         put_cell(row, column, cell);
     }
@@ -222,12 +227,8 @@ bool Painter::erase_rest_of_row(const Screen& screen, int row, int column) {
         return false;  // the erase would reach beyond the screen or paint no colour
     }
     const Cell& blank = screen.cell(row + 1, column + 1);
-    if (blank.ch != ' ') {
+    if (!erases_in(blank)) {
         return false;
-    }
-    const TerminalStyle style = effective_style(blank);
-    if (style.reverse || style.underline) {
-        return false;  // an erase shows neither
     }
     const auto& shown = shown_[static_cast<std::size_t>(row)];
     std::size_t to_write = 0;
@@ -251,6 +252,73 @@ bool Painter::erase_rest_of_row(const Screen& screen, int row, int column) {
         changed[static_cast<std::size_t>(rest)] = Shown{blank, true};
     }
     return true;
+}
+
+// Whether an erase shows `blank` as it is: a blank whose background the erase
+// paints, neither reversed nor underlined.
+bool Painter::erases_in(const Cell& blank) const {
+    if (blank.ch != ' ' || !caps_.back_colour_erase) {
+        return false;
+    }
+    const TerminalStyle style = effective_style(blank);
+    return !style.reverse && !style.underline;
+}
+
+// Blanks a stretch of changed blanks from `column` on by erasing characters
+// (ech), where that is shorter than writing them; blanks of the same look that
+// already show in between are erased with them. The cursor stays at `column`,
+// so the next move starts from there. Returns how many cells it erased, 0 where
+// it wrote nothing.
+int Painter::erase_blanks(const Screen& screen, int row, int column) {
+    if (caps_.erase_chars.empty()) {
+        return 0;
+    }
+    const Cell& blank = screen.cell(row + 1, column + 1);
+    if (!erases_in(blank)) {
+        return 0;
+    }
+    const auto& shown = shown_[static_cast<std::size_t>(row)];
+    // What writing the stretch would cost at least: each changed blank, and
+    // the shorter of writing the unchanged ones between again or a move.
+    std::size_t written = 0;
+    std::size_t unchanged = 0;
+    int end = column;  // past the stretch's last changed cell
+    for (int at = column; at < SCREEN_COLUMNS; ++at) {
+        const Cell& cell = screen.cell(row + 1, at + 1);
+        if (cell.ch != ' ' || !looks_the_same(cell, blank)) {
+            break;
+        }
+        const Shown& now = shown[static_cast<std::size_t>(at)];
+        if (now.known && looks_the_same(now.cell, cell)) {
+            ++unchanged;
+            continue;
+        }
+        if (unchanged > 0) {
+            const std::optional<std::string> move =
+                horizontal_move(left_ + at - static_cast<int>(unchanged), left_ + at);
+            written += move ? std::min(unchanged, move->size()) : unchanged;
+            unchanged = 0;
+        }
+        ++written;
+        end = at + 1;
+    }
+    const int count = end - column;
+    const std::string& erase = format(caps_.erase_chars, count);
+    // The next move starts `count` cells further back: a relative one may cost
+    // a byte more.
+    if (erase.empty() || erase.size() + 1 >= written) {
+        return 0;
+    }
+    move_cursor(top_ + row, left_ + column);
+    if (!style_ || !shows_in_current_style(blank)) {
+        set_style(blank);
+    }
+    out_ += erase;
+    auto& changed = shown_[static_cast<std::size_t>(row)];
+    for (int at = column; at < end; ++at) {
+        changed[static_cast<std::size_t>(at)] = Shown{blank, true};
+    }
+    return count;
 }
 
 // A cursor a cell or two short of the next change on its row gets there by

@@ -25,6 +25,7 @@ struct TerminalCaps {
     // Erasing.
     std::string clear_screen;  // clear
     std::string clear_to_eol;  // el
+    std::string erase_chars;   // ech: blanks cells from the cursor, which stays
     // Attributes and colours.
     std::string attributes_off;  // sgr0
     std::string bold;            // bold

@@ -507,26 +507,70 @@ TEST(PainterBytes, SendsAttributesOnlyWhereTheyChange) {
     }
 }
 
-TEST(PainterBytes, ErasesTheRestOfARowOnlyWhereTheErasePaintsTheBackground) {
+TEST(PainterBytes, ErasesOnlyWhereTheErasePaintsTheBackground) {
+    TerminalCaps xterm_without_ech = described("xterm-256color");
+    xterm_without_ech.erase_chars.clear();
     struct Row {
-        const char* terminal;
+        const char* what;
+        TerminalCaps caps;
         int rows, columns;
-        bool erases;
+        const char* erase;  // nullptr: the blanks are written
     };
     const Row rows[] = {
-        {"xterm-256color", 25, 80, true},
-        {"screen", 25, 80, false},           // no bce: an erase shows the terminal's background
-        {"xterm-256color", 25, 100, false},  // centred: the erase would reach past the screen
+        {"xterm-256color", described("xterm-256color"), 25, 80, "\x1b[K"},
+        // No bce: an erase shows the terminal's background.
+        {"screen", described("screen"), 25, 80, nullptr},
+        // Centred: erasing to the end of the row would reach past the screen,
+        // erasing characters does not.
+        {"xterm-256color centred", described("xterm-256color"), 25, 100, "\x1b[76X"},
+        {"centred without ech", xterm_without_ech, 25, 100, nullptr},
     };
     for (const Row& row : rows) {
-        Painted painted(described(row.terminal), row.rows, row.columns);
+        Painted painted(row.caps, row.rows, row.columns);
         painted.screen.move_to(7, 1);
         painted.screen.write(std::string(80, 'x').c_str());
         painted.painter.paint(painted.screen);
         const std::string sent = painted.change(7, 5, std::string(76, ' ').c_str());
-        EXPECT_EQ(sent.find("\x1b[K") != std::string::npos, row.erases) << row.terminal;
-        EXPECT_EQ(sent.find(std::string(70, ' ')) != std::string::npos, !row.erases)
-            << row.terminal;
+        if (row.erase != nullptr) {
+            EXPECT_NE(sent.find(row.erase), std::string::npos)
+                << row.what << ": " << testing::PrintToString(sent);
+        }
+        EXPECT_EQ(sent.find(std::string(70, ' ')) != std::string::npos, row.erase == nullptr)
+            << row.what;
+    }
+}
+
+// Erasing characters leaves the cursor where the erase began; blanks that
+// already show are erased with the changed ones, other cells are kept.
+TEST(PainterBytes, ErasesCharactersWhereShorterThanWritingBlanks) {
+    struct Row {
+        int from, to;      // columns of row 7 blanked, over "x"s
+        const char* keep;  // a cell left as it is ("y" at column 20), or nullptr
+        const char* sent;  // with xterm-256color, cursor ending at (5, 10)
+    };
+    const Row rows[] = {
+        {5, 14, nullptr, "\x1b[7;5H\x1b[10X\x1b[5;10H"},
+        {5, 8, nullptr, "\x1b[7;5H    \x1b[5;10H"},  // four blanks: no shorter than an erase
+        {12, 30, "y", "\n\n\x1b[2C\x1b[8X\x1b[9C\x1b[10X\x1b[5;10H"},
+    };
+    for (const Row& row : rows) {
+        Painted painted(described("xterm-256color"));
+        painted.screen.move_to(7, 1);
+        painted.screen.write(std::string(80, 'x').c_str());
+        if (row.keep != nullptr) {
+            painted.screen.move_to(7, 20);
+            painted.screen.write(row.keep);
+        }
+        painted.screen.move_to(5, 10);
+        painted.painter.paint(painted.screen);
+        for (int column = row.from; column <= row.to; ++column) {
+            if (row.keep == nullptr || column != 20) {
+                painted.screen.move_to(7, column);
+                painted.screen.write(" ");
+            }
+        }
+        painted.screen.move_to(5, 10);
+        EXPECT_EQ(painted.painter.paint(painted.screen), row.sent) << row.from << "-" << row.to;
     }
 }
 
