@@ -197,7 +197,7 @@ void Painter::paint_row(const Screen& screen, int row) {
             continue;
         }
         rewrite_gap(screen, row, column);
-        put_cell(row, column, cell);
+        column += put_cells(screen, row, column) - 1;
     }
 }
 
@@ -389,6 +389,55 @@ void Painter::put_cell(int row, int column, const Cell& cell) {
         cursor_row_ = -1;
         cursor_column_ = -1;
     }
+}
+
+// Writes the cell at `column` and, where the terminal repeats the character
+// just written (rep) and that is shorter, the run of the same cell after it up
+// to its last change. Returns how many cells it wrote.
+int Painter::put_cells(const Screen& screen, int row, int column) {
+    const Cell& cell = screen.cell(row + 1, column + 1);
+    put_cell(row, column, cell);
+    if (caps_.repeat_char.empty() || cursor_column_ != left_ + column + 1) {
+        return 1;  // no rep, or the cursor's place is no longer known
+    }
+    const auto& shown = shown_[static_cast<std::size_t>(row)];
+    int last = column;
+    // The terminal's last two columns stay out: past the last terminals
+    // differ, and some emulators wrap early after a repeat that ends just
+    // before it.
+    for (int at = column + 1; at < SCREEN_COLUMNS && left_ + at < columns_ - 2; ++at) {
+        if (screen.cell(row + 1, at + 1) != cell) {
+            break;
+        }
+        const Shown& now = shown[static_cast<std::size_t>(at)];
+        if (!now.known || !looks_the_same(now.cell, cell)) {
+            last = at;
+        }
+    }
+    const int repeats = last - column;
+    if (repeats == 0) {
+        return 1;
+    }
+    // rep writes its character itself, as one byte; the glyph is already out,
+    // in whatever bytes it takes, so only the repeating part is sent.
+    constexpr int PROBE = 'x';
+    const std::string& glyph = glyph_bytes_[cell.ch];
+    const std::string& repeat = format(caps_.repeat_char, PROBE, repeats + 1);
+    if (repeat.size() < 2 || repeat[0] != PROBE ||
+        repeat.size() - 1 >= glyph.size() * static_cast<std::size_t>(repeats) ||
+        !std::all_of(glyph.begin(), glyph.end(), [](char byte) {
+            // A control byte (a character set shift) would change what repeats.
+            return static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f;
+        })) {
+        return 1;
+    }
+    out_.append(repeat, 1);
+    auto& changed = shown_[static_cast<std::size_t>(row)];
+    for (int at = column + 1; at <= last; ++at) {
+        changed[static_cast<std::size_t>(at)] = Shown{cell, true};
+    }
+    cursor_column_ += repeats;
+    return repeats + 1;
 }
 
 void Painter::move_cursor(int row, int column) {

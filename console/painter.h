@@ -66,6 +66,7 @@ class Painter {
     int erase_blanks(const Screen& screen, int row, int column);
     bool erases_in(const Cell& blank) const;
     void put_cell(int row, int column, const Cell& cell);
+    int put_cells(const Screen& screen, int row, int column);
     void rewrite_gap(const Screen& screen, int row, int column);
     bool shows_in_current_style(const Cell& cell) const;
     void move_cursor(int row, int column);

@@ -26,6 +26,7 @@ struct TerminalCaps {
     std::string clear_screen;  // clear
     std::string clear_to_eol;  // el
     std::string erase_chars;   // ech: blanks cells from the cursor, which stays
+    std::string repeat_char;   // rep: a character and then its repeats
     // Attributes and colours.
     std::string attributes_off;  // sgr0
     std::string bold;            // bold

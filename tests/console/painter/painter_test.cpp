@@ -510,11 +510,13 @@ TEST(PainterBytes, SendsAttributesOnlyWhereTheyChange) {
 TEST(PainterBytes, ErasesOnlyWhereTheErasePaintsTheBackground) {
     TerminalCaps xterm_without_ech = described("xterm-256color");
     xterm_without_ech.erase_chars.clear();
+    TerminalCaps xterm_without_ech_or_rep = xterm_without_ech;
+    xterm_without_ech_or_rep.repeat_char.clear();
     struct Row {
         const char* what;
         TerminalCaps caps;
         int rows, columns;
-        const char* erase;  // nullptr: the blanks are written
+        const char* erase;  // nullptr: the blanks are written one by one
     };
     const Row rows[] = {
         {"xterm-256color", described("xterm-256color"), 25, 80, "\x1b[K"},
@@ -523,7 +525,8 @@ TEST(PainterBytes, ErasesOnlyWhereTheErasePaintsTheBackground) {
         // Centred: erasing to the end of the row would reach past the screen,
         // erasing characters does not.
         {"xterm-256color centred", described("xterm-256color"), 25, 100, "\x1b[76X"},
-        {"centred without ech", xterm_without_ech, 25, 100, nullptr},
+        {"centred without ech", xterm_without_ech, 25, 100, " \x1b[75b"},
+        {"centred without ech or rep", xterm_without_ech_or_rep, 25, 100, nullptr},
     };
     for (const Row& row : rows) {
         Painted painted(row.caps, row.rows, row.columns);
@@ -572,6 +575,80 @@ TEST(PainterBytes, ErasesCharactersWhereShorterThanWritingBlanks) {
         painted.screen.move_to(5, 10);
         EXPECT_EQ(painted.painter.paint(painted.screen), row.sent) << row.from << "-" << row.to;
     }
+}
+
+// A run of one cell is its glyph and a repeat where the terminal has rep: up to
+// its last change, never into the terminal's last column.
+TEST(PainterBytes, RepeatsARunOfOneCellWhereTheTerminalCan) {
+    TerminalCaps without_rep = described("xterm-256color");
+    without_rep.repeat_char.clear();
+    struct Row {
+        const char* what;
+        TerminalCaps caps;
+        int from, to;      // the run of double lines on row 7
+        std::string sent;  // the run itself, after the move to it
+    };
+    const std::string line = "═";
+    const auto lines = [&](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out += line;
+        }
+        return out;
+    };
+    const std::string ten = line + "\x1b[9b";
+    const std::string to_the_end = line + "\x1b[77b";  // 80 columns less the first and last two
+    const Row rows[] = {
+        {"xterm-256color", described("xterm-256color"), 11, 20, ten},
+        {"without rep", without_rep, 11, 20, lines(10)},
+        {"two cells: no shorter", described("xterm-256color"), 11, 12, lines(2)},
+        {"to the last column", described("xterm-256color"), 1, 80, to_the_end + line + line},
+    };
+    for (const Row& row : rows) {
+        Painted painted(row.caps);
+        painted.screen.move_to(7, row.from);
+        painted.screen.write(
+            std::string(static_cast<std::size_t>(row.to - row.from + 1), '\xcd').c_str());
+        painted.screen.move_to(5, 10);
+        const std::string sent = painted.painter.paint(painted.screen);
+        EXPECT_NE(sent.find(row.sent), std::string::npos)
+            << row.what << ": " << testing::PrintToString(sent);
+        const auto count = [&](const std::string& bytes) {
+            std::size_t found = 0;
+            for (std::size_t at = bytes.find(line); at != std::string::npos;
+                 at = bytes.find(line, at + 1)) {
+                ++found;
+            }
+            return found;
+        };
+        EXPECT_EQ(count(sent), count(row.sent)) << row.what << ": glyphs written besides";
+    }
+}
+
+// A box's edge repeated up to the corners, each corner in the last column.
+TEST(PainterOnXterm, ShowsABoxDrawnWithRepeats) {
+    const TerminalCaps caps = described("xterm-256color");
+    Painter painter(caps, utf8_glyphs());
+    Emulator emulator(25, 80);
+    emulator.feed(painter.enter());
+    Screen screen;
+    for (int row = 1; row <= 25; ++row) {
+        const char* const edges[][3] = {
+            {"\xc9", "\xcd", "\xbb"}, {"\xba", " ", "\xba"}, {"\xc8", "\xcd", "\xbc"}};
+        const auto& edge = edges[row == 1 ? 0 : row == 25 ? 2 : 1];
+        screen.move_to(row, 1);
+        screen.write(edge[0]);
+        for (int column = 2; column < 80; ++column) {
+            screen.write(edge[1]);
+        }
+        screen.write(edge[2]);
+    }
+    screen.move_to(12, 40);
+    const std::string sent = painter.paint(screen);
+    emulator.feed(sent);
+    EXPECT_NE(sent.find("\x1b[7"), std::string::npos)
+        << "no repeat in " << testing::PrintToString(sent);
+    EXPECT_EQ(difference(emulator, screen, painter, caps), "");
 }
 
 TEST(PainterBytes, BottomRightCellWithoutLateWrap) {
