@@ -33,7 +33,7 @@ vtscreen::PtyLaunch launch_of(const std::vector<std::string>& argv, const std::s
             launch.environment.push_back(text);
         }
     }
-    launch.environment.emplace_back("TERM=xterm-256color");
+    launch.environment.push_back(std::string("TERM=") + TERMINAL_TYPE);
     launch.environment.emplace_back("LANG=C.UTF-8");
     return launch;
 }

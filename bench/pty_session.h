@@ -19,6 +19,9 @@ namespace bench {
 
 using vtscreen::ProcessFigures;
 
+// The terminal type every measured program runs under.
+inline constexpr const char* TERMINAL_TYPE = "xterm-256color";
+
 class PtySession {
   public:
     PtySession(const std::vector<std::string>& argv, const std::string& directory);

@@ -14,12 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/pty_session.h"
+#include "console/terminal_caps.h"
 
 namespace bench {
 namespace {
@@ -67,34 +70,100 @@ double median(std::vector<double> values) {
 }
 
 // What a keystroke changed on the screen: the UTF-8 of the glyphs of the cells
-// it changed (the limit its bytes are measured against), and the moves a
-// painter needs at least between them: one to each run of changed cells that
-// does not start where the cursor stands, one to put the cursor where it ends.
+// it changed (the limit its bytes are measured against), and the bytes of the
+// shortest cursor moves a painter needs at least between them: to each run of
+// changed cells from where the cursor stands (where the key left it, or past the
+// last run), and from there to where the cursor ends.
 struct Change {
     double glyph_bytes = 0;
-    double moves = 0;
+    double move_bytes = 0;
 };
 
-// The cheapest cursor move on the terminals measured (a CSI C, CR LF, BS...).
-constexpr double BYTES_PER_MOVE = 3;
+// The bytes of the shortest move the terminal's description offers, from
+// `from` (nothing: not known, as past the last column) to `to`, 0-based.
+class Moves {
+  public:
+    explicit Moves(console::TerminalCaps caps) : caps_(std::move(caps)) {}
 
-Change screen_change(const std::vector<std::string>& before, const std::vector<std::string>& after,
-                     std::size_t cursor_before, std::size_t cursor_after) {
+    std::size_t shortest(std::optional<std::pair<int, int>> from, std::pair<int, int> to) const {
+        const auto [row, column] = to;
+        std::size_t best = length(caps_.cursor_address, row, column);
+        if (row == 0 && column == 0) {
+            best = std::min(best, known(caps_.cursor_home));
+        }
+        if (!from) {
+            return best;
+        }
+        const auto [from_row, from_column] = *from;
+        if (from_row == row && from_column == column) {
+            return 0;
+        }
+        const std::size_t vertical = row >= from_row
+                                         ? steps(caps_.parm_down, caps_.cursor_down, row - from_row)
+                                         : steps(caps_.parm_up, caps_.cursor_up, from_row - row);
+        if (vertical != NONE) {
+            best = std::min(best, sum(vertical, horizontal(from_column, column)));
+            best = std::min(
+                best, sum(vertical, sum(known(caps_.carriage_return), horizontal(0, column))));
+        }
+        return best;
+    }
+
+  private:
+    static constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max() / 4;
+
+    static std::size_t known(const std::string& capability) {
+        return capability.empty() ? NONE : capability.size();
+    }
+    static std::size_t sum(std::size_t a, std::size_t b) { return std::min(NONE, a + b); }
+    static std::size_t length(const std::string& capability, int first, int second = 0) {
+        return capability.empty() ? NONE
+                                  : console::format_capability(capability, first, second).size();
+    }
+    // `count` steps by the parameterised capability or by the one-step one repeated.
+    static std::size_t steps(const std::string& parameterised, const std::string& one, int count) {
+        if (count == 0) {
+            return 0;
+        }
+        const std::size_t repeated =
+            one.empty() ? NONE : one.size() * static_cast<std::size_t>(count);
+        return std::min(length(parameterised, count), repeated);
+    }
+    std::size_t horizontal(int from, int to) const {
+        const std::size_t along = to >= from
+                                      ? steps(caps_.parm_right, caps_.cursor_right, to - from)
+                                      : steps(caps_.parm_left, caps_.cursor_left, from - to);
+        return from == to ? 0 : std::min(along, length(caps_.column_address, to));
+    }
+
+    console::TerminalCaps caps_;
+};
+
+Change screen_change(const Moves& moves, const std::vector<std::string>& before,
+                     const std::vector<std::string>& after, std::size_t cursor_before,
+                     std::size_t cursor_after) {
+    constexpr std::size_t COLUMNS = 80;
+    const auto place = [](std::size_t cell) {
+        return std::pair<int, int>{static_cast<int>(cell / COLUMNS),
+                                   static_cast<int>(cell % COLUMNS)};
+    };
     Change change;
-    std::size_t cursor = cursor_before;
+    std::optional<std::pair<int, int>> cursor = place(cursor_before);
+    bool in_run = false;
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
         if (before[i] == after[i]) {
+            in_run = false;
             continue;
         }
         change.glyph_bytes += static_cast<double>(after[i].find('\0'));
-        if (i != cursor) {
-            ++change.moves;
+        if (!in_run) {
+            change.move_bytes += static_cast<double>(moves.shortest(cursor, place(i)));
+            in_run = true;
         }
-        cursor = i + 1;
+        // Past the last column terminals differ: the cursor's place is not known.
+        cursor = (i + 1) % COLUMNS == 0 ? std::nullopt : std::optional(place(i + 1));
     }
-    if (cursor != cursor_after) {
-        ++change.moves;
-    }
+    change.move_bytes += static_cast<double>(moves.shortest(cursor, place(cursor_after)));
     return change;
 }
 
@@ -140,7 +209,7 @@ std::string printable(const std::string& bytes) {
     return out;
 }
 
-std::optional<Run> run_once(const Subject& subject, int keystrokes) {
+std::optional<Run> run_once(const Subject& subject, const Moves& moves, int keystrokes) {
     Run run;
     const auto started = std::chrono::steady_clock::now();
     PtySession session(subject.argv, subject.directory);
@@ -224,10 +293,10 @@ std::optional<Run> run_once(const Subject& subject, int keystrokes) {
             wrong_in_frame = 0;
         }
         run.bytes[kind].push_back(static_cast<double>(session.bytes_received() - bytes_before));
-        const Change change =
-            screen_change(cells_before, session.shown_cells(), cursor_before, cursor_cell(session));
+        const Change change = screen_change(moves, cells_before, session.shown_cells(),
+                                            cursor_before, cursor_cell(session));
         run.limit_bytes[kind].push_back(change.glyph_bytes);
-        run.move_bytes[kind].push_back(change.glyph_bytes + BYTES_PER_MOVE * change.moves);
+        run.move_bytes[kind].push_back(change.glyph_bytes + change.move_bytes);
         if (trace_keys > 0) {
             --trace_keys;
             std::fprintf(stderr, "%s key %s: %s\n", subject.name.c_str(), key.c_str(),
@@ -259,10 +328,11 @@ std::string limit_with_moves_of(const std::string& metric) {
     return "limit with moves " + metric;
 }
 
-std::optional<Summary> measure(const Subject& subject, int runs, int keystrokes) {
+std::optional<Summary> measure(const Subject& subject, const Moves& moves, int runs,
+                               int keystrokes) {
     std::map<std::string, std::vector<double>> per_run;
     for (int i = 0; i < runs; ++i) {
-        const std::optional<Run> run = run_once(subject, keystrokes);
+        const std::optional<Run> run = run_once(subject, moves, keystrokes);
         if (!run) {
             return std::nullopt;
         }
@@ -392,11 +462,20 @@ int main(int argc, char** argv) {
                             }});
     }
 
+    // The terminal every program runs in, for the moves the bound counts.
+    const std::optional<console::TerminalCaps> caps =
+        console::load_terminal_caps(TERMINAL_TYPE, -1);
+    if (!caps) {
+        std::fprintf(stderr, "terminfo has no %s\n", TERMINAL_TYPE);
+        return 1;
+    }
+    const Moves moves(*caps);
+
     std::map<std::string, Summary> results;
     for (const Subject& subject : subjects) {
         std::fprintf(stderr, "measuring %s (%d runs of %d keystrokes)...\n", subject.name.c_str(),
                      runs, keystrokes);
-        const std::optional<Summary> summary = measure(subject, runs, keystrokes);
+        const std::optional<Summary> summary = measure(subject, moves, runs, keystrokes);
         if (summary) {
             results[subject.name] = *summary;
         }
@@ -409,10 +488,11 @@ int main(int argc, char** argv) {
     std::printf("Medians over %d runs of %d keystrokes in an 80x25 pseudo-terminal\n\n", runs,
                 keystrokes);
     // "limit": the bytes of the glyphs the keystroke changed, without any move
-    // or attribute (ud6/velta8 where the two differ).
-    const std::vector<std::string> columns = {"floor",      "ud6",    "velta8",    "gtypist",
-                                              "limit",      "ud6/fl", "velta8/fl", "ud6/lim",
-                                              "velta8/lim", "ud6/gt", "velta8/gt"};
+    // or attribute; "bound": those and the shortest moves between them (each
+    // ud6/velta8 where the two differ).
+    const std::vector<std::string> columns = {
+        "floor",     "ud6",     "velta8",     "gtypist", "limit",      "bound",  "ud6/fl",
+        "velta8/fl", "ud6/lim", "velta8/lim", "ud6/bnd", "velta8/bnd", "ud6/gt", "velta8/gt"};
     std::printf("| %-28s |", "");
     for (const std::string& column : columns) {
         std::printf(" %10s |", column.c_str());
@@ -422,6 +502,9 @@ int main(int argc, char** argv) {
         std::printf("%s|", std::string(12, '-').c_str());
     }
     std::printf("\n");
+    const auto both = [](double ud6, double velta8) {
+        return ud6 == velta8 ? figure(ud6) : figure(ud6) + "/" + figure(velta8);
+    };
     for (const std::string& metric : METRICS) {
         // The floor echoes keys: its wrong keys and new frames are its right keys.
         std::string floor_metric = metric;
@@ -437,18 +520,20 @@ int main(int argc, char** argv) {
         const double gtypist = value("gtypist", metric);
         const double ud6_limit = value("ud6", limit_of(metric));
         const double velta8_limit = value("velta8", limit_of(metric));
-        const std::string limit = ud6_limit == velta8_limit
-                                      ? figure(ud6_limit)
-                                      : figure(ud6_limit) + "/" + figure(velta8_limit);
+        const double ud6_bound = value("ud6", limit_with_moves_of(metric));
+        const double velta8_bound = value("velta8", limit_with_moves_of(metric));
         const std::string cells[] = {figure(value("floor", metric)),
                                      figure(ud6),
                                      figure(velta8),
                                      figure(gtypist),
-                                     limit,
+                                     both(ud6_limit, velta8_limit),
+                                     both(ud6_bound, velta8_bound),
                                      ratio(ud6, floor),
                                      ratio(velta8, floor),
                                      ratio(ud6, ud6_limit),
                                      ratio(velta8, velta8_limit),
+                                     ratio(ud6, ud6_bound),
+                                     ratio(velta8, velta8_bound),
                                      ratio(ud6, gtypist),
                                      ratio(velta8, gtypist)};
         std::printf("| %-28s |", metric.c_str());
@@ -467,8 +552,8 @@ int main(int argc, char** argv) {
     };
     const Target targets[] = {
         {"bytes per right key <= 4", "bytes per right key", nullptr, 4.0},
-        {"bytes per wrong key <= 1.3 x limit+moves", "bytes per wrong key", "moves", 1.3},
-        {"bytes per new frame <= 1.3 x limit+moves", "bytes per new frame", "moves", 1.3},
+        {"bytes per wrong key <= 1.3 x bound", "bytes per wrong key", "moves", 1.3},
+        {"bytes per new frame <= 1.3 x bound", "bytes per new frame", "moves", 1.3},
         {"bytes per right key < gtypist", "bytes per right key", "gtypist", 1.0},
         {"CPU per right key <= 0.7 x floor", "CPU us per right key", "floor", 0.7},
         {"CPU per right key < gtypist", "CPU us per right key", "gtypist", 1.0},

@@ -191,8 +191,13 @@ void Painter::paint_row(const Screen& screen, int row) {
                 return;
             }
         }
+        const int erased = erase_blanks(screen, row, column);
+        if (erased > 0) {
+            column += erased - 1;
+            continue;
+        }
         rewrite_gap(screen, row, column);
-        put_cell(row, column, cell);
+        column += put_cells(screen, row, column) - 1;
     }
 }
 
@@ -222,12 +227,8 @@ bool Painter::erase_rest_of_row(const Screen& screen, int row, int column) {
         return false;  // the erase would reach beyond the screen or paint no colour
     }
     const Cell& blank = screen.cell(row + 1, column + 1);
-    if (blank.ch != ' ') {
+    if (!erases_in(blank)) {
         return false;
-    }
-    const TerminalStyle style = effective_style(blank);
-    if (style.reverse || style.underline) {
-        return false;  // an erase shows neither
     }
     const auto& shown = shown_[static_cast<std::size_t>(row)];
     std::size_t to_write = 0;
@@ -251,6 +252,73 @@ bool Painter::erase_rest_of_row(const Screen& screen, int row, int column) {
         changed[static_cast<std::size_t>(rest)] = Shown{blank, true};
     }
     return true;
+}
+
+// Whether an erase shows `blank` as it is: a blank whose background the erase
+// paints, neither reversed nor underlined.
+bool Painter::erases_in(const Cell& blank) const {
+    if (blank.ch != ' ' || !caps_.back_colour_erase) {
+        return false;
+    }
+    const TerminalStyle style = effective_style(blank);
+    return !style.reverse && !style.underline;
+}
+
+// Blanks a stretch of changed blanks from `column` on by erasing characters
+// (ech), where that is shorter than writing them; blanks of the same look that
+// already show in between are erased with them. The cursor stays at `column`,
+// so the next move starts from there. Returns how many cells it erased, 0 where
+// it wrote nothing.
+int Painter::erase_blanks(const Screen& screen, int row, int column) {
+    if (caps_.erase_chars.empty()) {
+        return 0;
+    }
+    const Cell& blank = screen.cell(row + 1, column + 1);
+    if (!erases_in(blank)) {
+        return 0;
+    }
+    const auto& shown = shown_[static_cast<std::size_t>(row)];
+    // What writing the stretch would cost at least: each changed blank, and
+    // the shorter of writing the unchanged ones between again or a move.
+    std::size_t written = 0;
+    std::size_t unchanged = 0;
+    int end = column;  // past the stretch's last changed cell
+    for (int at = column; at < SCREEN_COLUMNS; ++at) {
+        const Cell& cell = screen.cell(row + 1, at + 1);
+        if (cell.ch != ' ' || !looks_the_same(cell, blank)) {
+            break;
+        }
+        const Shown& now = shown[static_cast<std::size_t>(at)];
+        if (now.known && looks_the_same(now.cell, cell)) {
+            ++unchanged;
+            continue;
+        }
+        if (unchanged > 0) {
+            const std::optional<std::string> move =
+                horizontal_move(left_ + at - static_cast<int>(unchanged), left_ + at);
+            written += move ? std::min(unchanged, move->size()) : unchanged;
+            unchanged = 0;
+        }
+        ++written;
+        end = at + 1;
+    }
+    const int count = end - column;
+    const std::string& erase = format(caps_.erase_chars, count);
+    // The next move starts `count` cells further back: a relative one may cost
+    // a byte more.
+    if (erase.empty() || erase.size() + 1 >= written) {
+        return 0;
+    }
+    move_cursor(top_ + row, left_ + column);
+    if (!style_ || !shows_in_current_style(blank)) {
+        set_style(blank);
+    }
+    out_ += erase;
+    auto& changed = shown_[static_cast<std::size_t>(row)];
+    for (int at = column; at < end; ++at) {
+        changed[static_cast<std::size_t>(at)] = Shown{blank, true};
+    }
+    return count;
 }
 
 // A cursor a cell or two short of the next change on its row gets there by
@@ -321,6 +389,55 @@ void Painter::put_cell(int row, int column, const Cell& cell) {
         cursor_row_ = -1;
         cursor_column_ = -1;
     }
+}
+
+// Writes the cell at `column` and, where the terminal repeats the character
+// just written (rep) and that is shorter, the run of the same cell after it up
+// to its last change. Returns how many cells it wrote.
+int Painter::put_cells(const Screen& screen, int row, int column) {
+    const Cell& cell = screen.cell(row + 1, column + 1);
+    put_cell(row, column, cell);
+    if (caps_.repeat_char.empty() || cursor_column_ != left_ + column + 1) {
+        return 1;  // no rep, or the cursor's place is no longer known
+    }
+    const auto& shown = shown_[static_cast<std::size_t>(row)];
+    int last = column;
+    // The terminal's last two columns stay out: past the last terminals
+    // differ, and some emulators wrap early after a repeat that ends just
+    // before it.
+    for (int at = column + 1; at < SCREEN_COLUMNS && left_ + at < columns_ - 2; ++at) {
+        if (screen.cell(row + 1, at + 1) != cell) {
+            break;
+        }
+        const Shown& now = shown[static_cast<std::size_t>(at)];
+        if (!now.known || !looks_the_same(now.cell, cell)) {
+            last = at;
+        }
+    }
+    const int repeats = last - column;
+    if (repeats == 0) {
+        return 1;
+    }
+    // rep writes its character itself, as one byte; the glyph is already out,
+    // in whatever bytes it takes, so only the repeating part is sent.
+    constexpr int PROBE = 'x';
+    const std::string& glyph = glyph_bytes_[cell.ch];
+    const std::string& repeat = format(caps_.repeat_char, PROBE, repeats + 1);
+    if (repeat.size() < 2 || repeat[0] != PROBE ||
+        repeat.size() - 1 >= glyph.size() * static_cast<std::size_t>(repeats) ||
+        !std::all_of(glyph.begin(), glyph.end(), [](char byte) {
+            // A control byte (a character set shift) would change what repeats.
+            return static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f;
+        })) {
+        return 1;
+    }
+    out_.append(repeat, 1);
+    auto& changed = shown_[static_cast<std::size_t>(row)];
+    for (int at = column + 1; at <= last; ++at) {
+        changed[static_cast<std::size_t>(at)] = Shown{cell, true};
+    }
+    cursor_column_ += repeats;
+    return repeats + 1;
 }
 
 void Painter::move_cursor(int row, int column) {
@@ -426,14 +543,20 @@ void Painter::set_style(const Cell& cell) {
     if (style_ && *style_ == wanted) {
         return;
     }
-    // Attributes and the default colours come back only through sgr0.
-    if (!style_ || (style_->bold && !wanted.bold) || (style_->blink && !wanted.blink) ||
+    // Attributes and the default colours come back only through sgr0, blink
+    // alone where the terminal can end it by itself.
+    const bool blink_ends = style_ && style_->blink && !wanted.blink;
+    if (!style_ || (style_->bold && !wanted.bold) || (blink_ends && caps_.blink_off.empty()) ||
         (style_->reverse && !wanted.reverse) || (style_->underline && !wanted.underline) ||
         (wanted.foreground == DEFAULT_COLOUR && style_->foreground != DEFAULT_COLOUR) ||
         (wanted.background == DEFAULT_COLOUR && style_->background != DEFAULT_COLOUR)) {
         reset_attributes();
     }
     TerminalStyle& now = *style_;
+    if (now.blink && !wanted.blink) {
+        out_ += caps_.blink_off;
+        now.blink = false;
+    }
     if (wanted.bold && !now.bold) {
         out_ += caps_.bold;
     }

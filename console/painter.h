@@ -63,7 +63,10 @@ class Painter {
     void start_full_paint(const Screen& screen);
     void paint_row(const Screen& screen, int row);
     bool erase_rest_of_row(const Screen& screen, int row, int column);
+    int erase_blanks(const Screen& screen, int row, int column);
+    bool erases_in(const Cell& blank) const;
     void put_cell(int row, int column, const Cell& cell);
+    int put_cells(const Screen& screen, int row, int column);
     void rewrite_gap(const Screen& screen, int row, int column);
     bool shows_in_current_style(const Cell& cell) const;
     void move_cursor(int row, int column);

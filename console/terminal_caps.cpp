@@ -30,6 +30,8 @@ constexpr StringCapability STRING_CAPABILITIES[] = {
     {"hpa", &TerminalCaps::column_address},
     {"clear", &TerminalCaps::clear_screen},
     {"el", &TerminalCaps::clear_to_eol},
+    {"ech", &TerminalCaps::erase_chars},
+    {"rep", &TerminalCaps::repeat_char},
     {"sgr0", &TerminalCaps::attributes_off},
     {"bold", &TerminalCaps::bold},
     {"blink", &TerminalCaps::blink},
@@ -125,6 +127,9 @@ std::optional<TerminalCaps> load_terminal_caps(const char* name, int fd) {
         caps.*capability.field = tigetflag(capability.name) > 0;
     }
     caps.direct_colour = caps.direct_colour || caps.colours >= DIRECT_COLOUR_COUNT;
+    if (tigetflag("XT") > 0 && caps.blink == "\x1b[5m") {
+        caps.blink_off = "\x1b[25m";
+    }
     // Everything is copied out: formatting needs no current terminal.
     del_curterm(cur_term);
     return caps;

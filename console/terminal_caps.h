@@ -25,15 +25,21 @@ struct TerminalCaps {
     // Erasing.
     std::string clear_screen;  // clear
     std::string clear_to_eol;  // el
+    std::string erase_chars;   // ech: blanks cells from the cursor, which stays
+    std::string repeat_char;   // rep: a character and then its repeats
     // Attributes and colours.
     std::string attributes_off;  // sgr0
     std::string bold;            // bold
     std::string blink;           // blink
-    std::string reverse;         // rev
-    std::string underline;       // smul
-    std::string foreground;      // setaf
-    std::string background;      // setab
-    std::string original_pair;   // op
+    // Blink off alone, keeping colours and other attributes (SGR 25). Terminfo
+    // has no name for it: set only for descriptions that declare themselves
+    // xterm-compatible (XT) and blink by SGR 5; elsewhere blink ends with sgr0.
+    std::string blink_off;
+    std::string reverse;        // rev
+    std::string underline;      // smul
+    std::string foreground;     // setaf
+    std::string background;     // setab
+    std::string original_pair;  // op
     // The cursor, the margins and the alternate screen.
     std::string cursor_invisible;      // civis
     std::string cursor_normal;         // cnorm

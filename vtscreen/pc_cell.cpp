@@ -97,7 +97,7 @@ unsigned char glyph_byte(char32_t code_point) {
     return found != glyphs.end() && found->first == code_point ? found->second : '?';
 }
 
-PcCell pc_cell(const VTermState* /*state*/, const VTermScreenCell& cell) {
+PcCell pc_cell(const VTermScreenCell& cell) {
     PcCell shown;
     shown.code_point = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
     shown.glyph = glyph_byte(shown.code_point);

@@ -32,8 +32,7 @@ unsigned char glyph_byte(char32_t code_point);
 // The one place where the terminal's colours turn back into the PC's: ANSI 4
 // blue is PC 1, a bold dark colour is bright, a 256-colour palette entry past
 // the sixteen and an RGB colour are the nearest VGA colour (what the painter
-// sends there), reverse video swaps the two sides. The emulator's state is not
-// needed for that.
-PcCell pc_cell(const VTermState* state, const VTermScreenCell& cell);
+// sends there), reverse video swaps the two sides.
+PcCell pc_cell(const VTermScreenCell& cell);
 
 }  // namespace vtscreen

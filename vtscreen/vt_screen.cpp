@@ -72,7 +72,7 @@ void VtScreen::resize(int rows, int columns) {
 PcCell VtScreen::cell(int row, int column) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return pc_cell(vterm_obtain_state(vterm_), cell);
+    return pc_cell(cell);
 }
 
 std::string VtScreen::text(int row, int column, int length) const {

@@ -485,12 +485,12 @@ TEST(PainterBytes, SendsAttributesOnlyWhereTheyChange) {
         const char* sent;  // row 3 from column 1: "AB" yellow, "C" light red, "D" blinking, "E" not
     };
     const Row rows[] = {
-        // Two rows up and back to the start; blink goes off only with sgr0,
-        // which the colours then follow.
-        {"xterm-256color",
-         "\x1b[2A\rAB\x1b[38;5;203mC\x1b[5mD\x1b(B\x1b[m\x1b[38;5;203m\x1b[48;5;19mE"},
+        // Two rows up and back to the start; an xterm ends blink alone.
+        {"xterm-256color", "\x1b[2A\rAB\x1b[38;5;203mC\x1b[5mD\x1b[25mE"},
         // Bright is bold on eight colours: light red keeps yellow's bold.
-        {"xterm", "\x1b[2A\rAB\x1b[31mC\x1b[5mD\x1b(B\x1b[m\x1b[1m\x1b[31m\x1b[44mE"},
+        {"xterm", "\x1b[2A\rAB\x1b[31mC\x1b[5mD\x1b[25mE"},
+        // Elsewhere blink goes off only with sgr0, which bold and the colours follow.
+        {"screen", "\x1b[2A\rAB\x1b[31mC\x1b[5mD\x1b[m\x0f\x1b[1m\x1b[31m\x1b[44mE"},
     };
     for (const Row& row : rows) {
         Painted painted(described(row.terminal));
@@ -507,27 +507,148 @@ TEST(PainterBytes, SendsAttributesOnlyWhereTheyChange) {
     }
 }
 
-TEST(PainterBytes, ErasesTheRestOfARowOnlyWhereTheErasePaintsTheBackground) {
+TEST(PainterBytes, ErasesOnlyWhereTheErasePaintsTheBackground) {
+    TerminalCaps xterm_without_ech = described("xterm-256color");
+    xterm_without_ech.erase_chars.clear();
+    TerminalCaps xterm_without_ech_or_rep = xterm_without_ech;
+    xterm_without_ech_or_rep.repeat_char.clear();
     struct Row {
-        const char* terminal;
+        const char* what;
+        TerminalCaps caps;
         int rows, columns;
-        bool erases;
+        const char* erase;  // nullptr: the blanks are written one by one
     };
     const Row rows[] = {
-        {"xterm-256color", 25, 80, true},
-        {"screen", 25, 80, false},           // no bce: an erase shows the terminal's background
-        {"xterm-256color", 25, 100, false},  // centred: the erase would reach past the screen
+        {"xterm-256color", described("xterm-256color"), 25, 80, "\x1b[K"},
+        // No bce: an erase shows the terminal's background.
+        {"screen", described("screen"), 25, 80, nullptr},
+        // Centred: erasing to the end of the row would reach past the screen,
+        // erasing characters does not.
+        {"xterm-256color centred", described("xterm-256color"), 25, 100, "\x1b[76X"},
+        {"centred without ech", xterm_without_ech, 25, 100, " \x1b[75b"},
+        {"centred without ech or rep", xterm_without_ech_or_rep, 25, 100, nullptr},
     };
     for (const Row& row : rows) {
-        Painted painted(described(row.terminal), row.rows, row.columns);
+        Painted painted(row.caps, row.rows, row.columns);
         painted.screen.move_to(7, 1);
         painted.screen.write(std::string(80, 'x').c_str());
         painted.painter.paint(painted.screen);
         const std::string sent = painted.change(7, 5, std::string(76, ' ').c_str());
-        EXPECT_EQ(sent.find("\x1b[K") != std::string::npos, row.erases) << row.terminal;
-        EXPECT_EQ(sent.find(std::string(70, ' ')) != std::string::npos, !row.erases)
-            << row.terminal;
+        if (row.erase != nullptr) {
+            EXPECT_NE(sent.find(row.erase), std::string::npos)
+                << row.what << ": " << testing::PrintToString(sent);
+        }
+        EXPECT_EQ(sent.find(std::string(70, ' ')) != std::string::npos, row.erase == nullptr)
+            << row.what;
     }
+}
+
+// Erasing characters leaves the cursor where the erase began; blanks that
+// already show are erased with the changed ones, other cells are kept.
+TEST(PainterBytes, ErasesCharactersWhereShorterThanWritingBlanks) {
+    struct Row {
+        int from, to;      // columns of row 7 blanked, over "x"s
+        const char* keep;  // a cell left as it is ("y" at column 20), or nullptr
+        const char* sent;  // with xterm-256color, cursor ending at (5, 10)
+    };
+    const Row rows[] = {
+        {5, 14, nullptr, "\x1b[7;5H\x1b[10X\x1b[5;10H"},
+        {5, 8, nullptr, "\x1b[7;5H    \x1b[5;10H"},  // four blanks: no shorter than an erase
+        {12, 30, "y", "\n\n\x1b[2C\x1b[8X\x1b[9C\x1b[10X\x1b[5;10H"},
+    };
+    for (const Row& row : rows) {
+        Painted painted(described("xterm-256color"));
+        painted.screen.move_to(7, 1);
+        painted.screen.write(std::string(80, 'x').c_str());
+        if (row.keep != nullptr) {
+            painted.screen.move_to(7, 20);
+            painted.screen.write(row.keep);
+        }
+        painted.screen.move_to(5, 10);
+        painted.painter.paint(painted.screen);
+        for (int column = row.from; column <= row.to; ++column) {
+            if (row.keep == nullptr || column != 20) {
+                painted.screen.move_to(7, column);
+                painted.screen.write(" ");
+            }
+        }
+        painted.screen.move_to(5, 10);
+        EXPECT_EQ(painted.painter.paint(painted.screen), row.sent) << row.from << "-" << row.to;
+    }
+}
+
+// A run of one cell is its glyph and a repeat where the terminal has rep: up to
+// its last change, never into the terminal's last column.
+TEST(PainterBytes, RepeatsARunOfOneCellWhereTheTerminalCan) {
+    TerminalCaps without_rep = described("xterm-256color");
+    without_rep.repeat_char.clear();
+    struct Row {
+        const char* what;
+        TerminalCaps caps;
+        int from, to;      // the run of double lines on row 7
+        std::string sent;  // the run itself, after the move to it
+    };
+    const std::string line = "═";
+    const auto lines = [&](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out += line;
+        }
+        return out;
+    };
+    const std::string ten = line + "\x1b[9b";
+    const std::string to_the_end = line + "\x1b[77b";  // 80 columns less the first and last two
+    const Row rows[] = {
+        {"xterm-256color", described("xterm-256color"), 11, 20, ten},
+        {"without rep", without_rep, 11, 20, lines(10)},
+        {"two cells: no shorter", described("xterm-256color"), 11, 12, lines(2)},
+        {"to the last column", described("xterm-256color"), 1, 80, to_the_end + line + line},
+    };
+    for (const Row& row : rows) {
+        Painted painted(row.caps);
+        painted.screen.move_to(7, row.from);
+        painted.screen.write(
+            std::string(static_cast<std::size_t>(row.to - row.from + 1), '\xcd').c_str());
+        painted.screen.move_to(5, 10);
+        const std::string sent = painted.painter.paint(painted.screen);
+        EXPECT_NE(sent.find(row.sent), std::string::npos)
+            << row.what << ": " << testing::PrintToString(sent);
+        const auto count = [&](const std::string& bytes) {
+            std::size_t found = 0;
+            for (std::size_t at = bytes.find(line); at != std::string::npos;
+                 at = bytes.find(line, at + 1)) {
+                ++found;
+            }
+            return found;
+        };
+        EXPECT_EQ(count(sent), count(row.sent)) << row.what << ": glyphs written besides";
+    }
+}
+
+// A box's edge repeated up to the corners, each corner in the last column.
+TEST(PainterOnXterm, ShowsABoxDrawnWithRepeats) {
+    const TerminalCaps caps = described("xterm-256color");
+    Painter painter(caps, utf8_glyphs());
+    Emulator emulator(25, 80);
+    emulator.feed(painter.enter());
+    Screen screen;
+    for (int row = 1; row <= 25; ++row) {
+        const char* const edges[][3] = {
+            {"\xc9", "\xcd", "\xbb"}, {"\xba", " ", "\xba"}, {"\xc8", "\xcd", "\xbc"}};
+        const auto& edge = edges[row == 1 ? 0 : row == 25 ? 2 : 1];
+        screen.move_to(row, 1);
+        screen.write(edge[0]);
+        for (int column = 2; column < 80; ++column) {
+            screen.write(edge[1]);
+        }
+        screen.write(edge[2]);
+    }
+    screen.move_to(12, 40);
+    const std::string sent = painter.paint(screen);
+    emulator.feed(sent);
+    EXPECT_NE(sent.find("\x1b[7"), std::string::npos)
+        << "no repeat in " << testing::PrintToString(sent);
+    EXPECT_EQ(difference(emulator, screen, painter, caps), "");
 }
 
 TEST(PainterBytes, BottomRightCellWithoutLateWrap) {
@@ -680,6 +801,24 @@ TEST(TerminalCaps, PaddingIsTakenOut) {
     const TerminalCaps caps = described("vt100");
     EXPECT_EQ(caps.reverse, "\x1b[7m");
     EXPECT_EQ(format_capability(caps.cursor_address, 4, 9), "\x1b[5;10H");
+}
+
+// Blink ends alone (SGR 25) only where the description says it is an xterm.
+TEST(TerminalCaps, BlinkEndsAloneOnlyOnXtermCompatibleDescriptions) {
+    struct Row {
+        const char* terminal;
+        const char* blink_off;
+    };
+    const Row rows[] = {
+        {"xterm-256color", "\x1b[25m"},
+        {"xterm", "\x1b[25m"},
+        {"screen", ""},
+        {"linux", ""},
+        {"vt100", ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(described(row.terminal).blink_off, row.blink_off) << row.terminal;
+    }
 }
 
 TEST(TerminalCaps, UnknownTerminalTypeHasNoDescription) {
