@@ -96,6 +96,16 @@ void restore_modes_now() {
     }
 }
 
+// What both handlers do with the terminal: held output released, the exit
+// sequence written within a bounded time, the user's modes put back at once
+// (not TCSADRAIN: that waits for output nobody may read). Async-signal-safe.
+void hand_back_from_handler() {
+    tcflow(STDOUT_FILENO, TCOON);  // output held by Ctrl+S goes on
+    write_bounded(STDOUT_FILENO, saved_terminal.exit_sequence, saved_terminal.exit_length,
+                  EXIT_WRITE_TIMEOUT_MS);
+    restore_modes_now();
+}
+
 void on_ending_signal(int signal_number) {
     if (terminal_taken != 0) {
         terminal_taken = 0;
@@ -105,11 +115,7 @@ void on_ending_signal(int signal_number) {
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGTTOU, &ignore, nullptr);
-        tcflow(STDOUT_FILENO, TCOON);  // output held by Ctrl+S goes on
-        write_bounded(STDOUT_FILENO, saved_terminal.exit_sequence, saved_terminal.exit_length,
-                      EXIT_WRITE_TIMEOUT_MS);
-        // Not TCSADRAIN: that waits for the output nobody reads.
-        restore_modes_now();
+        hand_back_from_handler();
     }
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -133,10 +139,7 @@ void on_stop_signal(int /*signal_number*/) {
     const int saved_errno = errno;
     if (terminal_taken != 0) {
         terminal_taken = 0;
-        tcflow(STDOUT_FILENO, TCOON);
-        write_bounded(STDOUT_FILENO, saved_terminal.exit_sequence, saved_terminal.exit_length,
-                      EXIT_WRITE_TIMEOUT_MS);
-        restore_modes_now();
+        hand_back_from_handler();
     }
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
