@@ -36,6 +36,28 @@ bool has_attributes(const TerminalStyle& style) {
     return style.bold || style.blink || style.reverse || style.underline;
 }
 
+// Parameters one SGR may carry: terminals keep at least sixteen (libvterm,
+// the VT100), and each colon-separated part counts as one.
+constexpr std::size_t MOST_SGR_PARAMETERS = 16;
+
+// Where an SGR sequence (CSI, parameters, m) that ends `sequence` begins.
+std::optional<std::size_t> trailing_sgr(std::string_view sequence) {
+    const std::size_t start = sequence.rfind("\x1b[");
+    if (start == std::string_view::npos || sequence.size() < start + 3 || sequence.back() != 'm') {
+        return std::nullopt;
+    }
+    const std::string_view parameters = sequence.substr(start + 2, sequence.size() - start - 3);
+    if (parameters.find_first_not_of("0123456789;:") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return start;
+}
+
+std::size_t parameter_count(std::string_view parameters) {
+    return 1 + static_cast<std::size_t>(std::count_if(parameters.begin(), parameters.end(),
+                                                      [](char c) { return c == ';' || c == ':'; }));
+}
+
 }  // namespace
 
 Painter::Painter(TerminalCaps caps, const std::array<std::string, 256>& glyph_bytes)
@@ -62,8 +84,13 @@ void Painter::invalidate() {
     cursor_visible_ = -1;
 }
 
-std::string Painter::paint(const Screen& screen) {
+void Painter::begin_output() {
     out_.clear();
+    sgr_tail_ = std::string::npos;
+}
+
+std::string Painter::paint(const Screen& screen) {
+    begin_output();
     if (rows_ < SCREEN_ROWS || columns_ < SCREEN_COLUMNS) {
         return out_;  // the terminal cannot hold the screen: the notice stands in
     }
@@ -96,7 +123,7 @@ std::string Painter::paint(const Screen& screen) {
 }
 
 std::string Painter::paint_notice(const std::vector<PlacedText>& lines) {
-    out_.clear();
+    begin_output();
     reset_attributes();
     if (!caps_.clear_screen.empty()) {
         out_ += caps_.clear_screen;
@@ -176,13 +203,16 @@ void Painter::start_full_paint(const Screen& screen) {
 
 void Painter::paint_row(const Screen& screen, int row) {
     auto& shown = shown_[static_cast<std::size_t>(row)];
-    const int tail = blank_tail(screen, row);
+    int tail = -1;  // found at the first change
     bool erase_tried = false;
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {
         const Cell& cell = screen.cell(row + 1, column + 1);
         const Shown& now = shown[static_cast<std::size_t>(column)];
         if (now.known && looks_the_same(now.cell, cell)) {
             continue;
+        }
+        if (tail < 0) {
+            tail = blank_tail(screen, row);
         }
         // Past the first change in the blank tail an erase only gets dearer.
         if (column >= tail && !erase_tried) {
@@ -447,6 +477,14 @@ void Painter::move_cursor(int row, int column) {
     if (!caps_.moves_in_attributes && style_ && has_attributes(*style_)) {
         reset_attributes();
     }
+    // A one-byte move (a backspace, a line feed, a carriage return) has no
+    // shorter rival: the commonest moves skip the search.
+    if (const std::string* one_byte = one_byte_move(row, column)) {
+        out_ += *one_byte;
+        cursor_row_ = row;
+        cursor_column_ = column;
+        return;
+    }
     std::optional<std::string> best;
     if (!caps_.cursor_address.empty()) {
         best = format(caps_.cursor_address, row, column);
@@ -471,6 +509,23 @@ void Painter::move_cursor(int row, int column) {
         cursor_row_ = row;
         cursor_column_ = column;
     }
+}
+
+// The one-step capability of one byte that moves the cursor to (row, column),
+// where there is one.
+const std::string* Painter::one_byte_move(int row, int column) const {
+    if (cursor_row_ < 0 || cursor_column_ < 0) {
+        return nullptr;
+    }
+    const std::string* step = nullptr;
+    if (row == cursor_row_ && column == cursor_column_ - 1) {
+        step = &caps_.cursor_left;
+    } else if (row == cursor_row_ + 1 && column == cursor_column_) {
+        step = &caps_.cursor_down;
+    } else if (row == cursor_row_ && column == 0) {
+        step = &caps_.carriage_return;
+    }
+    return step && step->size() == 1 ? step : nullptr;
 }
 
 // A move of `count` steps by a parameterised capability or by repeating a
@@ -554,32 +609,60 @@ void Painter::set_style(const Cell& cell) {
     }
     TerminalStyle& now = *style_;
     if (now.blink && !wanted.blink) {
-        out_ += caps_.blink_off;
+        put_attributes(caps_.blink_off);
         now.blink = false;
     }
     if (wanted.bold && !now.bold) {
-        out_ += caps_.bold;
+        put_attributes(caps_.bold);
     }
     if (wanted.blink && !now.blink) {
-        out_ += caps_.blink;
+        put_attributes(caps_.blink);
     }
     if (wanted.reverse && !now.reverse) {
-        out_ += caps_.reverse;
+        put_attributes(caps_.reverse);
     }
     if (wanted.underline && !now.underline) {
-        out_ += caps_.underline;
+        put_attributes(caps_.underline);
     }
     if (wanted.foreground != now.foreground) {
-        out_ += format(caps_.foreground, wanted.foreground);
+        put_attributes(format(caps_.foreground, wanted.foreground));
     }
     if (wanted.background != now.background) {
-        out_ += format(caps_.background, wanted.background);
+        put_attributes(format(caps_.background, wanted.background));
     }
     now = wanted;
 }
 
+// ECMA-48 applies the parameters of one SGR in order, as it would the same
+// parameters in SGRs of their own, so an attribute change that follows another
+// at once joins it: ESC[5m ESC[38;5;203m goes out as ESC[5;38;5;203m.
+void Painter::put_attributes(std::string_view sequence) {
+    const std::optional<std::size_t> own = trailing_sgr(sequence);
+    if (own == 0 && sgr_tail_ != std::string::npos && sgr_end_ == out_.size()) {
+        const std::string_view before =
+            std::string_view(out_).substr(sgr_tail_ + 2, out_.size() - sgr_tail_ - 3);
+        const std::string_view added = sequence.substr(2, sequence.size() - 3);
+        if (!added.empty() &&
+            parameter_count(before) + parameter_count(added) <= MOST_SGR_PARAMETERS) {
+            out_.pop_back();
+            if (before.empty()) {
+                out_ += '0';  // ESC[m is ESC[0m
+            }
+            out_ += ';';
+            out_ += added;
+            out_ += 'm';
+            sgr_end_ = out_.size();
+            return;
+        }
+    }
+    const std::size_t at = out_.size();
+    out_ += sequence;
+    sgr_tail_ = own ? at + *own : std::string::npos;
+    sgr_end_ = out_.size();
+}
+
 void Painter::reset_attributes() {
-    out_ += caps_.attributes_off;
+    put_attributes(caps_.attributes_off);
     style_ = TerminalStyle{};
 }
 

@@ -70,6 +70,7 @@ class Painter {
     void rewrite_gap(const Screen& screen, int row, int column);
     bool shows_in_current_style(const Cell& cell) const;
     void move_cursor(int row, int column);
+    const std::string* one_byte_move(int row, int column) const;
     std::optional<std::string> steps(const std::string& parameterised, const std::string& one,
                                      int count) const;
     const std::string& format(const std::string& capability, int first, int second = 0) const;
@@ -79,6 +80,8 @@ class Painter {
     TerminalStyle effective_style(const Cell& cell) const;
     void set_style(const Cell& cell);
     void reset_attributes();
+    void put_attributes(std::string_view sequence);
+    void begin_output();
     void show_cursor(bool visible);
     bool looks_the_same(const Cell& a, const Cell& b) const;
     bool bottom_right(int row, int column) const;
@@ -98,6 +101,10 @@ class Painter {
     int cursor_column_ = -1;
     int cursor_visible_ = -1;
     std::string out_;
+    // Where the last SGR in out_ begins, while nothing has followed it (out_
+    // then ends at sgr_end_): the next attribute change can join it.
+    std::size_t sgr_tail_ = std::string::npos;
+    std::size_t sgr_end_ = 0;
 
     struct FormatKey {
         const std::string* capability = nullptr;

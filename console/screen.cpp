@@ -47,10 +47,6 @@ void Screen::touch_rows(int first, int last) {
     }
 }
 
-std::uint64_t Screen::row_stamp(int row) const {
-    return row_stamps_[static_cast<std::size_t>(std::clamp(row, 1, SCREEN_ROWS) - 1)];
-}
-
 void Screen::clear() {
     for (auto& line : cells_) {
         line.fill(blank());
@@ -123,12 +119,6 @@ void Screen::write(const char* text) {
     for (const char* p = text; *p != '\0'; ++p) {
         write_byte(static_cast<std::uint8_t>(*p));
     }
-}
-
-const Cell& Screen::cell(int row, int column) const {
-    row = std::clamp(row, 1, SCREEN_ROWS);
-    column = std::clamp(column, 1, SCREEN_COLUMNS);
-    return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
 }
 
 std::string Screen::text(int row, int column, int length) const {

@@ -3,6 +3,7 @@
 // wrapping, scrolling and clearing. Knows nothing of terminals.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -51,13 +52,19 @@ class Screen {
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
 
-    // Screen coordinates, 1-based.
-    const Cell& cell(int row, int column) const;
+    // Screen coordinates, 1-based, clamped to the screen.
+    const Cell& cell(int row, int column) const {
+        row = std::clamp(row, 1, SCREEN_ROWS);
+        column = std::clamp(column, 1, SCREEN_COLUMNS);
+        return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    }
 
     // A stamp of the last change to a row's cells (screen coordinates), unique
     // in the process; 0 while the row is as a new screen has it. A backend
     // looks again only at the rows whose stamp moved since it last painted.
-    std::uint64_t row_stamp(int row) const;
+    std::uint64_t row_stamp(int row) const {
+        return row_stamps_[static_cast<std::size_t>(std::clamp(row, 1, SCREEN_ROWS) - 1)];
+    }
 
     // For tests: `length` cells from (row, column) as UTF-8 glyphs.
     std::string text(int row, int column, int length) const;

@@ -463,7 +463,10 @@ TEST(PainterBytes, MovesTheCheapestWay) {
     const Row rows[] = {
         {5, 10, "x"},              // where the cursor is
         {5, 11, " x"},             // the blank between written again
+        {5, 9, "\bx"},             // one back: a byte
         {5, 8, "\b\bx"},           // two back
+        {5, 1, "\rx"},             // the row's start
+        {6, 10, "\nx"},            // one down
         {5, 40, "\x1b[30Cx"},      // along the row
         {6, 1, "\n\rx"},           // the next row's start
         {9, 10, "\x1b[4Bx"},       // straight down
@@ -490,7 +493,7 @@ TEST(PainterBytes, SendsAttributesOnlyWhereTheyChange) {
         // Bright is bold on eight colours: light red keeps yellow's bold.
         {"xterm", "\x1b[2A\rAB\x1b[31mC\x1b[5mD\x1b[25mE"},
         // Elsewhere blink goes off only with sgr0, which bold and the colours follow.
-        {"screen", "\x1b[2A\rAB\x1b[31mC\x1b[5mD\x1b[m\x0f\x1b[1m\x1b[31m\x1b[44mE"},
+        {"screen", "\x1b[2A\rAB\x1b[31mC\x1b[5mD\x1b[m\x0f\x1b[1;31;44mE"},
     };
     for (const Row& row : rows) {
         Painted painted(described(row.terminal));
@@ -504,6 +507,38 @@ TEST(PainterBytes, SendsAttributesOnlyWhereTheyChange) {
         painted.screen.write("E");
         painted.screen.move_to(3, 6);
         EXPECT_EQ(painted.painter.paint(painted.screen), row.sent) << row.terminal;
+    }
+}
+
+// One SGR carries what several would, in their order; sequences that are not
+// SGRs, and more parameters than a terminal keeps, stay apart.
+TEST(PainterBytes, JoinsAttributeChangesIntoOneSequence) {
+    struct Row {
+        const char* what;
+        TerminalCaps caps;
+        int colour;        // of the cell written at (3, 1), on blue
+        const char* sent;  // before its glyph
+    };
+    TerminalCaps after_charset_reset = ansi_terminal();
+    after_charset_reset.attributes_off = "\x1b(B\x1b[m";
+    TerminalCaps shifted_blink = ansi_terminal();
+    shifted_blink.blink = "\x0e";
+    TerminalCaps many_parameters = ansi_terminal();
+    many_parameters.foreground = "\x1b[3%p1%d;1;1;1;1;1;1;1;1m";
+    many_parameters.background = "\x1b[4%p1%d;1;1;1;1;1;1;1;1m";
+    const Row rows[] = {
+        {"blink and colour", described("xterm-256color"), LIGHT_RED + BLINK, "\x1b[5;38;5;203m"},
+        {"after sgr0", after_charset_reset, RED + BLINK, "\x1b(B\x1b[0;5;31;44m"},
+        {"not an SGR", shifted_blink, RED + BLINK, "\x1b[m\x0e\x1b[31;44m"},
+        {"sixteen at most", many_parameters, RED,
+         "\x1b[0;31;1;1;1;1;1;1;1;1m\x1b[44;1;1;1;1;1;1;1;1m"},
+    };
+    for (const Row& row : rows) {
+        Painted painted(row.caps);
+        painted.screen.set_text_colour(row.colour);
+        const std::string sent = painted.change(3, 1, "x");
+        EXPECT_NE(sent.find(std::string(row.sent) + "x"), std::string::npos)
+            << row.what << ": " << testing::PrintToString(sent);
     }
 }
 
@@ -688,7 +723,7 @@ TEST(PainterBytes, LeavesAttributesBeforeMovingWhereMovingInThemIsUnsafe) {
     painted.screen.write("b");
     painted.screen.move_to(10, 2);
     EXPECT_EQ(painted.painter.paint(painted.screen),
-              "\n\n\n\n\n\r\x1b[1m\x1b[33m\x1b[44ma\x1b[m\x1b[20;1H\x1b[1m\x1b[33m\x1b[44mb"
+              "\n\n\n\n\n\r\x1b[1;33;44ma\x1b[m\x1b[20;1H\x1b[1;33;44mb"
               "\x1b[m\x1b[10;2H");
 }
 
@@ -713,9 +748,9 @@ TEST(PainterBytes, PaintsTheVgaColoursWhereTheTerminalHasThem) {
         const char* sent;  // light cyan on black
     };
     const Row rows[] = {
-        {xterm_256color, "\x1b[38;5;87m\x1b[48;5;16m"},
-        {direct_colour_terminal, "\x1b[38;2;85;255;255m\x1b[48;2;1;1;1m"},
-        {xterm, "\x1b[36m\x1b[40m"},
+        {xterm_256color, "\x1b[38;5;87;48;5;16m"},
+        {direct_colour_terminal, "\x1b[38;2;85;255;255;48;2;1;1;1m"},
+        {xterm, "\x1b[36;40m"},
     };
     for (const Row& row : rows) {
         Painted painted(row.caps());
