@@ -94,7 +94,9 @@ bool PtySession::wait_idle(std::chrono::milliseconds timeout) {
     while (std::chrono::steady_clock::now() < deadline) {
         while (pump(0)) {
         }
-        if (sleeping_for_input()) {
+        // What it wrote last may still be on its way through the terminal: it
+        // is idle once a millisecond of its sleep has brought nothing more.
+        if (sleeping_for_input() && !pump(1) && sleeping_for_input()) {
             keys_unread_ = false;
             return true;
         }

@@ -20,4 +20,12 @@ fi
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUTOR_TESTS=OFF >/dev/null
 cmake --build "$build" --target tutor_bench
-"$build/bench/tutor_bench" "$@"
+# Everything on one CPU: a key that wakes a program on another CPU costs an
+# interrupt between processors, dear in a virtual machine and beyond any
+# program's reach, and it varied the CPU figures by half from run to run.
+# BENCH_CPU picks the CPU; BENCH_CPU=all lets the scheduler spread them.
+cpu="${BENCH_CPU:-$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')}"
+if [ "$cpu" = all ] || ! command -v taskset >/dev/null; then
+  exec "$build/bench/tutor_bench" "$@"
+fi
+exec taskset -c "$cpu" "$build/bench/tutor_bench" "$@"

@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -328,14 +329,11 @@ std::string limit_with_moves_of(const std::string& metric) {
     return "limit with moves " + metric;
 }
 
-std::optional<Summary> measure(const Subject& subject, const Moves& moves, int runs,
-                               int keystrokes) {
+// The medians of one subject's runs.
+Summary summarise(const std::vector<Run>& runs) {
     std::map<std::string, std::vector<double>> per_run;
-    for (int i = 0; i < runs; ++i) {
-        const std::optional<Run> run = run_once(subject, moves, keystrokes);
-        if (!run) {
-            return std::nullopt;
-        }
+    for (const Run& one : runs) {
+        const Run* run = &one;
         per_run[METRICS[0]].push_back(run->startup_ms);
         per_run[METRICS[1]].push_back(static_cast<double>(run->peak_memory_kb));
         const Kind kinds[] = {Kind::right, Kind::wrong, Kind::new_frame};
@@ -431,6 +429,14 @@ int main(int argc, char** argv) {
     const std::string run_dir = BENCH_RUN_DIR;
 
     std::vector<Subject> subjects = {
+        // The kernel's share: waiting in poll, reading a key, writing it back.
+        {"echo",
+         {BENCH_ECHO_PROGRAM},
+         "/tmp",
+         {},
+         0,
+         false,
+         [](const PtySession&) { return true; }},
         {"floor",
          {BENCH_FLOOR_PROGRAM},
          "/tmp",
@@ -471,13 +477,28 @@ int main(int argc, char** argv) {
     }
     const Moves moves(*caps);
 
+    // The subjects take turns, run by run, so that whatever else the machine
+    // does weighs on each alike.
+    std::map<std::string, std::vector<Run>> runs_of;
+    std::set<std::string> failed;
+    for (int i = 0; i < runs; ++i) {
+        std::fprintf(stderr, "run %d of %d (%d keystrokes each)...\n", i + 1, runs, keystrokes);
+        for (const Subject& subject : subjects) {
+            if (failed.contains(subject.name)) {
+                continue;
+            }
+            std::optional<Run> run = run_once(subject, moves, keystrokes);
+            if (!run) {
+                failed.insert(subject.name);
+                continue;
+            }
+            runs_of[subject.name].push_back(std::move(*run));
+        }
+    }
     std::map<std::string, Summary> results;
     for (const Subject& subject : subjects) {
-        std::fprintf(stderr, "measuring %s (%d runs of %d keystrokes)...\n", subject.name.c_str(),
-                     runs, keystrokes);
-        const std::optional<Summary> summary = measure(subject, moves, runs, keystrokes);
-        if (summary) {
-            results[subject.name] = *summary;
+        if (!failed.contains(subject.name)) {
+            results[subject.name] = summarise(runs_of[subject.name]);
         }
     }
     const auto value = [&](const std::string& name, const std::string& metric) {
@@ -541,6 +562,22 @@ int main(int argc, char** argv) {
             std::printf(" %10s |", cell.c_str());
         }
         std::printf("\n");
+    }
+
+    // What is left of the CPU per key once the kernel's share is taken out:
+    // the programs' own work, which the ratio to the floor hides where the
+    // wakeup costs most.
+    const double echo = value("echo", "CPU us per right key");
+    if (echo >= 0) {
+        const double floor = value("floor", "CPU us per right key") - echo;
+        const double ud6 = value("ud6", "CPU us per right key") - echo;
+        const double velta8 = value("velta8", "CPU us per right key") - echo;
+        std::printf(
+            "\nCPU us per right key of a bare poll/read/write echo (the kernel's share): "
+            "%s\nabove it: floor %s, ud6 %s (%s of the floor's), velta8 %s (%s)\n",
+            figure(echo).c_str(), figure(std::max(floor, 0.0)).c_str(),
+            figure(std::max(ud6, 0.0)).c_str(), ratio(std::max(ud6, 0.0), floor).c_str(),
+            figure(std::max(velta8, 0.0)).c_str(), ratio(std::max(velta8, 0.0), floor).c_str());
     }
 
     // The targets, each as the measured figure or ratio against its bound.
