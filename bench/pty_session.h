@@ -48,6 +48,9 @@ class PtySession {
     // 1-based; the UTF-8 of one cell, or of a row.
     std::string cell(int row, int column) const;
     std::string row_text(int row) const;
+    vtscreen::PcCell pc_cell(int row, int column) const {
+        return screen_.cell(row - 1, column - 1);
+    }
     int cursor_row() const;
     int cursor_column() const;
 

@@ -47,6 +47,9 @@ struct Subject {
     int model_rows_above = 1;
     bool enter_ends_line = false;
     std::function<bool(const PtySession&)> at_typing_line;
+    // Where the next typed character goes (row, column), for a program whose
+    // terminal cursor stands elsewhere; nothing: at the cursor.
+    std::function<std::pair<int, int>(const PtySession&)> typing_place;
 };
 
 struct Run {
@@ -172,22 +175,52 @@ std::size_t cursor_cell(const PtySession& session) {
     return static_cast<std::size_t>((session.cursor_row() - 1) * 80 + session.cursor_column() - 1);
 }
 
+// Where the next typed character goes, 1-based.
+int typing_row(const PtySession& session, const Subject& subject) {
+    return subject.typing_place ? subject.typing_place(session).first : session.cursor_row();
+}
+
+int typing_column(const PtySession& session, const Subject& subject) {
+    return subject.typing_place ? subject.typing_place(session).second : session.cursor_column();
+}
+
+// gtypist parks the terminal's cursor in the bottom-right corner and shows its
+// own as a reverse-video blank on the typing line, above the status rows.
+std::pair<int, int> gtypist_typing_place(const PtySession& session) {
+    const auto block = [&](int row, int column) {
+        if (column < 1 || column > 80) {
+            return false;
+        }
+        const vtscreen::PcCell cell = session.pc_cell(row, column);
+        return cell.code_point == U' ' && cell.colour == 0 && cell.background == 7;
+    };
+    for (int row = 2; row < 20; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (block(row, column) && !block(row, column - 1) && !block(row, column + 1)) {
+                return {row, column};
+            }
+        }
+    }
+    return {session.cursor_row(), session.cursor_column()};
+}
+
 // The text a person would type next, read from the screen.
 std::string model_cell(const PtySession& session, const Subject& subject) {
-    return session.cell(session.cursor_row() - subject.model_rows_above, session.cursor_column());
+    return session.cell(typing_row(session, subject) - subject.model_rows_above,
+                        typing_column(session, subject));
 }
 
 bool rest_of_model_blank(const PtySession& session, const Subject& subject) {
-    const int row = session.cursor_row() - subject.model_rows_above;
+    const int row = typing_row(session, subject) - subject.model_rows_above;
     std::string rest;
-    for (int column = session.cursor_column(); column <= 80; ++column) {
+    for (int column = typing_column(session, subject); column <= 80; ++column) {
         rest += session.cell(row, column);
     }
     return rest.find_first_not_of(' ') == std::string::npos;
 }
 
 std::string model_row(const PtySession& session, const Subject& subject) {
-    return session.row_text(session.cursor_row() - subject.model_rows_above);
+    return session.row_text(typing_row(session, subject) - subject.model_rows_above);
 }
 
 // Keys whose output is shown on standard error, for a look at what goes out.
@@ -465,7 +498,8 @@ int main(int argc, char** argv) {
                             true,
                             [](const PtySession& session) {
                                 return session.row_text(25).find("Drill") != std::string::npos;
-                            }});
+                            },
+                            gtypist_typing_place});
     }
 
     // The terminal every program runs in, for the moves the bound counts.
