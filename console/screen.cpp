@@ -105,9 +105,13 @@ void Screen::write_byte(std::uint8_t byte) {
         default:
             break;
     }
-    cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] =
-        Cell{byte, static_cast<std::uint8_t>(colour_), static_cast<std::uint8_t>(background_)};
-    touch_rows(row_, row_);
+    Cell& cell = cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)];
+    const Cell written{byte, static_cast<std::uint8_t>(colour_),
+                       static_cast<std::uint8_t>(background_)};
+    if (cell != written) {  // the same cell again is no change for a painter to look at
+        cell = written;
+        touch_rows(row_, row_);
+    }
     if (column_ < window_.right) {
         ++column_;
     } else {

@@ -197,6 +197,12 @@ TEST_F(ConsoleTest, RowStampsMoveOnlyForTheRowsThatChanged) {
              write_text("ab");
          },
          "4 5 "},
+        {"what the cells hold already",
+         [] {
+             move_to(7, 1);
+             write_text("  ");
+         },
+         ""},
         {"moves and colours",
          [] {
              move_to(9, 9);
