@@ -469,14 +469,16 @@ int main(int argc, char** argv) {
          {},
          0,
          false,
-         [](const PtySession&) { return true; }},
+         [](const PtySession&) { return true; },
+         {}},
         {"floor",
          {BENCH_FLOOR_PROGRAM},
          "/tmp",
          {},
          0,
          false,
-         [](const PtySession&) { return true; }},
+         [](const PtySession&) { return true; },
+         {}},
         // Russian letters, exercise 2, its instructions: the first frame screen.
         {"ud6",
          {run_dir + "/ud6"},
@@ -484,9 +486,10 @@ int main(int argc, char** argv) {
          {"\r", " ", "\x1b[B", "\r", " "},
          1,
          false,
-         tutor_screen_typing},
+         tutor_screen_typing,
+         {}},
         // Exercises, exercise 1: its first line.
-        {"velta8", {run_dir + "/velta8"}, run_dir, {"\r", "\r"}, 2, false, tutor_screen_typing},
+        {"velta8", {run_dir + "/velta8"}, run_dir, {"\r", "\r"}, 2, false, tutor_screen_typing, {}},
     };
     if (!flag(argc, argv, "--no-baseline") && on_path("gtypist")) {
         // Its Russian course: past the welcome, the basics, the first lesson, its notes.
