@@ -617,6 +617,31 @@ int main(int argc, char** argv) {
             figure(std::max(velta8, 0.0)).c_str(), ratio(std::max(velta8, 0.0), floor).c_str());
     }
 
+    // Each run's CPU per right key against the floor's in the same turn: what
+    // the machine did meanwhile weighs on both, so the spread shows the noise.
+    const auto right_key_cpu = [](const Run& run) {
+        const auto cpu = run.cpu_us.find(Kind::right);
+        return cpu == run.cpu_us.end() ? -1.0 : median(cpu->second);
+    };
+    std::printf("\nCPU per right key over the floor's, run by run: median (least-most)\n");
+    for (const char* course : {"ud6", "velta8"}) {
+        const std::vector<Run>& floor_runs = runs_of["floor"];
+        const std::vector<Run>& course_runs = runs_of[course];
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < std::min(floor_runs.size(), course_runs.size()); ++i) {
+            const double floor = right_key_cpu(floor_runs[i]);
+            const double own = right_key_cpu(course_runs[i]);
+            if (floor > 0 && own >= 0) {
+                ratios.push_back(own / floor);
+            }
+        }
+        if (ratios.empty()) {
+            continue;
+        }
+        const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("  %-7s %.2f (%.2f-%.2f)\n", course, median(ratios), *least, *most);
+    }
+
     // The targets, each as the measured figure or ratio against its bound.
     struct Target {
         const char* what;
