@@ -266,6 +266,8 @@ void change_at_random(Screen& screen, std::mt19937& random) {
     const auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
+    const int cursor_row = screen.cursor_row();
+    const int cursor_column = screen.cursor_column();
     const int changes = pick(1, 6);
     for (int i = 0; i < changes; ++i) {
         switch (pick(0, 9)) {
@@ -301,7 +303,13 @@ void change_at_random(Screen& screen, std::mt19937& random) {
             }
         }
     }
-    screen.move_to(pick(1, 25), pick(1, 80));
+    // Half the time the cursor stays where it was, as at a typing place, so
+    // that the paint goes away from it and comes back.
+    if (pick(0, 1) == 0) {
+        screen.move_to(cursor_row, cursor_column);
+    } else {
+        screen.move_to(pick(1, 25), pick(1, 80));
+    }
 }
 
 struct Session {
@@ -427,6 +435,13 @@ struct Painted {
         screen.move_to(5, 10);
         return painter.paint(screen);
     }
+    // Writes `bytes` at (row, column), where the cursor stays after them, and
+    // returns what the paint sends.
+    std::string type(int row, int column, const char* bytes) {
+        screen.move_to(row, column);
+        screen.write(bytes);
+        return painter.paint(screen);
+    }
 
     TerminalCaps caps;
     Painter painter;
@@ -457,7 +472,7 @@ TEST(PainterBytes, ARightKeyCostsItsGlyphAlone) {
 TEST(PainterBytes, MovesTheCheapestWay) {
     struct Row {
         int row, column;
-        const char* sent;  // with xterm-256color, up to and with the glyph
+        const char* sent;  // with xterm-256color
     };
     // The cursor stands at (5, 10).
     const Row rows[] = {
@@ -476,9 +491,8 @@ TEST(PainterBytes, MovesTheCheapestWay) {
     };
     for (const Row& row : rows) {
         Painted painted(described("xterm-256color"));
-        const std::string sent = painted.change(row.row, row.column, "x");
-        EXPECT_EQ(sent.substr(0, std::string(row.sent).size()), row.sent)
-            << "to (" << row.row << ", " << row.column << "): " << testing::PrintToString(sent);
+        EXPECT_EQ(painted.type(row.row, row.column, "x"), row.sent)
+            << "to (" << row.row << ", " << row.column << ")";
     }
 }
 
@@ -765,7 +779,7 @@ TEST(PainterBytes, PaintsTheVgaColoursWhereTheTerminalHasThem) {
 TEST(PainterBytes, CentresTheScreenInALargerTerminal) {
     Painted painted(described("xterm-256color"), 40, 100);
     // Row 3, column 1 of the screen is row 10, column 11 of the terminal.
-    EXPECT_EQ(painted.change(3, 1, "M").substr(0, 9), "\x1b[10;11HM");
+    EXPECT_EQ(painted.type(3, 1, "M"), "\x1b[10;11HM");
     Emulator emulator(40, 100);
     painted.painter.invalidate();
     emulator.feed(painted.painter.paint(painted.screen));
