@@ -3,6 +3,7 @@
 // pseudo-terminal, and prints medians over several runs: bytes and CPU time per
 // keystroke (right key, wrong key, a key that brings a new frame), startup time
 // to the first screen, peak memory, and what happens while a key is awaited.
+// The programs run side by side and take turns key by key.
 //
 //   tutor_bench [--runs N] [--keys N] [--no-baseline] [--trace N]
 //
@@ -16,7 +17,10 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -243,71 +247,58 @@ std::string printable(const std::string& bytes) {
     return out;
 }
 
-std::optional<Run> run_once(const Subject& subject, const Moves& moves, int keystrokes) {
-    Run run;
-    const auto started = std::chrono::steady_clock::now();
-    PtySession session(subject.argv, subject.directory);
-    if (!session.wait_idle()) {
-        std::fprintf(stderr, "%s: no first screen\n", subject.name.c_str());
-        return std::nullopt;
-    }
-    run.startup_ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
-    for (const std::string& key : subject.opening) {
-        session.send(key);
-        if (!session.wait_idle()) {
-            std::fprintf(stderr, "%s: stuck on its way to typing\n", subject.name.c_str());
-            return std::nullopt;
+// One subject's run: started, brought to its first typing line, then driven a
+// keystroke at a time, so that the subjects can take turns key by key.
+class Drive {
+  public:
+    Drive(const Subject& subject, const Moves& moves) : subject_(subject), moves_(moves) {}
+
+    const Subject& subject() const { return subject_; }
+
+    // Starts the program and types its opening keys; false where it fails.
+    bool start() {
+        const auto started = std::chrono::steady_clock::now();
+        session_.emplace(subject_.argv, subject_.directory);
+        if (!session_->wait_idle()) {
+            std::fprintf(stderr, "%s: no first screen\n", subject_.name.c_str());
+            return false;
         }
+        run_.startup_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        for (const std::string& key : subject_.opening) {
+            session_->send(key);
+            if (!session_->wait_idle()) {
+                std::fprintf(stderr, "%s: stuck on its way to typing\n", subject_.name.c_str());
+                return false;
+            }
+        }
+        return true;
     }
 
-    int wrong_in_frame = 0;
-    bool idle_measured = false;
-    for (int stroke = 0; stroke < keystrokes; ++stroke) {
-        if (!subject.at_typing_line(session)) {
+    // The keystroke number `stroke`, measured; false where the program fails.
+    bool keystroke(int stroke) {
+        PtySession& session = *session_;
+        if (!subject_.at_typing_line(session)) {
             session.send(" ");  // a prompt between frames or drills
-            if (!session.wait_idle()) {
-                return std::nullopt;
-            }
-            continue;
+            return session.wait_idle();
         }
-        if (!idle_measured && stroke >= 20) {
+        if (!idle_measured_ && stroke >= 20) {
             // Waiting for a key in the middle of a line.
             const ProcessFigures before = session.figures();
             const std::uint64_t bytes_before = session.bytes_received();
             session.read_for(IDLE_PERIOD);
             const ProcessFigures after = session.figures();
-            run.idle_cpu_us = static_cast<double>(after.cpu_ns - before.cpu_ns) / 1000.0;
-            run.idle_wakeups =
+            run_.idle_cpu_us = static_cast<double>(after.cpu_ns - before.cpu_ns) / 1000.0;
+            run_.idle_wakeups =
                 static_cast<double>(after.voluntary_switches - before.voluntary_switches);
-            run.idle_bytes = static_cast<double>(session.bytes_received() - bytes_before);
-            idle_measured = true;
+            run_.idle_bytes = static_cast<double>(session.bytes_received() - bytes_before);
+            idle_measured_ = true;
         }
-        std::string key;
         bool wrong = false;
-        if (subject.model_rows_above == 0) {
-            // Letters in a cycle that does not divide the floor's line, so that
-            // every echo changes its cell, as typing does.
-            static const std::vector<std::string> LETTERS = {
-                "а", "б", "в", "г", "д", "е", "ж", "з", "и", "й", "к", "л", "м", "н", "о", "п",
-                "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю"};
-            key = LETTERS[static_cast<std::size_t>(stroke) % LETTERS.size()];
-        } else {
-            const std::string model = model_cell(session, subject);
-            if (model == " " && rest_of_model_blank(session, subject)) {
-                key.assign(1, subject.enter_ends_line ? '\r' : ' ');
-            } else if (stroke % WRONG_KEY_EVERY == WRONG_KEY_EVERY - 1 &&
-                       wrong_in_frame < MOST_WRONG_KEYS_PER_FRAME) {
-                key = std::string(model == "ж" ? "э" : "ж");
-                wrong = true;
-                ++wrong_in_frame;
-            } else {
-                key = model;
-            }
-        }
+        const std::string key = next_key(stroke, wrong);
         const std::string line_before =
-            subject.model_rows_above == 0 ? std::string() : model_row(session, subject);
+            subject_.model_rows_above == 0 ? std::string() : model_row(session, subject_);
         const ProcessFigures before = session.figures();
         const std::uint64_t bytes_before = session.bytes_received();
         const std::vector<std::string> cells_before = session.shown_cells();
@@ -315,32 +306,70 @@ std::optional<Run> run_once(const Subject& subject, const Moves& moves, int keys
         session.take_output();
         session.send(key);
         if (!session.wait_idle()) {
-            std::fprintf(stderr, "%s: no answer to a key\n", subject.name.c_str());
-            return std::nullopt;
+            std::fprintf(stderr, "%s: no answer to a key\n", subject_.name.c_str());
+            return false;
         }
         const ProcessFigures after = session.figures();
         const bool new_frame =
-            subject.model_rows_above != 0 &&
-            (!subject.at_typing_line(session) || model_row(session, subject) != line_before);
+            subject_.model_rows_above != 0 &&
+            (!subject_.at_typing_line(session) || model_row(session, subject_) != line_before);
         const Kind kind = new_frame ? Kind::new_frame : wrong ? Kind::wrong : Kind::right;
         if (new_frame) {
-            wrong_in_frame = 0;
+            wrong_in_frame_ = 0;
         }
-        run.bytes[kind].push_back(static_cast<double>(session.bytes_received() - bytes_before));
-        const Change change = screen_change(moves, cells_before, session.shown_cells(),
+        run_.bytes[kind].push_back(static_cast<double>(session.bytes_received() - bytes_before));
+        const Change change = screen_change(moves_, cells_before, session.shown_cells(),
                                             cursor_before, cursor_cell(session));
-        run.limit_bytes[kind].push_back(change.glyph_bytes);
-        run.move_bytes[kind].push_back(change.glyph_bytes + change.move_bytes);
+        run_.limit_bytes[kind].push_back(change.glyph_bytes);
+        run_.move_bytes[kind].push_back(change.glyph_bytes + change.move_bytes);
         if (trace_keys > 0) {
             --trace_keys;
-            std::fprintf(stderr, "%s key %s: %s\n", subject.name.c_str(), key.c_str(),
+            std::fprintf(stderr, "%s key %s: %s\n", subject_.name.c_str(), key.c_str(),
                          printable(session.take_output()).c_str());
         }
-        run.cpu_us[kind].push_back(static_cast<double>(after.cpu_ns - before.cpu_ns) / 1000.0);
+        run_.cpu_us[kind].push_back(static_cast<double>(after.cpu_ns - before.cpu_ns) / 1000.0);
+        return true;
     }
-    run.peak_memory_kb = session.figures().peak_memory_kb;
-    return run;
-}
+
+    // The run's figures, with the peak memory at its end.
+    Run finish() {
+        run_.peak_memory_kb = session_->figures().peak_memory_kb;
+        session_.reset();
+        return std::move(run_);
+    }
+
+  private:
+    // What a person would type: the next character of the line, a wrong one
+    // every ninth keystroke (`wrong` set), or the key that ends the line.
+    std::string next_key(int stroke, bool& wrong) {
+        if (subject_.model_rows_above == 0) {
+            // Letters in a cycle that does not divide the floor's line, so that
+            // every echo changes its cell, as typing does.
+            static const std::vector<std::string> LETTERS = {
+                "а", "б", "в", "г", "д", "е", "ж", "з", "и", "й", "к", "л", "м", "н", "о", "п",
+                "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "ъ", "ы", "ь", "э", "ю"};
+            return LETTERS[static_cast<std::size_t>(stroke) % LETTERS.size()];
+        }
+        const std::string model = model_cell(*session_, subject_);
+        if (model == " " && rest_of_model_blank(*session_, subject_)) {
+            return std::string(1, subject_.enter_ends_line ? '\r' : ' ');
+        }
+        if (stroke % WRONG_KEY_EVERY == WRONG_KEY_EVERY - 1 &&
+            wrong_in_frame_ < MOST_WRONG_KEYS_PER_FRAME) {
+            wrong = true;
+            ++wrong_in_frame_;
+            return model == "ж" ? "э" : "ж";
+        }
+        return model;
+    }
+
+    const Subject& subject_;
+    const Moves& moves_;
+    std::optional<PtySession> session_;
+    Run run_;
+    int wrong_in_frame_ = 0;
+    bool idle_measured_ = false;
+};
 
 struct Summary {
     std::map<std::string, double> figures;  // by metric name; -1 where not measured
@@ -514,22 +543,44 @@ int main(int argc, char** argv) {
     }
     const Moves moves(*caps);
 
-    // The subjects take turns, run by run, so that whatever else the machine
-    // does weighs on each alike.
+    // The subjects take turns key by key: each keystroke goes to every
+    // program in turn, so that whatever else the machine does meanwhile weighs
+    // on each alike. They start one after another, each alone.
     std::map<std::string, std::vector<Run>> runs_of;
     std::set<std::string> failed;
     for (int i = 0; i < runs; ++i) {
         std::fprintf(stderr, "run %d of %d (%d keystrokes each)...\n", i + 1, runs, keystrokes);
+        std::vector<std::unique_ptr<Drive>> drives;
         for (const Subject& subject : subjects) {
             if (failed.contains(subject.name)) {
                 continue;
             }
-            std::optional<Run> run = run_once(subject, moves, keystrokes);
-            if (!run) {
+            auto drive = std::make_unique<Drive>(subject, moves);
+            if (!drive->start()) {
                 failed.insert(subject.name);
                 continue;
             }
-            runs_of[subject.name].push_back(std::move(*run));
+            drives.push_back(std::move(drive));
+        }
+        // The order is shuffled key by key: what the one before left in the
+        // caches (and the benchmark's own work on its output) weighs on each alike.
+        std::vector<std::size_t> order(drives.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::mt19937 shuffler(static_cast<std::mt19937::result_type>(i + 1));
+        for (int stroke = 0; stroke < keystrokes; ++stroke) {
+            std::shuffle(order.begin(), order.end(), shuffler);
+            for (const std::size_t turn : order) {
+                std::unique_ptr<Drive>& drive = drives[turn];
+                if (drive && !drive->keystroke(stroke)) {
+                    failed.insert(drive->subject().name);
+                    drive.reset();
+                }
+            }
+        }
+        for (std::unique_ptr<Drive>& drive : drives) {
+            if (drive) {
+                runs_of[drive->subject().name].push_back(drive->finish());
+            }
         }
     }
     std::map<std::string, Summary> results;
