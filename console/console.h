@@ -54,7 +54,8 @@ class Backend {
     virtual Key wait_key(const Screen& screen) = 0;
     // Paints the screen; true when a keystroke is already waiting.
     virtual bool key_available(const Screen& screen) = 0;
-    // Paints the screen and sounds the bell.
+    // Sounds the bell, with the screen as drawn: at once, or with the paint
+    // that comes before the program next waits.
     virtual void bell(const Screen& screen) = 0;
     // Calendar time in whole seconds, 32 bits.
     virtual std::int32_t clock_seconds() = 0;

@@ -191,9 +191,12 @@ class TerminalBackend final : public Backend {
         return !too_small_ && decoder_.has_key();
     }
 
-    // BEL straight to standard output with the paint that brings the screen up
-    // to date, in one write.
-    void bell(const Screen& screen) override { paint(screen, "\a"); }
+    // The bell goes out with the next paint, in its write: a program that
+    // beeps goes on to draw and wait at once, and what it draws meanwhile
+    // comes with it (a wrong key: the glyph, the mark, the cursor's way back
+    // and the bell in one write). Every paint comes before the program waits,
+    // stops, hands the terminal over or ends.
+    void bell(const Screen& /*screen*/) override { bell_pending_ = true; }
 
     std::int32_t clock_seconds() override {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::time(nullptr)));
@@ -249,6 +252,10 @@ class TerminalBackend final : public Backend {
     void paint(const Screen& screen, std::string_view after = {}) {
         std::string bytes =
             too_small_ ? painter_.paint_notice(notice_lines()) : painter_.paint(screen);
+        if (bell_pending_) {
+            bytes += '\a';
+            bell_pending_ = false;
+        }
         bytes += after;
         if (!bytes.empty()) {
             write_all(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -367,6 +374,7 @@ class TerminalBackend final : public Backend {
     int columns_ = SCREEN_COLUMNS;
     bool too_small_ = false;
     bool asked_for_size_ = false;
+    bool bell_pending_ = false;
     std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
     struct sigaction own_stop_ {};
 };

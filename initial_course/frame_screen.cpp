@@ -118,10 +118,12 @@ FrameLine make_drill_line(char a, char b) {
 LineTyped type_line(const FrameLine& line, std::int16_t start) {
     const std::int16_t length = line_length(line);
     std::int16_t column = static_cast<std::int16_t>(line_column(length) + start);
+    // The cursor at the typing place first: the paint that shows the line
+    // before the keys typed ahead are dropped then puts it there too.
+    console::move_to(14, column);
     while (console::key_waiting()) {
         console::read_key();
     }
-    console::move_to(14, column);
     std::int16_t i = start;
     while (i < length) {
         const std::int16_t key = read_course_key();
