@@ -202,7 +202,9 @@ TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
     const long writes_before = write_calls(terminal.pid());
     road.type(wrong);
     ASSERT_TRUE(same_screen(road.follows()));
-    EXPECT_EQ(write_calls(terminal.pid()) - writes_before, 1);
+    if (writes_before >= 0) {  // where the kernel counts a process's writes
+        EXPECT_EQ(write_calls(terminal.pid()) - writes_before, 1);
+    }
     EXPECT_EQ(terminal.text(14, first_column + 1, 1), wrong);
     EXPECT_EQ(terminal.cell(14, first_column + 1).colour, 11);
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.bells() == 1; }));
