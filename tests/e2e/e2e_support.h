@@ -93,16 +93,19 @@ struct Offset {
     int columns = 0;
 };
 
-// Empty when the terminal shows `expected` exactly (glyphs, colours, blink) at
+// A terminal's cell at (row, column), 1-based.
+using CellAt = std::function<ShownCell(int row, int column)>;
+
+// Empty when the cells show `expected` exactly (glyphs, colours, blink) at
 // `offset`; otherwise the first cells that differ.
-inline std::string screen_difference(const PtyTerminal& terminal, const console::Screen& expected,
-                                     Offset offset = {}) {
+inline std::string cells_difference(const CellAt& shown_at, const console::Screen& expected,
+                                    Offset offset = {}) {
     std::ostringstream out;
     int differences = 0;
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
         for (int column = 1; column <= console::SCREEN_COLUMNS; ++column) {
             const console::Cell& want = expected.cell(row, column);
-            const ShownCell shown = terminal.cell(row + offset.rows, column + offset.columns);
+            const ShownCell shown = shown_at(row + offset.rows, column + offset.columns);
             const char32_t glyph = console::CP866_GLYPHS[want.ch];
             const int colour = want.colour & 15;
             const bool blink = (want.colour & 16) != 0;
@@ -122,9 +125,20 @@ inline std::string screen_difference(const PtyTerminal& terminal, const console:
         }
     }
     if (differences > 0) {
-        out << differences << " cells differ\n" << terminal.dump();
+        out << differences << " cells differ\n";
     }
     return out.str();
+}
+
+// The same for what a pseudo-terminal shows, with the whole screen where it differs.
+inline std::string screen_difference(const PtyTerminal& terminal, const console::Screen& expected,
+                                     Offset offset = {}) {
+    std::string difference = cells_difference(
+        [&](int row, int column) { return terminal.cell(row, column); }, expected, offset);
+    if (!difference.empty()) {
+        difference += terminal.dump();
+    }
+    return difference;
 }
 
 // Success for no difference between two screens, else a failure that shows it.
