@@ -314,6 +314,17 @@ class InTmux : public testing::Test {
     }
 };
 
+// The launcher's title (the cursor hidden in its block) and its menu, the
+// highlight moved down and back.
+TEST_F(InTmux, LauncherTitleAndMenu) {
+    TmuxRoad road(fresh_launcher, "launcher");
+    ASSERT_TRUE(road.pane.started());
+    ASSERT_TRUE(road.follows());
+    for (const std::string_view key : {keys::SPACE, keys::DOWN, keys::DOWN, keys::UP}) {
+        ASSERT_TRUE(road.press(key));
+    }
+}
+
 // Exercise 2's first frame typed to its end with wrong keys on the way, and the
 // next frame: the wrong key's blinking ring, the key after it, the frame drawn anew.
 TEST_F(InTmux, InitialCourseFrameWithWrongKeysAndTheNextFrame) {
