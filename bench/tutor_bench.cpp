@@ -63,6 +63,7 @@ struct Run {
     std::map<Kind, std::vector<double>> limit_bytes;  // the changed cells' glyphs alone
     std::map<Kind, std::vector<double>> move_bytes;   // and the least moves between them
     std::map<Kind, std::vector<double>> cpu_us;
+    double most_writes = 0;  // write(2) calls for one keystroke, at most
     double idle_cpu_us = 0;
     double idle_wakeups = 0;
     double idle_bytes = 0;
@@ -328,6 +329,8 @@ class Drive {
                          printable(session.take_output()).c_str());
         }
         run_.cpu_us[kind].push_back(static_cast<double>(after.cpu_ns - before.cpu_ns) / 1000.0);
+        run_.most_writes =
+            std::max(run_.most_writes, static_cast<double>(after.write_calls - before.write_calls));
         return true;
     }
 
@@ -379,7 +382,7 @@ const std::vector<std::string> METRICS = {
     "startup to first screen, ms", "peak memory (VmHWM), kB", "bytes per right key",
     "bytes per wrong key",         "bytes per new frame",     "CPU us per right key",
     "CPU us per wrong key",        "CPU us per new frame",    "waiting 2 s: CPU us",
-    "waiting 2 s: wakeups",        "waiting 2 s: bytes",
+    "waiting 2 s: wakeups",        "waiting 2 s: bytes",      "writes per keystroke, most",
 };
 
 // The limit of each bytes figure, and the limit with the least moves added.
@@ -416,6 +419,7 @@ Summary summarise(const std::vector<Run>& runs) {
         per_run[METRICS[8]].push_back(run->idle_cpu_us);
         per_run[METRICS[9]].push_back(run->idle_wakeups);
         per_run[METRICS[10]].push_back(run->idle_bytes);
+        per_run[METRICS[11]].push_back(run->most_writes);
     }
     Summary summary;
     for (const std::string& metric : METRICS) {
@@ -734,6 +738,10 @@ int main(int argc, char** argv) {
                            value(course, "waiting 2 s: bytes") == 0;
         std::printf("  %-40s %-7s %s\n", "waiting: no CPU, no wakeups, no bytes", course,
                     quiet ? "met" : "MISSED");
+    }
+    for (const char* course : {"ud6", "velta8"}) {
+        std::printf("  %-40s %-7s %s\n", "one write per keystroke", course,
+                    value(course, "writes per keystroke, most") == 1 ? "met" : "MISSED");
     }
     return 0;
 }

@@ -124,6 +124,7 @@ ProcessFigures process_figures(pid_t pid) {
     figures.voluntary_switches = status_field(status, "voluntary_ctxt_switches");
     figures.peak_memory_kb = status_field(status, "VmHWM");
     figures.resident_kb = status_field(status, "VmRSS");
+    figures.write_calls = status_field(proc_file(pid, "io"), "syscw");
     return figures;
 }
 

@@ -40,6 +40,7 @@ struct ProcessFigures {
     std::uint64_t voluntary_switches = 0;  // sleeps: wakeups
     std::uint64_t peak_memory_kb = 0;      // VmHWM
     std::uint64_t resident_kb = 0;         // VmRSS
+    std::uint64_t write_calls = 0;         // write(2) and its kin so far, syscw of /proc/PID/io
 };
 ProcessFigures process_figures(pid_t pid);
 

@@ -3,14 +3,12 @@
 // them, each next to what the course's logic draws for the same keys.
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
-#include <fstream>
-#include <string>
+#include <cstdint>
 
 #include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
+#include "vtscreen/process_info.h"
 
 namespace e2e {
 namespace {
@@ -162,19 +160,6 @@ TEST(InitialCourseOnTerminal, MissingLessonFileIsNamedAndTheMenuComesBack) {
     EXPECT_EQ(road.terminal.text(2, 22, 37), texts::UD6_MENU_TITLE);
 }
 
-// How many times the process has called write(2) so far.
-long write_calls(pid_t pid) {
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    std::string name;
-    long count = -1;
-    while (io >> name >> count) {
-        if (name == "syscw:") {
-            return count;
-        }
-    }
-    return -1;
-}
-
 TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
     Road road(fresh_ud6, ud6_launch());
     PtyTerminal& terminal = road.terminal;
@@ -199,11 +184,11 @@ TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
     // A wrong key: shown under its model character, one bell, one reserve cell
     // used, all of it (the cursor's way back too) in one write.
     const std::string wrong = wrong_key_for(line);
-    const long writes_before = write_calls(terminal.pid());
+    const std::uint64_t writes_before = vtscreen::process_figures(terminal.pid()).write_calls;
     road.type(wrong);
     ASSERT_TRUE(same_screen(road.follows()));
-    if (writes_before >= 0) {  // where the kernel counts a process's writes
-        EXPECT_EQ(write_calls(terminal.pid()) - writes_before, 1);
+    if (writes_before > 0) {  // where the kernel counts a process's writes
+        EXPECT_EQ(vtscreen::process_figures(terminal.pid()).write_calls - writes_before, 1u);
     }
     EXPECT_EQ(terminal.text(14, first_column + 1, 1), wrong);
     EXPECT_EQ(terminal.cell(14, first_column + 1).colour, 11);
