@@ -90,17 +90,7 @@ std::optional<std::string> run_tmux(const std::vector<std::string>& arguments,
 }
 
 bool tmux_installed() {
-    const char* const path = std::getenv("PATH");
-    std::string directories = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= directories.size()) {
-        const std::size_t end = std::min(directories.find(':', start), directories.size());
-        if (access((directories.substr(start, end - start) + "/tmux").c_str(), X_OK) == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
+    return run_tmux({"-V"}, {}).has_value();
 }
 
 // A course alone in an 80x25 tmux window of a private tmux server.
