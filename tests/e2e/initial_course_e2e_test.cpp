@@ -8,6 +8,7 @@
 #include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
+#include "tests/support/utf8.h"
 #include "vtscreen/process_info.h"
 
 namespace e2e {
@@ -50,16 +51,7 @@ std::u32string model_line(const PtyTerminal& terminal) {
     return first == std::u32string::npos ? U"" : line.substr(first, last - first + 1);
 }
 
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
+using test_support::utf8;
 
 // The key a person presses for a model character: the Russian er key for the
 // Latin "p" that stands for it in the course's texts.

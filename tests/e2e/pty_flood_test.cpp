@@ -9,6 +9,7 @@
 
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
+#include "tests/support/utf8.h"
 
 namespace e2e {
 namespace {
@@ -23,20 +24,7 @@ bool terminal_acts_on(unsigned char byte) {
     return byte == 0x03 || byte == 0x11 || byte == 0x13 || byte == 0x1a || byte == 0x1c;
 }
 
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
+using test_support::utf8;
 
 constexpr std::string_view SEQUENCES[] = {
     keys::UP,      keys::DOWN,  keys::LEFT,          keys::RIGHT,    keys::UP_APPLICATION,

@@ -16,24 +16,12 @@
 #include "console/screen.h"
 #include "console/terminal_caps.h"
 #include "console/terminal_style.h"
+#include "tests/support/utf8.h"
 
 namespace console {
 namespace {
 
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
+using test_support::utf8;
 
 std::array<std::string, 256> utf8_glyphs() {
     std::array<std::string, 256> glyphs;
