@@ -8,16 +8,9 @@
 
 #include "technique_course/course_state.h"
 #include "technique_course/error_count.h"
+#include "tests/fuzz/fuzz_support.h"
 
-namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
-
-}  // namespace
+using fuzz_support::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {

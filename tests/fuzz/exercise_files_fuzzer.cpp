@@ -1,42 +1,26 @@
 // Fuzzes the technique course's readers: the input is an exercise file, read
 // line by line for the most frames an exercise has, and then a speed-test file,
 // read as its text. Every line and text must stay inside its buffer.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "console/scripted.h"
 #include "technique_course/course_state.h"
 #include "technique_course/exercise_files.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
+using fuzz_support::check;
+using fuzz_support::write_file;
+
 constexpr int MOST_FRAMES = 57;
-
-void check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
-
-void write_file(const char* name, const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(name, "wb");
-    check(file != nullptr);
-    if (size > 0) {
-        check(std::fwrite(data, 1, size, file) == size);
-    }
-    std::fclose(file);
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char directory[] = "/tmp/exercise-files-fuzz-XXXXXX";
-    check(mkdtemp(directory) != nullptr);
-    check(chdir(directory) == 0);
+    fuzz_support::enter_scratch_folder(directory);
     return 0;
 }
 

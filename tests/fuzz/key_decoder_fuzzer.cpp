@@ -5,14 +5,11 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
+using fuzz_support::check;
 
 void drain(console::KeyDecoder& decoder) {
     while (decoder.has_key()) {

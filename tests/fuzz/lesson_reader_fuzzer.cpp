@@ -1,29 +1,23 @@
 // Fuzzes the initial course's lesson reader: the input is the lesson file, its
 // first byte picks the alphabet. Every section is read frame by frame, as the
 // exercise sequencing reads it, and each frame must fit the frame line.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "console/scripted.h"
 #include "initial_course/course_state.h"
 #include "initial_course/lesson_reader.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+using fuzz_support::check;
+using fuzz_support::write_file;
 
 // Far more frames than any lesson file has: a reader that never reaches an
 // end mark is a hang.
 constexpr int MOST_FRAMES_PER_EXERCISE = 20000;
-
-void check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
 
 std::size_t frame_length(const ud6::FrameLine& line) {
     std::size_t length = 0;
@@ -34,22 +28,12 @@ std::size_t frame_length(const ud6::FrameLine& line) {
     return length;
 }
 
-void write_file(const char* name, const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(name, "wb");
-    check(file != nullptr);
-    if (size > 0) {
-        check(std::fwrite(data, 1, size, file) == size);
-    }
-    std::fclose(file);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The course reads its lesson file from the current directory.
     char directory[] = "/tmp/lesson-reader-fuzz-XXXXXX";
-    check(mkdtemp(directory) != nullptr);
-    check(chdir(directory) == 0);
+    fuzz_support::enter_scratch_folder(directory);
     return 0;
 }
 
