@@ -28,25 +28,6 @@ std::uint64_t status_field(const std::string& status, const std::string& name) {
     return number;
 }
 
-template <typename Keep>
-std::vector<pid_t> live_processes(Keep keep) {
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const std::filesystem::directory_entry& entry :
-         std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const auto pid = static_cast<pid_t>(std::stol(name));
-        const std::optional<ProcessState> process = process_state(pid);
-        if (process && process->state != 'Z' && keep(*process)) {
-            found.push_back(pid);
-        }
-    }
-    return found;
-}
-
 }  // namespace
 
 std::string read_small_file(const std::string& path) {
@@ -79,12 +60,32 @@ std::optional<ProcessState> process_state(pid_t pid) {
     return process;
 }
 
+std::vector<pid_t> processes_where(const std::function<bool(const ProcessState&)>& keep) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        const std::optional<ProcessState> process = process_state(pid);
+        if (process && keep(*process)) {
+            found.push_back(pid);
+        }
+    }
+    return found;
+}
+
 std::vector<pid_t> session_members(pid_t session) {
-    return live_processes([&](const ProcessState& p) { return p.session == session; });
+    return processes_where(
+        [&](const ProcessState& p) { return p.state != 'Z' && p.session == session; });
 }
 
 std::vector<pid_t> children_of(pid_t parent) {
-    return live_processes([&](const ProcessState& p) { return p.parent == parent; });
+    return processes_where(
+        [&](const ProcessState& p) { return p.state != 'Z' && p.parent == parent; });
 }
 
 std::uint64_t bytes_read_by(pid_t pid) {

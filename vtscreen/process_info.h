@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,9 @@ struct ProcessState {
     long session = 0;
 };
 std::optional<ProcessState> process_state(pid_t pid);
+
+// Every process, zombies too, that `keep` keeps.
+std::vector<pid_t> processes_where(const std::function<bool(const ProcessState&)>& keep);
 
 // The live (not zombie) processes whose session, or parent, is the one given.
 std::vector<pid_t> session_members(pid_t session);

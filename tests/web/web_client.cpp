@@ -13,7 +13,6 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cerrno>
-#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -141,35 +140,13 @@ std::string ServerProcess::error_output() {
 }
 
 std::vector<pid_t> all_children(pid_t parent) {
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const auto pid = static_cast<pid_t>(std::stol(name));
-        const auto state = vtscreen::process_state(pid);
-        if (state && state->parent == parent) {
-            found.push_back(pid);
-        }
-    }
-    return found;
+    return vtscreen::processes_where(
+        [&](const vtscreen::ProcessState& p) { return p.parent == parent; });
 }
 
 std::vector<pid_t> group_members(pid_t group) {
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const auto pid = static_cast<pid_t>(std::stol(name));
-        const auto state = vtscreen::process_state(pid);
-        if (state && state->group == group) {
-            found.push_back(pid);
-        }
-    }
-    return found;
+    return vtscreen::processes_where(
+        [&](const vtscreen::ProcessState& p) { return p.group == group; });
 }
 
 WebClient::WebClient(unsigned short port, std::string origin, std::string host) : socket_(io_) {

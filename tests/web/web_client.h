@@ -63,7 +63,7 @@ std::string run_directory();
 
 // Every process whose parent is `parent`, zombies too.
 std::vector<pid_t> all_children(pid_t parent);
-// The live processes of a process group.
+// Every process of a process group, zombies too.
 std::vector<pid_t> group_members(pid_t group);
 
 class WebClient {
