@@ -35,6 +35,7 @@ string(CONFIGURE "${page}" page @ONLY)
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/typing-tutor.6 "${page}")
 
 install(FILES ${packaging}/typing-tutor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging}/typing-tutor.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The licence as Debian's machine-readable copyright file, and the changelog,
 # compressed as Debian keeps it.

@@ -19,8 +19,8 @@ class WorkingDirectory {
         EXPECT_EQ(chdir(directory.c_str()), 0) << directory;
     }
     ~WorkingDirectory() {
-        if (!previous_.empty()) {
-            static_cast<void>(chdir(previous_.c_str()));
+        if (!previous_.empty() && chdir(previous_.c_str()) != 0) {
+            ADD_FAILURE() << "cannot return to " << previous_;
         }
     }
     WorkingDirectory(const WorkingDirectory&) = delete;

@@ -2,9 +2,9 @@
 # The Debian package as a user meets it: made by CPack from this build, its
 # control fields, unpacked into a scratch root with dpkg -x, the command run
 # from there, the shipped files checked, and lintian without an error.
-# Usage: package_test.sh BUILD_DIR VERSION DATA_SOURCE_DIR
+# Usage: package_test.sh BUILD_DIR VERSION DATA_SOURCE_DIR HARDENED(ON/OFF)
 set -euo pipefail
-build=$1 version=$2 data_source=$3
+build=$1 version=$2 data_source=$3 hardened=$4
 here=$(dirname "$(readlink -f "$0")")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -48,6 +48,27 @@ for program in launcher ud6 velta8; do
     fail "$program needs a library Depends does not bring: $(ldd "$root/usr/lib/typing-tutor/$program")"
   fi
 done
+# Built hardened, every program shipped is position-independent, has its
+# relocations bound at start and then read-only (full RELRO), and calls the
+# stack protector's check.
+if [ "$hardened" = ON ]; then
+  programs=0
+  while IFS= read -r -d '' file; do
+    [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+    programs=$((programs + 1))
+    name=${file#"$root"}
+    # (grep reads whole texts: an early exit would kill readelf under pipefail)
+    grep -q 'Type:[[:space:]]*DYN' <<<"$(readelf -hW "$file")" ||
+      fail "$name is not position-independent"
+    grep -q GNU_RELRO <<<"$(readelf -lW "$file")" || fail "$name has no RELRO segment"
+    grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$(readelf -dW "$file")" ||
+      fail "$name binds its symbols lazily"
+    grep -q __stack_chk_fail <<<"$(readelf --dyn-syms -W "$file")" ||
+      fail "$name has no stack protector"
+  done < <(find "$root/usr/games" "$root/usr/lib/typing-tutor" -type f -print0)
+  [ $programs -ge 5 ] || fail "expected the command and four programs, found $programs"
+fi
+
 for source in "$data_source"/*.ud; do
   cmp -s "$source" "$root/usr/share/typing-tutor/$(basename "$source")" ||
     fail "data file $(basename "$source") is not shipped as it is"
@@ -59,6 +80,10 @@ done
 grep -q '^Terminal=true$' "$root/usr/share/applications/typing-tutor.desktop" ||
   fail "the desktop entry does not open a terminal"
 desktop-file-validate "$root/usr/share/applications/typing-tutor.desktop"
+icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/typing-tutor.desktop")
+[ -n "$icon" ] || fail "the desktop entry names no icon"
+xmllint --noout "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ||
+  fail "no well-formed icon $icon.svg in the icon theme"
 gzip -dc "$root/usr/share/man/man6/typing-tutor.6.gz" >"$scratch/typing-tutor.6"
 "$here/check_man_page.sh" "$scratch/typing-tutor.6" >/dev/null
 grep -qF "/usr/lib/typing-tutor/" "$scratch/typing-tutor.6" || fail "the manual page names other folders"
