@@ -10,6 +10,7 @@
 // --trace N shows on standard error what goes out for the first N keystrokes.
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,8 +62,9 @@ struct Run {
     double startup_ms = 0;
     std::uint64_t peak_memory_kb = 0;
     std::map<Kind, std::vector<double>> bytes;
-    std::map<Kind, std::vector<double>> limit_bytes;  // the changed cells' glyphs alone
-    std::map<Kind, std::vector<double>> move_bytes;   // and the least moves between them
+    std::map<Kind, std::vector<double>> limit_bytes;         // the changed cells' glyphs alone
+    std::map<Kind, std::vector<double>> move_bytes;          // and the least moves between them
+    std::map<Kind, std::vector<double>> sgr_and_bell_bytes;  // of what was sent
     std::map<Kind, std::vector<double>> cpu_us;
     double most_writes = 0;  // write(2) calls for one keystroke, at most
     double idle_cpu_us = 0;
@@ -231,6 +234,28 @@ std::string model_row(const PtySession& session, const Subject& subject) {
 // Keys whose output is shown on standard error, for a look at what goes out.
 int trace_keys = 0;
 
+// The bytes of the SGR sequences (ESC [ ... m) and bells in `bytes`: what a
+// keystroke spends on attributes and sound, which the bound leaves out.
+double sgr_and_bell_bytes(std::string_view bytes) {
+    std::size_t total = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\a') {
+            ++total;
+        } else if (bytes.substr(at, 2) == "\x1b[") {
+            std::size_t end = at + 2;
+            while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) ||
+                                          bytes[end] == ';' || bytes[end] == ':')) {
+                ++end;
+            }
+            if (end < bytes.size() && bytes[end] == 'm') {
+                total += end + 1 - at;
+                at = end;
+            }
+        }
+    }
+    return static_cast<double>(total);
+}
+
 std::string printable(const std::string& bytes) {
     std::string out;
     for (const char c : bytes) {
@@ -323,10 +348,12 @@ class Drive {
                                             cursor_before, cursor_cell(session));
         run_.limit_bytes[kind].push_back(change.glyph_bytes);
         run_.move_bytes[kind].push_back(change.glyph_bytes + change.move_bytes);
+        const std::string output = session.take_output();
+        run_.sgr_and_bell_bytes[kind].push_back(sgr_and_bell_bytes(output));
         if (trace_keys > 0) {
             --trace_keys;
             std::fprintf(stderr, "%s key %s: %s\n", subject_.name.c_str(), key.c_str(),
-                         printable(session.take_output()).c_str());
+                         printable(output).c_str());
         }
         run_.cpu_us[kind].push_back(static_cast<double>(after.cpu_ns - before.cpu_ns) / 1000.0);
         run_.most_writes =
@@ -394,6 +421,10 @@ std::string limit_with_moves_of(const std::string& metric) {
     return "limit with moves " + metric;
 }
 
+std::string sgr_and_bell_of(const std::string& metric) {
+    return "SGR and bell " + metric;
+}
+
 // The medians of one subject's runs.
 Summary summarise(const std::vector<Run>& runs) {
     std::map<std::string, std::vector<double>> per_run;
@@ -410,6 +441,8 @@ Summary summarise(const std::vector<Run>& runs) {
                 per_run[limit_of(bytes_metric)].push_back(median(run->limit_bytes.at(kinds[k])));
                 per_run[limit_with_moves_of(bytes_metric)].push_back(
                     median(run->move_bytes.at(kinds[k])));
+                per_run[sgr_and_bell_of(bytes_metric)].push_back(
+                    median(run->sgr_and_bell_bytes.at(kinds[k])));
             }
             const auto cpu = run->cpu_us.find(kinds[k]);
             if (cpu != run->cpu_us.end()) {
@@ -426,6 +459,7 @@ Summary summarise(const std::vector<Run>& runs) {
         summary.figures[metric] = median(per_run[metric]);
         summary.figures[limit_of(metric)] = median(per_run[limit_of(metric)]);
         summary.figures[limit_with_moves_of(metric)] = median(per_run[limit_with_moves_of(metric)]);
+        summary.figures[sgr_and_bell_of(metric)] = median(per_run[sgr_and_bell_of(metric)]);
     }
     return summary;
 }
@@ -728,8 +762,18 @@ int main(int argc, char** argv) {
             }
             const double measured = course_value / base;
             const bool met = target.bound == 1.0 ? measured < 1.0 : measured <= target.bound;
-            std::printf("  %-40s %-7s %5.2f  %s\n", target.what, course, measured,
-                        met ? "met" : "MISSED");
+            // Against the bound, what the attributes and the bell took, and the
+            // rest over the bound.
+            std::string split;
+            const double sgr_and_bell = value(course, sgr_and_bell_of(target.metric));
+            if (target.base != nullptr && std::string(target.base) == "moves" && sgr_and_bell > 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "  (SGR and bell %s B; the rest %.2f x bound)",
+                              figure(sgr_and_bell).c_str(), (course_value - sgr_and_bell) / base);
+                split = text;
+            }
+            std::printf("  %-40s %-7s %5.2f  %s%s\n", target.what, course, measured,
+                        met ? "met" : "MISSED", split.c_str());
         }
     }
     for (const char* course : {"ud6", "velta8"}) {
