@@ -44,19 +44,19 @@ TEST_F(CommandAndJournal, TheLauncherIsToldWhereTheJournalIs) {
 TEST_F(CommandAndJournal, WhatTheCoursesCouldNotWriteIsSaidOnceAfterTheLauncherEnds) {
     // Standard error is no terminal while the launcher runs, and each distinct line
     // comes out once, in the order first written, after the launcher has ended.
-    installation.stand_in_programs(
-        "[ -t 2 ] && echo 'stderr is a terminal' >&2\n"
-        "echo 'journal: cannot write /j: Read-only file system' >&2\n"
-        "echo 'journal: cannot write /j: Read-only file system' >&2\n"
-        "echo 'velta8: something else' >&2\n"
-        "echo 'journal: cannot write /j: Read-only file system' >&2\n"
-        "echo ended > \"$REPORT\"\n"
-        "exit 3\n");
+    const std::string unwritten =
+        "typing-tutor: журнал занятий не записан / cannot write the journal: /j: "
+        "Read-only file system";
+    const std::string say_unwritten = "echo '" + unwritten + "' >&2\n";
+    installation.stand_in_programs("[ -t 2 ] && echo 'stderr is a terminal' >&2\n" + say_unwritten +
+                                   say_unwritten + "echo 'velta8: something else' >&2\n" +
+                                   say_unwritten +
+                                   "echo ended > \"$REPORT\"\n"
+                                   "exit 3\n");
     const Outcome outcome = run(installation.command(), {}, environment());
     ASSERT_TRUE(WIFEXITED(outcome.wait_status));
     EXPECT_EQ(WEXITSTATUS(outcome.wait_status), 3);
-    EXPECT_EQ(outcome.err,
-              "journal: cannot write /j: Read-only file system\nvelta8: something else\n");
+    EXPECT_EQ(outcome.err, unwritten + "\nvelta8: something else\n");
     EXPECT_TRUE(entries(runtime.path()).empty()) << "the private file of messages is left behind";
 }
 
