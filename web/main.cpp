@@ -76,6 +76,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The programs start inside the directory: a relative one would no
+    // longer lead to them there.
+    std::error_code absolute_error;
+    const fs::path directory = fs::absolute(options.directory, absolute_error);
+    if (!absolute_error) {
+        options.directory = directory.lexically_normal().string();
+    }
     const std::string program = options.directory + "/" + options.program;
     if (access(program.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "typing-tutor web: no program %s (give --directory)\n",

@@ -371,6 +371,16 @@ TEST(WebServerStart, FindsTheDataOfItsInstallationWithoutADirectoryGiven) {
     std::filesystem::remove_all(prefix);
 }
 
+TEST(WebServerStart, StartsTheProgramsFromADirectoryGivenRelatively) {
+    const std::string relative = std::filesystem::relative(run_directory()).string();
+    ASSERT_NE(relative.front(), '/');
+    ServerProcess server({"--listen", "127.0.0.1:0", "--allow-root", "--directory", relative}, {},
+                         false);
+    ASSERT_NE(server.port(), 0) << server.error_output();
+    WebClient client(server.port());
+    EXPECT_TRUE(shows(client, TITLE)) << client.dump();
+}
+
 TEST(WebServerStart, RefusesRootUnlessAllowed) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root";
