@@ -82,10 +82,6 @@ void HttpConnection::answer() {
         response = http::response<http::string_body>{http::status::ok, version};
         response.set(http::field::content_type, asset->content_type);
         response.body() = std::string(asset->bytes);
-        if (request.method() == http::verb::head) {
-            response.content_length(asset->bytes.size());
-            response.body().clear();
-        }
     }
     response.set(http::field::server, "typing-tutor");
     response.set(http::field::cache_control, "no-cache");
@@ -94,8 +90,11 @@ void HttpConnection::answer() {
         "Content-Security-Policy",
         "default-src 'self'; connect-src 'self'; img-src 'self' data:; frame-ancestors 'none'");
     response.keep_alive(request.keep_alive());
-    if (request.method() != http::verb::head) {
-        response.prepare_payload();
+    response.prepare_payload();
+    // HEAD: the length of what GET would send, and no body, whatever the
+    // answer; a body here would be read as the start of the next answer.
+    if (request.method() == http::verb::head) {
+        response.body().clear();
     }
     auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));
     http::async_write(stream_, *shared,
