@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -26,6 +27,17 @@ namespace {
 // Time for the sessions' programs to go, and for the last reaping, at a stop.
 constexpr auto STOP_GRACE = std::chrono::milliseconds(2000);
 constexpr auto STOP_POLL = std::chrono::milliseconds(20);
+// After an accept that failed for want of descriptors or memory: the
+// connection stays queued, and trying again at once would only spin.
+constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
+
+bool out_of_resources(const beast::error_code& error) {
+    if (error.category() != boost::system::system_category()) {
+        return false;
+    }
+    const int value = error.value();
+    return value == EMFILE || value == ENFILE || value == ENOBUFS || value == ENOMEM;
+}
 
 }  // namespace
 
@@ -35,7 +47,8 @@ Server::Server(net::io_context& io, const Options& options)
       acceptor_(io),
       children_(io, SIGCHLD),
       stop_signals_(io, SIGINT, SIGTERM),
-      stop_timer_(io) {
+      stop_timer_(io),
+      accept_timer_(io) {
     settings_.directory = options.directory;
     settings_.program = options.program;
     settings_.idle_timeout = options.idle_timeout;
@@ -66,8 +79,16 @@ void Server::accept() {
         }
         if (!error) {
             std::make_shared<HttpConnection>(std::move(socket), *this)->run();
+        } else if (out_of_resources(error)) {
+            accept_timer_.expires_after(ACCEPT_RETRY);
+            accept_timer_.async_wait([this](beast::error_code timer_error) {
+                if (!timer_error && !stopping_) {
+                    accept();
+                }
+            });
+            return;
         }
-        accept();  // an error here is the one connection's (EMFILE passes too)
+        accept();  // any other error is the one connection's
     });
 }
 
@@ -133,6 +154,7 @@ void Server::stop() {
     stopping_ = true;
     beast::error_code ignored;
     acceptor_.close(ignored);
+    accept_timer_.cancel();
     stop_signals_.cancel();
     for (const std::weak_ptr<Session>& weak : sessions_) {
         if (const std::shared_ptr<Session> session = weak.lock()) {

@@ -48,6 +48,7 @@ class Server {
     boost::asio::signal_set children_;
     boost::asio::signal_set stop_signals_;
     boost::asio::steady_timer stop_timer_;
+    boost::asio::steady_timer accept_timer_;  // the pause after running out of descriptors
     std::list<std::weak_ptr<Session>> sessions_;
     int active_ = 0;
     bool loopback_only_ = true;

@@ -12,6 +12,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/stream_base.hpp>
 #include <cerrno>
+#include <stdexcept>
 
 #include "console/keyboard.h"
 
@@ -100,7 +101,11 @@ void Session::start(const beast::http::request<beast::http::empty_body>& request
         launch.keep_terminal_side = false;
         try {
             self->process_ = std::make_unique<vtscreen::PtyProcess>(launch);
-            self->terminal_.assign(fcntl(self->process_->master(), F_DUPFD_CLOEXEC, 3));
+            const int terminal = fcntl(self->process_->master(), F_DUPFD_CLOEXEC, 3);
+            if (terminal < 0) {
+                throw std::runtime_error("no descriptor for the terminal");
+            }
+            self->terminal_.assign(terminal);
         } catch (const std::exception&) {
             self->end("error", "Программу тренажера не удалось запустить.");
             return;

@@ -1,7 +1,15 @@
 // The server as someone attacking it meets it, over raw sockets where a
-// browser would not go: pipelined and odd requests.
+// browser would not go: pipelined and odd requests, and connections that pile
+// up until the server's descriptors run out.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/write.hpp>
@@ -10,6 +18,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "tests/web/web_client.h"
+#include "vtscreen/process_info.h"
 
 namespace webtest {
 namespace {
@@ -18,6 +27,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+
+constexpr std::string_view TITLE = "Нажмите пробел или Enter";
 
 struct Answer {
     int status = 0;  // 0: no answer could be read
@@ -80,6 +91,104 @@ TEST(WebServerUnderAttack, AnswersHeadWithoutABodyWhateverTheAnswer) {
     }
     EXPECT_EQ(answers.back().status, 200);
     EXPECT_NE(answers.back().body.find("#screen"), std::string::npos) << answers.back().body;
+}
+
+std::vector<int> open_descriptor_numbers(pid_t pid) {
+    std::vector<int> numbers;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        numbers.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return numbers;
+}
+
+// Lowers the descriptor limit of `pid` until exactly `free` more descriptors
+// can be opened; the limit as it was.
+rlimit leave_descriptors(pid_t pid, rlim_t free) {
+    rlimit before{};
+    EXPECT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &before), 0);
+    const std::vector<int> open = open_descriptor_numbers(pid);
+    rlim_t limit = 0;
+    const auto usable = [&](rlim_t candidate) {
+        const auto below = std::count_if(
+            open.begin(), open.end(), [&](int fd) { return static_cast<rlim_t>(fd) < candidate; });
+        return candidate - static_cast<rlim_t>(below);
+    };
+    while (usable(limit) < free) {
+        ++limit;
+    }
+    const rlimit lowered{limit, before.rlim_max};
+    EXPECT_EQ(prlimit(pid, RLIMIT_NOFILE, &lowered, nullptr), 0);
+    return before;
+}
+
+// A page's upgrade request on a raw socket, which the kernel takes into the
+// server's queue even when the server cannot accept it yet.
+class PendingUpgrade {
+  public:
+    explicit PendingUpgrade(unsigned short port) : socket_(io_) {
+        socket_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+        const std::string here = "127.0.0.1:" + std::to_string(port);
+        net::write(socket_, net::buffer("GET /session HTTP/1.1\r\nHost: " + here +
+                                        "\r\nOrigin: http://" + here +
+                                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                        "Sec-WebSocket-Version: 13\r\n\r\n"));
+    }
+    // The status line of the answer, or what came before the time was up.
+    std::string status_line() {
+        const timeval timeout{static_cast<time_t>(WAIT.count() / 1000), 0};
+        setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string line;
+        char c = 0;
+        while (line.find("\r\n") == std::string::npos &&
+               recv(socket_.native_handle(), &c, 1, 0) == 1) {
+            line += c;
+        }
+        return line.substr(0, line.find("\r\n"));
+    }
+
+  private:
+    net::io_context io_;
+    tcp::socket socket_;
+};
+
+std::uint64_t cpu_ns(pid_t pid) {
+    return vtscreen::process_figures(pid).cpu_ns;
+}
+
+TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndServesAgain) {
+    ServerProcess server;
+    ASSERT_NE(server.port(), 0) << server.error_output();
+
+    // Room for the connection but not for a pseudo-terminal: the page is told.
+    const rlimit before = leave_descriptors(server.pid(), 1);
+    {
+        WebClient page(server.port());
+        EXPECT_TRUE(page.wait_for([&] { return page.closed(); })) << page.dump();
+        ASSERT_EQ(page.statuses().size(), 1u) << page.dump();
+        EXPECT_NE(page.statuses()[0].find("\"state\":\"error\""), std::string::npos) << page.dump();
+        EXPECT_NE(page.statuses()[0].find("не удалось запустить"), std::string::npos)
+            << page.dump();
+    }
+    EXPECT_TRUE(all_children(server.pid()).empty());
+
+    // No room at all: the page waits in the queue, and the server waits with
+    // it rather than trying to accept it again and again.
+    leave_descriptors(server.pid(), 0);
+    PendingUpgrade waiting(server.port());
+    std::this_thread::sleep_for(200ms);  // the server has failed to accept it by now
+    const std::uint64_t cpu_before = cpu_ns(server.pid());
+    std::this_thread::sleep_for(1000ms);
+    const std::uint64_t spent_ns = cpu_ns(server.pid()) - cpu_before;
+    EXPECT_LT(spent_ns, 300'000'000u) << "the server spun while it had no descriptor";
+
+    // Descriptors again: the waiting page gets its session, new ones too.
+    ASSERT_EQ(prlimit(server.pid(), RLIMIT_NOFILE, &before, nullptr), 0);
+    EXPECT_EQ(waiting.status_line(), "HTTP/1.1 101 Switching Protocols");
+    WebClient after(server.port());
+    EXPECT_TRUE(after.wait_for([&] { return after.has_text(TITLE); })) << after.dump();
+    EXPECT_FALSE(server.wait_exit(0ms).has_value()) << "the server ended";
 }
 
 }  // namespace
