@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <thread>
@@ -83,6 +84,12 @@ PtyProcess::PtyProcess(const PtyLaunch& launch) {
         dup2(slave_, STDERR_FILENO);
         // Nothing else of ours (sockets, other terminals) goes to the program.
         close_range(3, ~0U, 0);
+        if (launch.descriptor_limit) {
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = std::min(*launch.descriptor_limit, limit.rlim_max);
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         if (chdir(launch.directory.c_str()) != 0) {
             _exit(126);
         }

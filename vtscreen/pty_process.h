@@ -3,6 +3,7 @@
 // with exactly the environment given. The master side is ours to read and write.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -27,6 +28,9 @@ struct PtyLaunch {
     bool keep_terminal_side = true;
     // Searches PATH as well when `path` holds no slash and is not found as given.
     bool search_path = false;
+    // The program's soft limit of open descriptors; nothing: the one of the
+    // process that starts it (a server raises its own for its connections).
+    std::optional<rlim_t> descriptor_limit;
 };
 
 class PtyProcess {

@@ -32,8 +32,9 @@ http::response<http::string_body> plain(http::status status, std::string_view te
 
 }  // namespace
 
-HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, Server& server)
-    : stream_(std::move(socket)), server_(server) {}
+HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, Server& server,
+                               std::shared_ptr<PeerPlace> place)
+    : stream_(std::move(socket)), server_(server), place_(std::move(place)) {}
 
 void HttpConnection::run() {
     read_request();
@@ -70,7 +71,7 @@ void HttpConnection::answer() {
             response = plain(http::status::forbidden,
                              "Sessions open only from this server's own page", version);
         } else {
-            server_.open_session(std::move(stream_), request);
+            server_.open_session(std::move(stream_), request, std::move(place_));
             return;
         }
     } else if (request.method() != http::verb::get && request.method() != http::verb::head) {

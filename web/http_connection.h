@@ -11,13 +11,16 @@
 #include <memory>
 #include <optional>
 
+#include "web/peer_limit.h"
+
 namespace web {
 
 class Server;
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   public:
-    HttpConnection(boost::asio::ip::tcp::socket socket, Server& server);
+    HttpConnection(boost::asio::ip::tcp::socket socket, Server& server,
+                   std::shared_ptr<PeerPlace> place);
     void run();
 
   private:
@@ -26,6 +29,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
     boost::beast::tcp_stream stream_;
     Server& server_;
+    std::shared_ptr<PeerPlace> place_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
 };

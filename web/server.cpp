@@ -5,6 +5,7 @@
 #include "web/server.h"
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -29,6 +30,9 @@ constexpr auto STOP_GRACE = std::chrono::milliseconds(2000);
 constexpr auto STOP_POLL = std::chrono::milliseconds(20);
 // After an accept that failed for want of descriptors or memory: the
 // connection stays queued, and trying again at once would only spin.
+// Connections one peer may hold before they are sessions: far more than a
+// browser opens, far fewer than the descriptors of the server.
+constexpr int PLACES_PER_PEER = 128;
 constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
 
 bool out_of_resources(const beast::error_code& error) {
@@ -48,12 +52,22 @@ Server::Server(net::io_context& io, const Options& options)
       children_(io, SIGCHLD),
       stop_signals_(io, SIGINT, SIGTERM),
       stop_timer_(io),
-      accept_timer_(io) {
+      accept_timer_(io),
+      peers_(PLACES_PER_PEER) {
     settings_.directory = options.directory;
     settings_.program = options.program;
     settings_.idle_timeout = options.idle_timeout;
     loopback_only_ = is_loopback(options.address);
     prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // Every connection and session holds descriptors: as many as the system
+    // allows this server, the programs keep the limit they would have had.
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 &&
+        descriptors.rlim_cur < descriptors.rlim_max) {
+        settings_.descriptor_limit = descriptors.rlim_cur;
+        descriptors.rlim_cur = descriptors.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &descriptors);
+    }
 
     const tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
     acceptor_.open(endpoint.protocol());
@@ -78,7 +92,12 @@ void Server::accept() {
             return;
         }
         if (!error) {
-            std::make_shared<HttpConnection>(std::move(socket), *this)->run();
+            beast::error_code peer_error;
+            const tcp::endpoint peer = socket.remote_endpoint(peer_error);
+            if (std::shared_ptr<PeerPlace> place =
+                    peer_error ? nullptr : peers_.take(peer.address())) {
+                std::make_shared<HttpConnection>(std::move(socket), *this, std::move(place))->run();
+            }  // otherwise closed at once: that peer holds all its places
         } else if (out_of_resources(error)) {
             accept_timer_.expires_after(ACCEPT_RETRY);
             accept_timer_.async_wait([this](beast::error_code timer_error) {
@@ -105,10 +124,11 @@ void Server::reap() {
 }
 
 void Server::open_session(beast::tcp_stream stream,
-                          const beast::http::request<beast::http::empty_body>& request) {
+                          const beast::http::request<beast::http::empty_body>& request,
+                          std::shared_ptr<PeerPlace> place) {
     sessions_.remove_if([](const std::weak_ptr<Session>& session) { return session.expired(); });
     if (stopping_ || active_ >= options_.max_sessions) {
-        refuse(std::move(stream), request);
+        refuse(std::move(stream), request, std::move(place));
         return;
     }
     ++active_;
@@ -120,13 +140,15 @@ void Server::open_session(beast::tcp_stream stream,
 
 // The page learns why it has no session, in its own status line.
 void Server::refuse(beast::tcp_stream stream,
-                    const beast::http::request<beast::http::empty_body>& request) {
+                    const beast::http::request<beast::http::empty_body>& request,
+                    std::shared_ptr<PeerPlace> place) {
     struct Refusal {
         Session::WebSocket socket;
+        std::shared_ptr<PeerPlace> place;
         std::string message;
     };
     auto refusal = std::make_shared<Refusal>(
-        Refusal{Session::WebSocket(std::move(stream)),
+        Refusal{Session::WebSocket(std::move(stream)), std::move(place),
                 status_message("full", "Нет мест: открыто наибольшее число сеансов (" +
                                            std::to_string(options_.max_sessions) +
                                            "). Попробуйте позже.")});

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "web/options.h"
+#include "web/peer_limit.h"
 #include "web/session.h"
 
 namespace web {
@@ -28,9 +29,11 @@ class Server {
     boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
     bool loopback_only() const { return loopback_only_; }
 
-    // A WebSocket upgrade that has passed the checks.
+    // A WebSocket upgrade that has passed the checks; a refusal keeps its
+    // peer's place until it is done.
     void open_session(boost::beast::tcp_stream stream,
-                      const boost::beast::http::request<boost::beast::http::empty_body>& request);
+                      const boost::beast::http::request<boost::beast::http::empty_body>& request,
+                      std::shared_ptr<PeerPlace> place);
     // Stops accepting, ends every session and lets the io_context run out.
     void stop();
 
@@ -39,7 +42,8 @@ class Server {
     void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
     void refuse(boost::beast::tcp_stream stream,
-                const boost::beast::http::request<boost::beast::http::empty_body>& request);
+                const boost::beast::http::request<boost::beast::http::empty_body>& request,
+                std::shared_ptr<PeerPlace> place);
 
     boost::asio::io_context& io_;
     Options options_;
@@ -49,6 +53,7 @@ class Server {
     boost::asio::signal_set stop_signals_;
     boost::asio::steady_timer stop_timer_;
     boost::asio::steady_timer accept_timer_;  // the pause after running out of descriptors
+    PeerLimit peers_;
     std::list<std::weak_ptr<Session>> sessions_;
     int active_ = 0;
     bool loopback_only_ = true;

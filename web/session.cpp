@@ -99,6 +99,7 @@ void Session::start(const beast::http::request<beast::http::empty_body>& request
         launch.rows = ROWS;
         launch.columns = COLUMNS;
         launch.keep_terminal_side = false;
+        launch.descriptor_limit = self->settings_.descriptor_limit;
         try {
             self->process_ = std::make_unique<vtscreen::PtyProcess>(launch);
             const int terminal = fcntl(self->process_->master(), F_DUPFD_CLOEXEC, 3);

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "vtscreen/pty_process.h"
@@ -30,6 +31,7 @@ struct SessionSettings {
     std::string directory;  // where the program starts (its data files are there)
     std::string program;
     std::chrono::seconds idle_timeout{1800};
+    std::optional<rlim_t> descriptor_limit;  // the programs' own, when the server raised its
 };
 
 // What the page is told in a text message, as JSON {"state": ..., "message": ...}.

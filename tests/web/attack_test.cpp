@@ -1,11 +1,11 @@
 // The server as someone attacking it meets it, over raw sockets where a
-// browser would not go: pipelined and odd requests, and connections that pile
-// up until the server's descriptors run out.
+// browser would not go: pipelined and odd requests, connections that pile up
+// until the server's descriptors run out, and one peer's idle connections.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -135,14 +135,19 @@ class PendingUpgrade {
                                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                                         "Sec-WebSocket-Version: 13\r\n\r\n"));
     }
-    // The status line of the answer, or what came before the time was up.
+    // The status line of the answer, or what came of it within WAIT.
     std::string status_line() {
-        const timeval timeout{static_cast<time_t>(WAIT.count() / 1000), 0};
-        setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        const auto deadline = std::chrono::steady_clock::now() + WAIT;
         std::string line;
-        char c = 0;
-        while (line.find("\r\n") == std::string::npos &&
-               recv(socket_.native_handle(), &c, 1, 0) == 1) {
+        while (line.find("\r\n") == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd watched{socket_.native_handle(), POLLIN, 0};
+            char c = 0;
+            if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0 ||
+                recv(socket_.native_handle(), &c, 1, 0) != 1) {
+                break;
+            }
             line += c;
         }
         return line.substr(0, line.find("\r\n"));
@@ -189,6 +194,47 @@ TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndSer
     WebClient after(server.port());
     EXPECT_TRUE(after.wait_for([&] { return after.has_text(TITLE); })) << after.dump();
     EXPECT_FALSE(server.wait_exit(0ms).has_value()) << "the server ended";
+}
+
+// Closed by the server: the end of the stream, or a reset.
+bool closed_by_peer(tcp::socket& socket) {
+    char byte = 0;
+    const ssize_t got = recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(WebServerUnderAttack, OnePeersIdleConnectionsLeaveRoomForEveryoneElse) {
+    ServerProcess server;
+    ASSERT_NE(server.port(), 0) << server.error_output();
+    leave_descriptors(server.pid(), 200);  // fewer than the connections below
+
+    // Another loopback address stands for another machine: it connects again
+    // and again and sends nothing.
+    constexpr std::size_t IDLE = 300;
+    constexpr std::size_t KEPT = 128;  // what the server holds for one peer
+    net::io_context io;
+    std::vector<tcp::socket> idle;
+    for (std::size_t i = 0; i < IDLE; ++i) {
+        tcp::socket& socket = idle.emplace_back(io);
+        socket.open(tcp::v4());
+        socket.bind(tcp::endpoint(net::ip::make_address("127.0.0.2"), 0));
+        socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server.port()));
+    }
+    const auto closed = [&] {
+        return static_cast<std::size_t>(std::count_if(idle.begin(), idle.end(), closed_by_peer));
+    };
+    const auto deadline = std::chrono::steady_clock::now() + WAIT;
+    while (closed() < IDLE - KEPT && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(closed(), IDLE - KEPT)
+        << "the server did not close the connections beyond " << KEPT << " of one peer";
+
+    // Everyone else still gets a session.
+    PendingUpgrade page(server.port());
+    EXPECT_EQ(page.status_line(), "HTTP/1.1 101 Switching Protocols");
+    WebClient after(server.port());
+    EXPECT_TRUE(after.wait_for([&] { return after.has_text(TITLE); })) << after.dump();
 }
 
 }  // namespace

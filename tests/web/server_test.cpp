@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <boost/asio/write.hpp>
@@ -322,6 +323,36 @@ TEST(WebServer, GivesTheProgramsOnlyWhatTheyNeedOfTheEnvironment) {
         }
     }
     EXPECT_EQ(names, (std::set<std::string>{"LANG", "PATH", "TERM"}));
+}
+
+// The soft and the hard limit of open files of a process.
+std::pair<std::string, std::string> descriptor_limits(pid_t pid) {
+    std::istringstream limits(
+        vtscreen::read_small_file("/proc/" + std::to_string(pid) + "/limits"));
+    std::string line;
+    while (std::getline(limits, line)) {
+        if (line.rfind("Max open files", 0) == 0) {
+            std::istringstream figures(line.substr(std::string_view("Max open files").size()));
+            std::string soft;
+            std::string hard;
+            figures >> soft >> hard;
+            return {soft, hard};
+        }
+    }
+    return {};
+}
+
+TEST(WebServer, TakesAllTheDescriptorsItMayAndLeavesTheProgramsTheirLimit) {
+    ServerProcess server({"--nofile=1000:4000", WEB_SERVER, "--listen", "127.0.0.1:0",
+                          "--allow-root", "--directory", run_directory()},
+                         {}, false, "/usr/bin/prlimit");
+    ASSERT_NE(server.port(), 0) << server.error_output();
+    EXPECT_EQ(descriptor_limits(server.pid()),
+              std::make_pair(std::string("4000"), std::string("4000")));
+    WebClient client(server.port());
+    ASSERT_TRUE(shows(client, TITLE));
+    EXPECT_EQ(descriptor_limits(launchers(server).at(0)),
+              std::make_pair(std::string("1000"), std::string("4000")));
 }
 
 TEST(WebServer, StopsOnSigtermTellingThePagesAndEndingTheirSessions) {
