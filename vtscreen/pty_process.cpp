@@ -83,7 +83,13 @@ PtyProcess::PtyProcess(const PtyLaunch& launch) {
         dup2(slave_, STDOUT_FILENO);
         dup2(slave_, STDERR_FILENO);
         // Nothing else of ours (sockets, other terminals) goes to the program.
-        close_range(3, ~0U, 0);
+        if (close_range(3, ~0U, 0) != 0) {  // a kernel without it: one by one
+            rlimit open_files{};
+            getrlimit(RLIMIT_NOFILE, &open_files);
+            for (rlim_t fd = 3; fd < open_files.rlim_cur; ++fd) {
+                close(static_cast<int>(fd));
+            }
+        }
         if (launch.descriptor_limit) {
             rlimit limit{};
             getrlimit(RLIMIT_NOFILE, &limit);

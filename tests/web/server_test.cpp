@@ -325,6 +325,42 @@ TEST(WebServer, GivesTheProgramsOnlyWhatTheyNeedOfTheEnvironment) {
     EXPECT_EQ(names, (std::set<std::string>{"LANG", "PATH", "TERM"}));
 }
 
+// Where each open descriptor of a process leads.
+std::vector<std::string> descriptor_targets(pid_t pid) {
+    std::vector<std::string> targets;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+        std::error_code error;
+        targets.push_back(std::filesystem::read_symlink(entry.path(), error).string());
+    }
+    return targets;
+}
+
+TEST(WebServer, GivesTheProgramsNoDescriptorOfTheServerOrOfOtherSessions) {
+    ServerProcess server;
+    WebClient first(server.port());
+    WebClient second(server.port());
+    ASSERT_TRUE(shows(first, TITLE));
+    ASSERT_TRUE(shows(second, TITLE));
+    const std::vector<pid_t> started = launchers(server);
+    ASSERT_EQ(started.size(), 2u);
+    std::set<std::string> terminals;
+    for (const pid_t launcher : started) {
+        const std::string terminal =
+            std::filesystem::read_symlink("/proc/" + std::to_string(launcher) + "/fd/0").string();
+        EXPECT_EQ(terminal.rfind("/dev/pts/", 0), 0u) << terminal;
+        terminals.insert(terminal);
+        for (const std::string& target : descriptor_targets(launcher)) {
+            // The listening socket, the pages' sockets, the terminals' master sides.
+            EXPECT_EQ(target.find("socket:"), std::string::npos) << launcher << " holds " << target;
+            EXPECT_EQ(target.find("ptmx"), std::string::npos) << launcher << " holds " << target;
+            EXPECT_TRUE(target.rfind("/dev/pts/", 0) != 0 || target == terminal)
+                << launcher << " holds another session's terminal " << target;
+        }
+    }
+    EXPECT_EQ(terminals.size(), 2u);
+}
+
 // The soft and the hard limit of open files of a process.
 std::pair<std::string, std::string> descriptor_limits(pid_t pid) {
     std::istringstream limits(
