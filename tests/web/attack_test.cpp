@@ -165,10 +165,11 @@ std::uint64_t cpu_ns(pid_t pid) {
 TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndServesAgain) {
     ServerProcess server;
     ASSERT_NE(server.port(), 0) << server.error_output();
-
     // Room for the connection but not for a pseudo-terminal: the page is told.
-    const rlimit before = leave_descriptors(server.pid(), 1);
-    {
+    // (UndefinedBehaviorSanitizer needs a pipe for its checks: it cannot run
+    // in a server with one descriptor left.)
+    const rlimit before = leave_descriptors(server.pid(), WEB_SERVER_SANITIZED ? 0 : 1);
+    if (!WEB_SERVER_SANITIZED) {
         WebClient page(server.port());
         EXPECT_TRUE(page.wait_for([&] { return page.closed(); })) << page.dump();
         ASSERT_EQ(page.statuses().size(), 1u) << page.dump();

@@ -45,17 +45,6 @@ std::vector<pid_t> launchers(const ServerProcess& server) {
     return live;
 }
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 bool status_says(const WebClient& client, std::string_view state) {
     const std::string wanted = "\"state\":\"" + std::string(state) + "\"";
     return std::any_of(

@@ -139,6 +139,17 @@ std::string ServerProcess::error_output() {
     return error_output_;
 }
 
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 std::vector<pid_t> all_children(pid_t parent) {
     return vtscreen::processes_where(
         [&](const vtscreen::ProcessState& p) { return p.parent == parent; });
