@@ -28,11 +28,11 @@ namespace {
 // Time for the sessions' programs to go, and for the last reaping, at a stop.
 constexpr auto STOP_GRACE = std::chrono::milliseconds(2000);
 constexpr auto STOP_POLL = std::chrono::milliseconds(20);
-// After an accept that failed for want of descriptors or memory: the
-// connection stays queued, and trying again at once would only spin.
 // Connections one peer may hold before they are sessions: far more than a
 // browser opens, far fewer than the descriptors of the server.
 constexpr int PLACES_PER_PEER = 128;
+// After an accept that failed for want of descriptors or memory: the
+// connection stays queued, and trying again at once would only spin.
 constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
 
 bool out_of_resources(const beast::error_code& error) {
