@@ -238,5 +238,21 @@ TEST(WebServerUnderAttack, OnePeersIdleConnectionsLeaveRoomForEveryoneElse) {
     EXPECT_TRUE(after.wait_for([&] { return after.has_text(TITLE); })) << after.dump();
 }
 
+TEST(WebServerUnderAttack, EndsTheSessionOfAPageThatFallsSilentWithoutClosing) {
+    ServerProcess server;
+    // A page whose machine vanished: no close, no reply to pings, nothing read.
+    PendingUpgrade silent(server.port());
+    ASSERT_EQ(silent.status_line(), "HTTP/1.1 101 Switching Protocols");
+    std::vector<pid_t> started;
+    ASSERT_TRUE(wait_until([&] { return !(started = all_children(server.pid())).empty(); }, WAIT));
+    const pid_t group = started.at(0);
+    // The server pings a silent page after half a minute, and gives it up
+    // half a minute later.
+    EXPECT_TRUE(wait_until(
+        [&] { return group_members(group).empty() && all_children(server.pid()).empty(); }, 90s,
+        250ms))
+        << "the session of a silent page was kept";
+}
+
 }  // namespace
 }  // namespace webtest

@@ -139,13 +139,14 @@ std::string ServerProcess::error_output() {
     return error_output_;
 }
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                std::chrono::milliseconds every) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(every);
     }
     return true;
 }

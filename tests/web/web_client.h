@@ -61,8 +61,9 @@ class ServerProcess {
 // The run directory of the build, where the programs and the server are.
 std::string run_directory();
 
-// Checks `done` every few milliseconds until it holds or the time is up.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+// Checks `done` every `every` until it holds or the time is up.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                std::chrono::milliseconds every = 5ms);
 
 // Every process whose parent is `parent`, zombies too.
 std::vector<pid_t> all_children(pid_t parent);
