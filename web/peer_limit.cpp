@@ -8,8 +8,14 @@ namespace web {
 
 Peer peer_of(const boost::asio::ip::address& address) {
     Peer peer{};
-    if (address.is_v4()) {
-        const auto bytes = address.to_v4().to_bytes();
+    // A server listening on [::] sees IPv4 peers as ::ffff:a.b.c.d, all in one
+    // /64: each is its own IPv4 address.
+    const bool mapped = address.is_v6() && address.to_v6().is_v4_mapped();
+    if (address.is_v4() || mapped) {
+        const auto bytes =
+            mapped ? boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6())
+                         .to_bytes()
+                   : address.to_v4().to_bytes();
         std::copy(bytes.begin(), bytes.end(), peer.begin());
     } else {
         const auto bytes = address.to_v6().to_bytes();
