@@ -86,7 +86,9 @@ PtyProcess::PtyProcess(const PtyLaunch& launch) {
         if (close_range(3, ~0U, 0) != 0) {  // a kernel without it: one by one
             rlimit open_files{};
             getrlimit(RLIMIT_NOFILE, &open_files);
-            for (rlim_t fd = 3; fd < open_files.rlim_cur; ++fd) {
+            // (RLIM_INFINITY would never end: 2^20 is the kernel's own ceiling, fs.nr_open)
+            const rlim_t last = std::min<rlim_t>(open_files.rlim_cur, rlim_t{1} << 20);
+            for (rlim_t fd = 3; fd < last; ++fd) {
                 close(static_cast<int>(fd));
             }
         }
