@@ -622,10 +622,11 @@ std::u32string clusters_missing(const std::vector<std::u32string>& lines,
 }
 
 TEST(SyllableExercises, StartWithTheFrequentClustersOfTwoConsonants) {
-    // No Russian syllable of consonant, consonant, vowel, consonant begins with гд.
+    // Exercise 15 types words: none of consonant, consonant, vowel, consonant
+    // begins with гд, and of those with вт only colloquial ones.
     const std::vector<std::pair<std::int16_t, std::vector<std::u32string>>> cases = {
         {7, {U"вс", U"дл", U"гд", U"вт", U"вн", U"ср", U"сд"}},
-        {15, {U"вс", U"дл", U"вт", U"вн", U"ср", U"сд"}},
+        {15, {U"вс", U"дл", U"вн", U"ср", U"сд"}},
     };
     for (const auto& [number, clusters] : cases) {
         SCOPED_TRACE(number);
