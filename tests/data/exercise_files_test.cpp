@@ -514,6 +514,49 @@ TEST(CourseFiles, WriteMonthAndWeekdayNamesSmallInsideASentence) {
     EXPECT_TRUE(faults.front().starts_with("\"Субботу\" inside a sentence"));
 }
 
+// Every line of every exercise and speed-test file, as stored.
+std::map<std::string, std::vector<std::string>> course_file_lines() {
+    std::map<std::string, std::vector<std::string>> files;
+    for (const int n :
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 24, 25}) {
+        const std::string name = "upr" + std::to_string(n) + ".ud";
+        bool unended = false;
+        files[name] = ended_lines(read_bytes(DATA_DIR / name), unended);
+    }
+    return files;
+}
+
+std::vector<std::string> unwanted_words_in(
+    const std::map<std::string, std::vector<std::string>>& files) {
+    std::vector<std::string> found;
+    for (const auto& [file, lines] : files) {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            for (const std::string& fault :
+                 lesson_text::unwanted_word_faults(lines[k], lesson_text::RUSSIAN)) {
+                found.push_back(file + ":" + std::to_string(k + 1) + ": " + fault);
+            }
+        }
+    }
+    return found;
+}
+
+TEST(CourseFiles, UseNoUnwantedWord) {
+    auto files = course_file_lines();
+    ASSERT_EQ(files.size(), 22U);
+    const auto found = unwanted_words_in(files);
+    EXPECT_TRUE(found.empty()) << joined(found);
+    // Broken copies: a syllable with a vulgar reading in exercise 7, an
+    // abbreviation in a speed text.
+    std::string& syllables = files.at("upr7.ud").front();
+    syllables = console::to_cp866("сpа ") + syllables;
+    std::string& speed = files.at("upr22.ud").front();
+    speed.insert(0, console::to_cp866("Цена 10 pуб. "));
+    const auto planted = unwanted_words_in(files);
+    ASSERT_EQ(planted.size(), 2U) << joined(planted);
+    EXPECT_TRUE(planted[0].starts_with("upr22.ud:1: \"pуб\": an abbreviation")) << planted[0];
+    EXPECT_TRUE(planted[1].starts_with("upr7.ud:1: \"сpа\": reads as a vulgar word")) << planted[1];
+}
+
 // Lines that one file shares with another, as "file:line = file:line".
 std::vector<std::string> shared_lines(
     const std::map<std::string, std::vector<std::string>>& files) {
@@ -622,10 +665,11 @@ std::u32string clusters_missing(const std::vector<std::u32string>& lines,
 }
 
 TEST(SyllableExercises, StartWithTheFrequentClustersOfTwoConsonants) {
-    // No Russian syllable of consonant, consonant, vowel, consonant begins with гд.
+    // Exercise 15's groups are words: no word of consonant, consonant, vowel,
+    // consonant begins with гд, and the few that begin with вт are colloquial.
     const std::vector<std::pair<std::int16_t, std::vector<std::u32string>>> cases = {
         {7, {U"вс", U"дл", U"гд", U"вт", U"вн", U"ср", U"сд"}},
-        {15, {U"вс", U"дл", U"вт", U"вн", U"ср", U"сд"}},
+        {15, {U"вс", U"дл", U"вн", U"ср", U"сд"}},
     };
     for (const auto& [number, clusters] : cases) {
         SCOPED_TRACE(number);

@@ -196,6 +196,17 @@ TEST(LessonFileCheck, ReportsEachBrokenRule) {
         {"a sentence started small once capitals are known", LATIN,
          [](std::string& f) { f[frame_offset(f, LATIN, 8, 9) + 12] = 'g'; },
          "exercise 8, frame 10 \"It is late. go to bed.\": a sentence starts with a small letter"},
+        {"an abbreviation planted in a frame", RUSSIAN,
+         [](std::string& f) {
+             const std::size_t frame = frame_offset(f, RUSSIAN, 6, 3);
+             f[frame + 10] = static_cast<char>(227);
+             f[frame + 11] = static_cast<char>(161);
+         },
+         "exercise 6, frame 4 \"под елью pуб гpиб\": \"pуб\": an abbreviation"},
+        {"a capitalised frame before its full stop is taught", LATIN,
+         [](std::string& f) { f[frame_offset(f, LATIN, 8, 0)] = 'I'; },
+         "exercise 8, frame 1 \"It was dark; we went home\": starts a sentence with a capital "
+         "but does not end it"},
         {"a sentence in a remedial frame", RUSSIAN,
          [](std::string& f) { f[frame_offset(f, RUSSIAN, 8, 15) + 7] = '.'; },
          "exercise 8, frame 16 \"кpасный. желтый, синий\": a sentence in a remedial frame"},
@@ -260,6 +271,32 @@ TEST(WritingRules, FindMonthAndWeekdayNamesWrittenAgainstTheLanguage) {
         ASSERT_EQ(faults.size(), c.faults.size()) << c.text << "\n" << joined(faults);
         for (std::size_t k = 0; k < faults.size(); ++k) {
             EXPECT_TRUE(faults[k].starts_with("\"" + c.faults[k] + "\"")) << faults[k];
+        }
+    }
+}
+
+TEST(WritingRules, FindUnwantedWordsAsWholeWordsInAnyCase) {
+    struct Case {
+        int alphabet;
+        const char* text;
+        std::vector<std::string> faults;  // the words at fault, as reported
+    };
+    const std::vector<Case> cases = {
+        {RUSSIAN, "втор вдох", {"втоp"}},
+        {RUSSIAN, "Цена 10 руб.", {"pуб"}},
+        {RUSSIAN, "РУБ, сра-сру", {"РУБ", "сpа", "сpу"}},
+        {RUSSIAN, "Мел и звезды, свекла и слезы", {"Мел", "звезды", "свекла", "слезы"}},
+        {RUSSIAN, "сруб рубль мелок звезда вторник", {}},
+        {LATIN, "apples, pears etc", {"etc"}},
+        {LATIN, "Etcetera", {}},
+        {LATIN, "руб", {}},
+    };
+    for (const Case& c : cases) {
+        const auto faults =
+            lesson_text::unwanted_word_faults(stored(c.text, c.alphabet), c.alphabet);
+        ASSERT_EQ(faults.size(), c.faults.size()) << c.text << "\n" << joined(faults);
+        for (std::size_t k = 0; k < faults.size(); ++k) {
+            EXPECT_TRUE(faults[k].starts_with("\"" + c.faults[k] + "\": ")) << faults[k];
         }
     }
 }

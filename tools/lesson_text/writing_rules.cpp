@@ -111,6 +111,30 @@ bool is_calendar_name(std::string_view small_word, int alphabet) {
            ENGLISH_CALENDAR_NAMES.end();
 }
 
+struct UnwantedWord {
+    int alphabet;
+    std::string_view word;  // small letters, UTF-8
+    std::string_view why;
+};
+
+// The one list of the words that no lesson, exercise or speed-test text may use;
+// the data tests hold every shipped file against it.
+constexpr std::array<UnwantedWord, 13> UNWANTED_WORDS = {{
+    {RUSSIAN, "втор", "not a word"},
+    {RUSSIAN, "руб", "an abbreviation"},
+    {RUSSIAN, "коп", "an abbreviation"},
+    {RUSSIAN, "тыс", "an abbreviation"},
+    {RUSSIAN, "сра", "reads as a vulgar word"},
+    {RUSSIAN, "сру", "reads as a vulgar word"},
+    {RUSSIAN, "сри", "reads as a vulgar word"},
+    {RUSSIAN, "мел", "without its ё it reads as \"мел\" or \"мёл\""},
+    {RUSSIAN, "свекла", "wants its ё, \"свёкла\""},
+    {RUSSIAN, "звезды", "without its ё it reads as \"звезды\" or \"звёзды\""},
+    {RUSSIAN, "слезы", "without its ё it reads as \"слезы\" or \"слёзы\""},
+    {LATIN, "etc", "an abbreviation"},
+    {LATIN, "pls", "an abbreviation"},
+}};
+
 // The length of the sentence end at `at` that more text may follow: a bare
 // ".", "!" or "?", or a full stop inside a closing quote; 0 for none. A "?" or
 // "!" inside quotes ends quoted speech or a quoted word, and the sentence may
@@ -182,6 +206,30 @@ std::vector<std::string> calendar_name_faults(std::string_view text, int alphabe
     return faults;
 }
 
+std::vector<std::string> unwanted_word_faults(std::string_view text, int alphabet) {
+    std::vector<std::string> faults;
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (!is_letter(text[pos])) {
+            ++pos;
+            continue;
+        }
+        const std::size_t from = pos;
+        std::string small_word;
+        while (pos < text.size() && is_letter(text[pos])) {
+            small_word += small_of(text[pos++]);
+        }
+        for (const UnwantedWord& unwanted : UNWANTED_WORDS) {
+            const std::string word =
+                alphabet == RUSSIAN ? stored(unwanted.word) : std::string(unwanted.word);
+            if (unwanted.alphabet == alphabet && small_word == word) {
+                faults.push_back("\"" + shown(text.substr(from, pos - from)) +
+                                 "\": " + std::string(unwanted.why));
+            }
+        }
+    }
+    return faults;
+}
+
 void check_writing(const Section& section, int alphabet, std::vector<std::string>& problems) {
     bool remedial = false;
     for (std::size_t i = 0; i < section.frames.size(); ++i) {
@@ -194,6 +242,10 @@ void check_writing(const Section& section, int alphabet, std::vector<std::string
         where += shown(text);
         where += '"';
         for (const std::string& fault : calendar_name_faults(text, alphabet)) {
+            problems.push_back(where + ": ");
+            problems.back() += fault;
+        }
+        for (const std::string& fault : unwanted_word_faults(text, alphabet)) {
             problems.push_back(where + ": ");
             problems.back() += fault;
         }
@@ -235,6 +287,11 @@ void check_writing(const Section& section, int alphabet, std::vector<std::string
         }
         if (small_start) {
             problems.push_back(where + ": a sentence starts with a small letter");
+        }
+        // A frame that opens with a capital is a sentence, and its end is taught
+        // by now or the frame must do without the capital.
+        if (first != text.end() && is_capital(*first) && !ends_sentence(text)) {
+            problems.push_back(where + ": starts a sentence with a capital but does not end it");
         }
     }
 }
