@@ -63,6 +63,28 @@ TEST_F(CommandStartsLauncher, TerminateAndHangupAreSentOnToTheLauncher) {
     }
 }
 
+TEST_F(CommandStartsLauncher, AKilledCommandHangsTheLauncherUpAndItsFolderGoesNextTime) {
+    const fs::path ready = installation.prefix() / "ready";
+    installation.stand_in_programs(
+        "trap 'echo HUP > \"$REPORT\"; exit 4' HUP\n"
+        "touch \"$READY\"\n"
+        "i=0; while [ $i -lt 30 ]; do sleep 1; i=$((i + 1)); done\n");
+    auto env = environment();
+    env.emplace_back("READY", ready.string());
+    const pid_t command = start(installation.command(), {}, env);
+    ASSERT_TRUE(wait_for_file(ready));
+    kill(command, SIGKILL);
+    EXPECT_EQ(wait_status(command), SIGKILL);
+    ASSERT_TRUE(wait_for_file(report)) << "the launcher lives on";
+    EXPECT_EQ(read_file(report), "HUP\n");
+    EXPECT_EQ(entries(runtime.path()).size(), 1U) << "nothing could remove it yet";
+
+    installation.stand_in_programs("exit 0\n");
+    const Outcome next = run(installation.command(), {}, environment());
+    EXPECT_EQ(next.wait_status, 0);
+    EXPECT_TRUE(entries(runtime.path()).empty());
+}
+
 TEST_F(CommandStartsLauncher, ALauncherEndedByInterruptEndsTheCommandTheSameWay) {
     installation.stand_in_programs("kill -INT $$\nsleep 5\n");
     const Outcome outcome = run(installation.command(), {}, environment());
