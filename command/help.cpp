@@ -111,7 +111,8 @@ void print_help_in(std::ostream& out, const HelpTexts& texts, const Context& con
     } else {
         print_line(out, context.installation->programs.string() + "/", texts.programs);
         print_line(out, context.installation->data.string() + "/", texts.data);
-        print_line(out, (run_directory_parent() / "typing-tutor-XXXXXX/").string(), texts.links);
+        print_line(out, (run_directory_parent() / "typing-tutor-PID-XXXXXX/").string(),
+                   texts.links);
     }
     const std::string journal = journal::default_journal_path();
     print_line(out, journal.empty() ? "$XDG_STATE_HOME/typing-tutor/journal" : journal,

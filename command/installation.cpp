@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
 #include <system_error>
 
 namespace tutor_command {
@@ -36,14 +38,45 @@ std::optional<Installation> find_installation(const fs::path& executable) {
     const fs::path folder = executable.parent_path();
     const fs::path prefix = folder.parent_path();  // above bin/, or games/ in the Debian package
     Installation installed{prefix / PROGRAMS_DIR, prefix / DATA_DIR};
-    std::error_code error;
-    if (holds_programs(installed.programs) && fs::is_directory(installed.data, error)) {
+    if (holds_programs(installed.programs)) {
         return installed;
     }
     if (holds_programs(folder)) {
         return Installation{folder, folder};
     }
     return std::nullopt;
+}
+
+std::vector<std::string> data_file_names() {
+    std::vector<std::string> names;
+    const std::string_view list = TUTOR_DATA_FILES;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        names.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+std::string check_data_files(const Installation& installation) {
+    std::error_code error;
+    if (!fs::is_directory(installation.data, error)) {
+        return "нет папки с файлами данных / the data folder is missing: " +
+               installation.data.string();
+    }
+    std::string missing;
+    for (const std::string& name : data_file_names()) {
+        const fs::path file = installation.data / name;
+        if (!fs::is_regular_file(file, error) || access(file.c_str(), R_OK) != 0) {
+            missing += (missing.empty() ? "" : ", ") + name;
+        }
+    }
+    if (missing.empty()) {
+        return {};
+    }
+    return "нет файлов данных / data files are missing: " + missing + " (looked for in " +
+           installation.data.string() + ")";
 }
 
 fs::path own_executable() {

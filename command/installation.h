@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tutor_command {
 
@@ -17,10 +19,19 @@ struct Installation {
 inline constexpr const char* PROGRAM_NAMES[] = {"launcher", "ud6", "velta8"};
 
 // The installation the command `executable` belongs to: the prefix above its
-// folder (bin/, or games/ as Debian has it) when that holds the programs and the
-// data folder, else the command's own folder when the programs are beside it
-// (the build's run directory). Nothing when neither holds them.
+// folder (bin/, or games/ as Debian has it) when that holds the programs (its
+// data folder may be missing: check_data_files says so), else the command's own
+// folder when the programs are beside it (the build's run directory). Nothing
+// when neither holds them.
 std::optional<Installation> find_installation(const std::filesystem::path& executable);
+
+// The names of the data files the programs read (lessons, exercises, speed tests).
+std::vector<std::string> data_file_names();
+
+// Empty when every data file is a readable file in the installation's data
+// folder; else the message for the user (in Russian and English) that names the
+// missing folder, or the missing files and the folder they were looked for in.
+std::string check_data_files(const Installation& installation);
 
 // The running command's own file, symbolic links resolved (/proc/self/exe), so
 // that a tree unpacked anywhere finds its own programs; empty if unknown.

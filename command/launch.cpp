@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "command/command_line.h"
 #include "command/journal_options.h"
@@ -32,6 +33,10 @@ int start_launcher(Context& context) {
     if (!context.installation) {
         std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
                   << "<prefix>/" << installed_programs_dir().string() << ")\n";
+        return EXIT_FAILURE_STATUS;
+    }
+    if (const std::string missing = check_data_files(*context.installation); !missing.empty()) {
+        std::cerr << "typing-tutor: " << missing << '\n';
         return EXIT_FAILURE_STATUS;
     }
     Ended ended;

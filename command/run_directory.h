@@ -16,8 +16,10 @@ class RunDirectory {
   public:
     // When the programs and data files already share one folder (the build's run
     // directory) that folder is used as it is and nothing is made. Otherwise a
-    // new folder of mode 0700 is made under $XDG_RUNTIME_DIR (when it is the
-    // user's own private folder) or /tmp, holding a link to each of the three
+    // new folder of mode 0700, typing-tutor-PID-XXXXXX, is made under
+    // $XDG_RUNTIME_DIR (when it is the user's own private folder) or /tmp, after
+    // the run directories there of commands that were killed have been removed,
+    // holding a link to each of the three
     // programs and to every regular file of the data folder (not to hidden
     // files or subfolders). Throws std::runtime_error (a std::system_error when
     // the data folder cannot be listed) with a message for the user when that
@@ -34,6 +36,7 @@ class RunDirectory {
 
     std::filesystem::path path_;
     bool made_ = false;  // only a folder made here is removed
+    int lock_ = -1;      // the folder, locked while in use
 };
 
 // The folder the run directories go in: $XDG_RUNTIME_DIR when it is an absolute

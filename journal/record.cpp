@@ -247,7 +247,7 @@ std::optional<Timestamp> to_timestamp(std::optional<std::string_view> field) {
     }
     if (*year < 1970 || *month < 1 || *month > 12 || *day < 1 ||
         *day > days_in_month(*year, *month) || *hour > 23 || *minute > 59 || *second > 60 ||
-        *offset_hours > 14 || *offset_minutes > 59) {
+        *offset_minutes > 59) {  // any hours the local time zone may give
         return std::nullopt;
     }
     const int offset = *offset_hours * 60 + *offset_minutes;

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "command/installation.h"
+
 extern char** environ;
 
 namespace command_test {
@@ -55,6 +57,11 @@ void ScratchInstallation::stand_in_programs(const std::string& launcher_script) 
     write_file(programs() / "launcher", "#!/bin/sh\n" + launcher_script, fs::perms(0755));
     write_file(programs() / "ud6", "#!/bin/sh\n", fs::perms(0755));
     write_file(programs() / "velta8", "#!/bin/sh\n", fs::perms(0755));
+    for (const std::string& name : tutor_command::data_file_names()) {
+        if (!fs::exists(data() / name)) {
+            write_file(data() / name, "data");
+        }
+    }
 }
 
 void ScratchInstallation::real_programs() const {

@@ -41,7 +41,7 @@ class ScratchInstallation {
     fs::path programs() const { return prefix() / "lib/typing-tutor"; }
     fs::path data() const { return prefix() / "share/typing-tutor"; }
     // The three programs as shell scripts; `launcher_script` is the launcher's
-    // body, the courses do nothing.
+    // body, the courses do nothing. Every data file not there yet is made too.
     void stand_in_programs(const std::string& launcher_script) const;
     // Links to the built programs and copies of the data files.
     void real_programs() const;

@@ -2,6 +2,8 @@
 // bin/ folder, or its own folder; trees missing a part are not taken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "command/installation.h"
 #include "tests/command/command_test_support.h"
 
@@ -37,6 +39,29 @@ TEST(FindInstallation, ProgramsBesideTheCommandAreTheBuildRunDirectory) {
     EXPECT_EQ(found->data, run.path());
 }
 
+TEST(FindInstallation, ProgramsWithoutTheirDataFolderAreTakenForTheCheckToName) {
+    ScratchFolder prefix;
+    make_programs(prefix.path() / "lib/typing-tutor");
+    const auto found = find_installation(prefix.path() / "bin/typing-tutor");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->data, prefix.path() / "share/typing-tutor");
+    EXPECT_NE(tutor_command::check_data_files(*found), "");
+}
+
+TEST(DataFileNames, AreTheShippedDataFiles) {
+    std::vector<std::string> shipped;
+    for (const fs::directory_entry& entry : fs::directory_iterator(TUTOR_RUN_DIR)) {
+        if (entry.path().extension() == ".ud") {
+            shipped.push_back(entry.path().filename().string());
+        }
+    }
+    std::vector<std::string> names = tutor_command::data_file_names();
+    std::sort(shipped.begin(), shipped.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, shipped);
+    EXPECT_EQ(tutor_command::check_data_files({TUTOR_RUN_DIR, TUTOR_RUN_DIR}), "");
+}
+
 TEST(FindInstallation, IncompleteTreesAreNotTaken) {
     struct Case {
         const char* what;
@@ -44,7 +69,6 @@ TEST(FindInstallation, IncompleteTreesAreNotTaken) {
     };
     const Case cases[] = {
         {"nothing", [](const fs::path&) {}},
-        {"no data folder", [](const fs::path& p) { make_programs(p / "lib/typing-tutor"); }},
         {"programs not executable",
          [](const fs::path& p) {
              make_programs(p / "lib/typing-tutor", fs::perms(0644));
