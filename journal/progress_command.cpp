@@ -1,5 +1,5 @@
-// The progress subcommand: options, the journal's path, and whether the output is
-// a terminal (colours, its width) or a file or pipe (plain text, 80 columns).
+// The progress subcommand: options, the journal's path, and how the output looks:
+// colours on a terminal, lines as wide as the terminal (or COLUMNS, or 80).
 #include "journal/progress_command.h"
 
 #include <sys/ioctl.h>
@@ -40,7 +40,9 @@ void write_all(int fd, std::string_view text) {
     }
 }
 
-int terminal_width(int fd) {
+// The terminal's own size first; COLUMNS where the output is no terminal or the
+// terminal tells none.
+int output_width(int fd) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
         return size.ws_col;
@@ -60,7 +62,7 @@ ReportStyle style_for(int fd) {
     const bool terminal = isatty(fd) != 0;
     const char* no_colour = std::getenv("NO_COLOR");
     style.colour = terminal && (no_colour == nullptr || no_colour[0] == '\0');
-    style.width = terminal ? terminal_width(fd) : DEFAULT_WIDTH;
+    style.width = output_width(fd);
     if (style.width < MIN_WIDTH) {
         style.width = MIN_WIDTH;
     }
@@ -139,7 +141,11 @@ int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
         return 0;
     }
     if (contents.records.empty()) {
-        write_all(out_fd, empty_journal_line(path, contents.missing) + "\n");
+        const auto width = static_cast<std::size_t>(style_for(out_fd).width);
+        for (const std::string& line :
+             wrap_line(empty_journal_line(path, contents.missing), width, 2)) {
+            write_all(out_fd, line + "\n");
+        }
         write_all(err_fd, skipped_note(contents));
         return 0;
     }

@@ -50,7 +50,8 @@ void record_speed_test(journal::Writer* journal, const CourseState& course,
                                            seconds_of(figures), course.error_count,
                                            course.typing_speed,
                                            journal::accuracy_tenths(*counted, course.error_count)});
-    } else if (figures.left) {
+    } else if (figures.left && figures.done > 0) {
+        // ESC at the prompt, or before the first key, is no test taken.
         journal->append(journal::LeftExercise{journal::Unit::speed_test, journal::Alphabet::russian,
                                               0, figures.done});
     }

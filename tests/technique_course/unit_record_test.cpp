@@ -104,6 +104,22 @@ TEST_F(UnitRecord, EachExerciseAndSpeedTestThatEndsIsRecorded) {
               (journal::LeftExercise{journal::Unit::technique, journal::Alphabet::russian, 1, 2}));
 }
 
+// ESC at the speed test's prompt, or at once after the space bar, is no test
+// taken; ESC after one character is a test left.
+TEST_F(UnitRecord, ASpeedTestLeftBeforeAnyKeyIsNotRecorded) {
+    setenv(journal::JOURNAL_VARIABLE, path.c_str(), 1);
+    keys.press(DOWN).press(ENTER).press(ESC);  // the speed test from the main menu
+    keys.press(ENTER).press(SPACE).press(ESC);
+    keys.press(ENTER).press(SPACE).type("м").press(ESC);
+    testing::run_until_script_ends([this] { run_velta8(course); });
+    unsetenv(journal::JOURNAL_VARIABLE);
+
+    const journal::JournalContents contents = journal::read_journal(path);
+    ASSERT_EQ(contents.records.size(), 1U);
+    EXPECT_EQ(std::get<journal::LeftExercise>(contents.records[0].entry),
+              (journal::LeftExercise{journal::Unit::speed_test, journal::Alphabet::russian, 0, 1}));
+}
+
 TEST_F(UnitRecord, WithoutAJournalNamedNothingIsWritten) {
     unsetenv(journal::JOURNAL_VARIABLE);
     script();
