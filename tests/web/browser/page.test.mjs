@@ -316,11 +316,19 @@ test('the switch types the keys of a Latin layout by their places as the Russian
   await waitFor(async () => (await screenText(page))[13][column] === model, 15000, 'the right key shown');
   assert.equal(await page.evaluate(() => window.tutorPage.bells()), 0, 'no wrong key');
 
-  // Off again: the Latin layout's own letters, and the browser keeps that too.
+  // Off again: the Latin layout's own letters, and the browser keeps that
+  // too; another tab of the page follows.
+  const other = await openPage();
+  await waitText(other, TITLE);
+  assert.equal(await other.evaluate(() => window.tutorPage.russianKeys()), true);
+  await page.bringToFront();
   await page.click('#switch');
   assert.equal(await sent([{ code: 'KeyF' }]), 'f');
   assert.match((await state()).status, /по раскладке системы/);
   assert.equal(await page.evaluate(() => localStorage.getItem('typing-tutor.russian-keys')), '0');
+  await waitFor(() => other.evaluate(() => !window.tutorPage.russianKeys()), 5000, 'the other tab to follow');
+  assert.match(await other.evaluate(() => window.tutorPage.status()), /по раскладке системы/);
+  await other.close();
   await page.close();
 });
 
