@@ -198,7 +198,7 @@
   function russianText(event) {
     const letter = RUSSIAN_LETTERS[event.code];
     if (letter) {
-      const capsLock = event.getModifierState && event.getModifierState('CapsLock');
+      const capsLock = Boolean(event.getModifierState && event.getModifierState('CapsLock'));
       return letter[event.shiftKey !== capsLock ? 1 : 0];
     }
     const other = RUSSIAN_OTHERS[event.code];
