@@ -55,7 +55,7 @@ while IFS= read -r command; do
 done <<<"$install_commands"
 [ "$("$prefix/bin/typing-tutor" --version)" = "$(for-run/run/typing-tutor --version)" ] ||
   fail "the command installed as the README says does not answer --version"
-for file in lib/typing-tutor/launcher share/typing-tutor/text1.ud share/man/man6/typing-tutor.6.gz; do
+for file in lib/typing-tutor/launcher share/typing-tutor/text1.ud share/man/man1/typing-tutor.1.gz; do
   [ -e "$prefix/$file" ] || fail "the install as the README says has no $file"
 done
 echo "check-first-run: the configure without GoogleTest, make run's build and the README's install are as promised"
