@@ -31,8 +31,9 @@ void say_server_missing(const std::filesystem::path& server) {
         std::cerr << "typing-tutor: it needs the Debian packages " << missing
                   << ": sudo apt-get install " << missing << ", then make run again\n";
     } else {
-        std::cerr << "typing-tutor: make run builds it where the Debian packages libboost1.81-dev "
-                     "zlib1g-dev libvterm-dev pkg-config console-setup-linux are installed\n";
+        std::cerr << "typing-tutor: make run builds it where its Debian packages are installed: "
+                     "sudo apt-get install libboost1.81-dev zlib1g-dev libvterm-dev pkg-config "
+                     "console-setup-linux\n";
     }
 }
 
