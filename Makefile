@@ -38,9 +38,7 @@ test:
 sanitize:
 	$(MAKE) test BUILD=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS="-DTUTOR_SANITIZE=ON $(CMAKE_FLAGS)"
 
-# Over the tests too: a build directory it configures has them.
-tidy:
-	@[ -f $(BUILD)/build.ninja ] || { scripts/ensure-deps.sh build && $(CONFIGURE) $(CMAKE_FLAGS); }
+tidy: $(BUILD)/build.ninja
 	scripts/run-clang-tidy.sh $(BUILD)
 
 format:
