@@ -112,8 +112,12 @@ parts=(
   "chromium|-DTUTOR_CHROMIUM=$scratch/no-chromium||Browser tests|"
   "clang|-DCMAKE_CXX_COMPILER=g++||Fuzz targets|"
 )
+all_options="" all_environment="" web_packages=()
 for part in "${parts[@]}"; do
   IFS='|' read -r name options environment line web <<<"$part"
+  all_options+=" $options"
+  all_environment+=" $environment"
+  [ -z "$web" ] || web_packages+=("$name")
   build=without-$name
   # A part only the tests need changes nothing in make run's configure (it has
   # no tests): make run was tried above; the configure with the tests is tried here.
@@ -138,6 +142,23 @@ for part in "${parts[@]}"; do
   [ "$(grep -cE "$line" "$build-tests.log")" -eq 1 ] ||
     { cat "$build-tests.log" >&2; fail "the configure with the tests does not say in one line what is off without $name"; }
 done
+
+# Every optional part missing at once.
+env $all_environment make programs BUILD=without-all JOBS="$jobs" CMAKE_FLAGS="$all_options" >without-all.log 2>&1 ||
+  { tail -30 without-all.log >&2; fail "make run's build without any optional part failed"; }
+[ "$(grep -c 'web server.*not built' without-all.log)" -eq 1 ] ||
+  { cat without-all.log >&2; fail "make run's configure without any optional part does not name the web server's packages in one line"; }
+start_tutor without-all $all_environment
+if without-all/run/typing-tutor web >web.out 2>&1; then
+  fail "typing-tutor web without any optional part succeeded"
+fi
+for name in "${web_packages[@]}"; do
+  grep -q "apt-get install.*$name" web.out || { cat web.out >&2; fail "typing-tutor web does not name $name"; }
+done
+env $all_environment cmake -S . -B without-all-tests -G Ninja -DTUTOR_TESTS=ON $all_options >without-all-tests.log 2>&1 ||
+  { cat without-all-tests.log >&2; fail "the configure with the tests without any optional part failed"; }
+[ "$(grep -c 'tests are off' without-all-tests.log)" -eq 1 ] ||
+  { cat without-all-tests.log >&2; fail "the configure without any optional part does not say in one line that the tests are off"; }
 
 # The README's install commands as a user copies them, into a scratch prefix; the
 # last of them starts the tutor, so the installed command is asked its version instead.
