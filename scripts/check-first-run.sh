@@ -77,6 +77,8 @@ start_tutor() {
   tmux -S "$socket" send-keys -t first-run Down Down Enter
   wait_for "" "$status" || fail "the tutor started by make run ($build) did not end at its exit item"
   [ "$(cat "$status")" = 0 ] || fail "make run ($build) ended with status $(cat "$status")"
+  # The next start gets a server of its own, with its own environment.
+  tmux -S "$socket" kill-server 2>/dev/null || true
 }
 
 # The configure make run does, nothing hidden: not a word of tests, and the web
