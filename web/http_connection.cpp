@@ -25,10 +25,10 @@ constexpr auto REQUEST_TIMEOUT = std::chrono::seconds(30);
 constexpr std::uint32_t MAX_HEADER_BYTES = 8192;
 // What is kept of a connection's input at once: a request's header and the
 // start of the next one sent behind it.
-constexpr std::size_t MAX_BUFFERED_BYTES = 2 * MAX_HEADER_BYTES;
+constexpr std::size_t MAX_BUFFERED_BYTES = std::size_t{2} * MAX_HEADER_BYTES;
 // After an answer that ends the connection, what is read and dropped.
 constexpr auto DRAIN_TIME = std::chrono::seconds(2);
-constexpr std::size_t MAX_DRAINED_BYTES = 64 * 1024;
+constexpr std::size_t MAX_DRAINED_BYTES = std::size_t{64} * 1024;
 
 http::response<http::string_body> plain(http::status status, std::string_view text,
                                         unsigned version) {

@@ -129,15 +129,17 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
         if (option == "--max-sessions-per-address" &&
             (!parse_number(value, options.max_sessions_per_address) ||
              options.max_sessions_per_address < 1 || options.max_sessions_per_address > 10000)) {
-            return OptionError{option + " takes a number from 1 to 10000, not " + value};
+            return OptionError{"--max-sessions-per-address takes a number from 1 to 10000, not " +
+                               value};
         }
         if (option == "--idle-timeout" || option == "--page-timeout") {
             const std::chrono::seconds duration = parse_duration(value);
             if (duration.count() == 0) {
-                return OptionError{option +
-                                   " takes a number with its unit, s, m or h (such as 90s, 30m "
-                                   "or 2h), not " +
-                                   value};
+                std::string message = option;
+                message +=
+                    " takes a number with its unit, s, m or h (such as 90s, 30m or 2h), not ";
+                message += value;
+                return OptionError{message};
             }
             (option == "--idle-timeout" ? options.idle_timeout : options.page_timeout) = duration;
         }

@@ -48,6 +48,7 @@ std::vector<std::string> page_urls(const net::ip::address& listening, unsigned s
                                   : net::ip::address(net::ip::address_v4::loopback()));
     }
     std::vector<std::string> urls;
+    urls.reserve(same_family.size());
     for (const net::ip::address& address : same_family) {
         urls.push_back(url(address, port));
     }
