@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
         const auto endpoint = server.endpoint();
         if (!server.loopback_only()) {
             std::fprintf(stderr,
-                         "typing-tutor web: warning: listening on %s: anyone who can reach this "
-                         "address can open sessions of the tutor.\n",
+                         "typing-tutor web: warning: listening on %s: anyone who can reach it can "
+                         "open sessions of the tutor.\n",
                          endpoint.address().is_unspecified()
                              ? "every address of this machine"
                              : endpoint.address().to_string().c_str());

@@ -236,10 +236,15 @@ void Server::open_session(beast::tcp_stream stream,
     beast::error_code peer_error;
     const net::ip::address peer =
         plain_address(stream.socket().remote_endpoint(peer_error).address());
-    if (stopping_ || active_ >= options_.max_sessions) {
+    if (stopping_) {
+        refuse(std::move(stream), request, std::move(place), "stopped",
+               "Сервер тренажера остановлен.");
+        return;
+    }
+    if (active_ >= options_.max_sessions) {
         log("a page of " + peer.to_string() + " is refused: " + std::to_string(active_) +
             " sessions are open, as many as --max-sessions allows");
-        refuse(std::move(stream), request, std::move(place),
+        refuse(std::move(stream), request, std::move(place), "full",
                "Нет мест: открыто наибольшее число сеансов (" +
                    std::to_string(options_.max_sessions) + "). Попробуйте позже.");
         return;
@@ -248,7 +253,7 @@ void Server::open_session(beast::tcp_stream stream,
     if (of_peer >= options_.max_sessions_per_address) {
         log("a page of " + peer.to_string() + " is refused: " + std::to_string(of_peer) +
             " sessions are open from its address, as many as --max-sessions-per-address allows");
-        refuse(std::move(stream), request, std::move(place),
+        refuse(std::move(stream), request, std::move(place), "full",
                "Нет мест: с этого компьютера открыто наибольшее число сеансов (" +
                    std::to_string(options_.max_sessions_per_address) +
                    "). Закройте лишние вкладки или попробуйте позже.");
@@ -279,14 +284,15 @@ void Server::session_ended(int number, const net::ip::address& peer, std::string
 // The page learns why it has no session, in its own status line.
 void Server::refuse(beast::tcp_stream stream,
                     const beast::http::request<beast::http::empty_body>& request,
-                    std::shared_ptr<PeerPlace> place, const std::string& message) {
+                    std::shared_ptr<PeerPlace> place, std::string_view state,
+                    const std::string& message) {
     struct Refusal {
         Session::WebSocket socket;
         std::shared_ptr<PeerPlace> place;
         std::string message;
     };
     auto refusal = std::make_shared<Refusal>(Refusal{
-        Session::WebSocket(std::move(stream)), std::move(place), status_message("full", message)});
+        Session::WebSocket(std::move(stream)), std::move(place), status_message(state, message)});
     beast::get_lowest_layer(refusal->socket).expires_after(std::chrono::seconds(10));
     refusal->socket.async_accept(request, [refusal](beast::error_code error) {
         if (error) {

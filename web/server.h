@@ -46,7 +46,8 @@ class Server {
     void reap();
     void refuse(boost::beast::tcp_stream stream,
                 const boost::beast::http::request<boost::beast::http::empty_body>& request,
-                std::shared_ptr<PeerPlace> place, const std::string& message);
+                std::shared_ptr<PeerPlace> place, std::string_view state,
+                const std::string& message);
     // The connections that are not sessions, and the closing of the one
     // idle the longest among them (false when none is idle).
     std::size_t waiting();
