@@ -14,9 +14,10 @@ if [ "${1:-build}" = test ]; then
   need+=(libgtest-dev libvterm-dev pkg-config tmux clang libclang-rt-14-dev python3
          dpkg-dev lintian desktop-file-utils libxml2-utils groff-base man-db git
          systemd init-system-helpers)
-  # The web server: Boost.Beast and Asio, zlib, and the console font whose
-  # glyphs its page draws with.
-  need+=(libboost1.81-dev zlib1g-dev console-setup-linux)
+  # The web server: Boost.Beast and Asio, OpenSSL for its TLS, zlib, and the
+  # console font whose glyphs its page draws with; its tests make certificates
+  # with the openssl command and run nginx as the reverse proxy before it.
+  need+=(libboost1.81-dev libssl-dev zlib1g-dev console-setup-linux openssl nginx-light)
 fi
 
 root=false

@@ -4,6 +4,7 @@
 #include "web/http_connection.h"
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/ssl/error.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -43,7 +44,9 @@ bool nobody_to_answer(const beast::error_code& error) {
     return error == http::error::end_of_stream || error == http::error::partial_message ||
            error == beast::error::timeout || error == boost::asio::error::operation_aborted ||
            error.category() == boost::system::system_category() ||
-           error.category() == boost::asio::error::get_misc_category();
+           error.category() == boost::asio::error::get_misc_category() ||
+           error.category() == boost::asio::error::get_ssl_category() ||
+           error.category() == boost::asio::ssl::error::get_stream_category();
 }
 
 void set_common_fields(http::response<http::string_body>& response) {
@@ -57,15 +60,35 @@ void set_common_fields(http::response<http::string_body>& response) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, Server& server,
-                               std::shared_ptr<PeerPlace> place)
-    : stream_(std::move(socket)),
+HttpConnection::HttpConnection(Stream stream, Server& server, std::shared_ptr<PeerPlace> place)
+    : stream_(std::move(stream)),
       server_(server),
       place_(std::move(place)),
       buffer_(MAX_BUFFERED_BYTES) {}
 
 void HttpConnection::run() {
-    read_request();
+    if (stream_.tls()) {
+        handshake();
+    } else {
+        read_request();
+    }
+}
+
+// Like a request still to come: a connection in its handshake may be closed
+// when the server needs the room.
+void HttpConnection::handshake() {
+    idle_ = true;
+    idle_since_ = std::chrono::steady_clock::now();
+    stream_.expires_after(REQUEST_TIMEOUT);
+    stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                            [self = shared_from_this()](beast::error_code error) {
+                                self->idle_ = false;
+                                if (error || self->closed_) {
+                                    self->stream_.close();
+                                    return;
+                                }
+                                self->read_request();
+                            });
 }
 
 void HttpConnection::close() {
@@ -132,13 +155,28 @@ void HttpConnection::answer_and_close(http::status status, std::string_view text
                           if (error || self->closed_) {
                               return;
                           }
-                          beast::error_code ignored;
-                          self->stream_.socket().shutdown(
-                              boost::asio::ip::tcp::socket::shutdown_send, ignored);
-                          self->stream_.expires_after(DRAIN_TIME);
-                          self->idle_ = true;
-                          self->drain(0);
+                          self->end_sending(true);
                       });
+}
+
+void HttpConnection::end_sending(bool then_drain) {
+    if (stream_.tls()) {
+        stream_.expires_after(DRAIN_TIME);
+        idle_ = true;
+        idle_since_ = std::chrono::steady_clock::now();
+        // Sends close_notify and reads, dropping it, what comes until the
+        // peer's own: TLS's way of draining.
+        stream_.tls_stream().async_shutdown(
+            [self = shared_from_this()](beast::error_code) { self->stream_.close(); });
+        return;
+    }
+    beast::error_code ignored;
+    stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    if (then_drain) {
+        stream_.expires_after(DRAIN_TIME);
+        idle_ = true;
+        drain(0);
+    }
 }
 
 void HttpConnection::drain(std::size_t drained) {
@@ -155,14 +193,14 @@ void HttpConnection::answer() {
     http::request<http::empty_body> request = parser_->release();
     const unsigned version = request.version();
     std::string_view target = request.target();
-    target = target.substr(0, target.find('?'));
+    target = own_target(target.substr(0, target.find('?')), server_.origin_policy().public_url);
     http::response<http::string_body> response;
 
     if (beast::websocket::is_upgrade(request)) {
         if (target != "/session") {
             response = plain(http::status::not_found, "Not found", version);
         } else if (!origin_allowed(request[http::field::origin], request[http::field::host],
-                                   server_.loopback_only())) {
+                                   server_.origin_policy())) {
             response = plain(http::status::forbidden,
                              "Sessions open only from this server's own page", version);
         } else {
@@ -188,9 +226,7 @@ void HttpConnection::answer() {
     http::async_write(stream_, *shared,
                       [self = shared_from_this(), shared](beast::error_code error, std::size_t) {
                           if (error || !shared->keep_alive()) {
-                              beast::error_code ignored;
-                              self->stream_.socket().shutdown(
-                                  boost::asio::ip::tcp::socket::shutdown_send, ignored);
+                              self->end_sending(false);
                               return;
                           }
                           self->read_request();

@@ -4,7 +4,6 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/status.hpp>
@@ -16,6 +15,7 @@
 #include <string_view>
 
 #include "web/peer_limit.h"
+#include "web/stream.h"
 
 namespace web {
 
@@ -23,8 +23,7 @@ class Server;
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   public:
-    HttpConnection(boost::asio::ip::tcp::socket socket, Server& server,
-                   std::shared_ptr<PeerPlace> place);
+    HttpConnection(Stream stream, Server& server, std::shared_ptr<PeerPlace> place);
     void run();
 
     // Waiting for a request (or its header still coming), and since when:
@@ -35,6 +34,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     void close();
 
   private:
+    void handshake();
     void read_request();
     void read_header_done(const boost::beast::error_code& error);
     void answer();
@@ -45,8 +45,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     // for a while, so that closing does not reset the connection before the
     // peer has read the answer.
     void drain(std::size_t drained);
+    // No more answers: the end of sending, TLS's close_notify first; then
+    // (in TLS always) what still comes is dropped for a while.
+    void end_sending(bool then_drain);
 
-    boost::beast::tcp_stream stream_;
+    Stream stream_;
     Server& server_;
     std::shared_ptr<PeerPlace> place_;
     boost::beast::flat_buffer buffer_;

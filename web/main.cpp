@@ -108,10 +108,18 @@ int main(int argc, char** argv) {
                              : endpoint.address().to_string().c_str());
         }
         const std::vector<std::string> urls =
-            web::page_urls(endpoint.address(), endpoint.port(), web::interface_addresses());
-        std::string said = "The tutor is at " + urls.front() + "\n";
-        for (std::size_t i = 1; i < urls.size(); ++i) {
-            said += "             or " + urls[i] + "\n";
+            web::page_urls(endpoint.address(), endpoint.port(), web::interface_addresses(),
+                           options.tls_certificate.empty() ? "http" : "https");
+        std::string said;
+        if (options.public_url) {
+            // The pages open there only; where the proxy finds the server follows.
+            said = "The tutor is at " + options.public_url->text() + " (this server listens at " +
+                   urls.front() + ")\n";
+        } else {
+            said = "The tutor is at " + urls.front() + "\n";
+            for (std::size_t i = 1; i < urls.size(); ++i) {
+                said += "             or " + urls[i] + "\n";
+            }
         }
         std::fputs(said.c_str(), stdout);
         std::fflush(stdout);

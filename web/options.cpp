@@ -13,20 +13,26 @@ constexpr std::string_view USAGE =
     "usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N]\n"
     "                        [--max-sessions-per-address N] [--idle-timeout TIME]\n"
     "                        [--page-timeout TIME] [--directory DIR] [--allow-root]\n"
+    "                        [--public-url URL] [--tls-cert FILE --tls-key FILE]\n"
     "Serves the tutor to web browsers: each page opened is a session of its own.\n"
     "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6;\n"
     "                         0.0.0.0:PORT or [::]:PORT for every address of the machine)\n"
     "  --max-sessions N       sessions at once (default 32)\n"
     "  --max-sessions-per-address N\n"
     "                         sessions at once from one address (default 8; behind a\n"
-    "                         proxy every page comes from its address: give --max-sessions)\n"
+    "                         NAT every page comes from its address: give --max-sessions)\n"
     "  --idle-timeout TIME    end a session without a key for this long (default 30m);\n"
     "                         TIME is a number and its unit: s, m or h (90s, 30m, 2h)\n"
     "  --page-timeout TIME    end the session of a page that answers nothing for this\n"
     "                         long, its machine gone without a word (default 60s)\n"
     "  --directory DIR        where the programs and data files lie side by side\n"
     "                         (default: a run directory of the server's installation)\n"
-    "  --allow-root           run even as root (the programs then run as root too)\n";
+    "  --allow-root           run even as root (the programs then run as root too)\n"
+    "  --public-url URL       the address a reverse proxy serves the pages under, such as\n"
+    "                         https://tutor.school.example/ or https://school.example/typing/;\n"
+    "                         sessions then open only from pages of that address\n"
+    "  --tls-cert FILE        speak HTTPS with this certificate (PEM, the chain after it)\n"
+    "  --tls-key FILE         and this private key (PEM, without a passphrase)\n";
 
 template <typename Number>
 bool parse_number(std::string_view text, Number& value) {
@@ -57,6 +63,20 @@ bool parse_listen(const std::string& text, Options& options) {
     options.address = host == "localhost" ? "127.0.0.1" : host;
     options.port = port;
     return true;
+}
+
+// What the options say together.
+std::variant<Options, Usage, OptionError> checked_together(const Options& options) {
+    if (options.tls_certificate.empty() != options.tls_key.empty()) {
+        return OptionError{options.tls_key.empty() ? "--tls-cert needs --tls-key with it"
+                                                   : "--tls-key needs --tls-cert with it"};
+    }
+    if (!options.tls_certificate.empty() && options.public_url &&
+        options.public_url->scheme != "https") {
+        return OptionError{"--public-url " + options.public_url->text() +
+                           " names http://, but with --tls-cert the pages are https://"};
+    }
+    return options;
 }
 
 }  // namespace
@@ -110,7 +130,8 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
         const bool takes_value = option == "--listen" || option == "--max-sessions" ||
                                  option == "--max-sessions-per-address" ||
                                  option == "--idle-timeout" || option == "--page-timeout" ||
-                                 option == "--directory";
+                                 option == "--directory" || option == "--public-url" ||
+                                 option == "--tls-cert" || option == "--tls-key";
         if (!takes_value) {
             return OptionError{"unknown option " + option};
         }
@@ -149,8 +170,20 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
             }
             options.directory = value;
         }
+        if (option == "--public-url" && !(options.public_url = parse_public_url(value))) {
+            return OptionError{
+                "--public-url takes http:// or https://, a host, an optional port "
+                "and path (such as https://school.example/typing/), not " +
+                value};
+        }
+        if (option == "--tls-cert" || option == "--tls-key") {
+            if (value.empty()) {
+                return OptionError{option + " needs a file"};
+            }
+            (option == "--tls-cert" ? options.tls_certificate : options.tls_key) = value;
+        }
     }
-    return options;
+    return checked_together(options);
 }
 
 }  // namespace web

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <variant>
+
+#include "web/public_url.h"
 
 namespace web {
 
@@ -22,6 +25,11 @@ struct Options {
     // A page that answers nothing, not even the server's pings, for this long is gone.
     std::chrono::seconds page_timeout = std::chrono::seconds(60);
     bool allow_root = false;
+    // Where a reverse proxy serves the pages: sessions open only from there.
+    std::optional<PublicUrl> public_url;
+    // Both or neither: the server speaks TLS itself.
+    std::string tls_certificate;
+    std::string tls_key;
 };
 
 struct Usage {

@@ -33,15 +33,27 @@ bool loopback_name(std::string_view name) {
 
 }  // namespace
 
-bool origin_allowed(std::string_view origin, std::string_view host, bool loopback_only) {
+bool origin_allowed(std::string_view origin, std::string_view host, const OriginPolicy& policy) {
     if (origin.empty() || host.empty()) {
         return false;
     }
     const std::string wanted_host = lower(host);
-    if (lower(origin) != "http://" + wanted_host && lower(origin) != "https://" + wanted_host) {
+    if (policy.public_url) {
+        // The proxy passes the Host the browser sent; a port the scheme
+        // implies may be spelt out or not.
+        const PublicUrl& url = *policy.public_url;
+        const std::string with_port = url.host + ":" +
+                                      std::to_string(url.port != 0           ? url.port
+                                                     : url.scheme == "https" ? 443
+                                                                             : 80);
+        return lower(origin) == url.origin() &&
+               (wanted_host == url.authority() || wanted_host == with_port);
+    }
+    const bool https = lower(origin) == "https://" + wanted_host;
+    if (!https && (policy.tls || lower(origin) != "http://" + wanted_host)) {
         return false;
     }
-    return !loopback_only || loopback_name(host_name(wanted_host));
+    return !policy.loopback_only || loopback_name(host_name(wanted_host));
 }
 
 }  // namespace web

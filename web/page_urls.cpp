@@ -15,10 +15,10 @@ namespace net = boost::asio;
 
 namespace {
 
-std::string url(const net::ip::address& address, unsigned short port) {
+std::string url(const std::string& scheme, const net::ip::address& address, unsigned short port) {
     const std::string host = address.to_string();
-    return "http://" + (address.is_v6() ? "[" + host + "]" : host) + ":" + std::to_string(port) +
-           "/";
+    return scheme + "://" + (address.is_v6() ? "[" + host + "]" : host) + ":" +
+           std::to_string(port) + "/";
 }
 
 bool reachable_from_elsewhere(const net::ip::address& address) {
@@ -29,9 +29,10 @@ bool reachable_from_elsewhere(const net::ip::address& address) {
 }  // namespace
 
 std::vector<std::string> page_urls(const net::ip::address& listening, unsigned short port,
-                                   const std::vector<net::ip::address>& interfaces) {
+                                   const std::vector<net::ip::address>& interfaces,
+                                   const std::string& scheme) {
     if (!listening.is_unspecified()) {
-        return {url(listening, port)};
+        return {url(scheme, listening, port)};
     }
     // The server listens on one family only (IPv6 without the mapped IPv4 addresses).
     std::vector<net::ip::address> same_family;
@@ -50,7 +51,7 @@ std::vector<std::string> page_urls(const net::ip::address& listening, unsigned s
     std::vector<std::string> urls;
     urls.reserve(same_family.size());
     for (const net::ip::address& address : same_family) {
-        urls.push_back(url(address, port));
+        urls.push_back(url(scheme, address, port));
     }
     return urls;
 }

@@ -12,9 +12,10 @@ namespace web {
 
 // `interfaces` are the machine's addresses; loopback ones are named only
 // when there is no other, and IPv6 link-local ones never (a browser cannot
-// open them without the interface).
+// open them without the interface). `scheme` is "http" or, with TLS, "https".
 std::vector<std::string> page_urls(const boost::asio::ip::address& listening, unsigned short port,
-                                   const std::vector<boost::asio::ip::address>& interfaces);
+                                   const std::vector<boost::asio::ip::address>& interfaces,
+                                   const std::string& scheme = "http");
 
 // The addresses of the machine's interfaces that are up.
 std::vector<boost::asio::ip::address> interface_addresses();

@@ -18,6 +18,7 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include "web/http_connection.h"
+#include "web/tls.h"
 
 namespace web {
 
@@ -115,7 +116,12 @@ Server::Server(net::io_context& io, const Options& options)
     settings_.program = options.program;
     settings_.idle_timeout = options.idle_timeout;
     settings_.page_timeout = options.page_timeout;
-    loopback_only_ = is_loopback(options.address);
+    origin_policy_.loopback_only = is_loopback(options.address);
+    origin_policy_.public_url = options.public_url;
+    if (!options.tls_certificate.empty()) {
+        tls_ = server_tls_context(options.tls_certificate, options.tls_key);
+        origin_policy_.tls = true;
+    }
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     // Every connection and session holds descriptors: as many as the system
     // allows this server, the programs keep the limit they would have had.
@@ -173,8 +179,9 @@ void Server::accept() {
             // Otherwise closed at once: that peer holds all its places, or
             // every connection is busy with an answer.
             if (place && (waiting() < max_waiting_ || close_longest_idle())) {
+                Stream stream = tls_ ? Stream(std::move(socket), *tls_) : Stream(std::move(socket));
                 auto connection =
-                    std::make_shared<HttpConnection>(std::move(socket), *this, std::move(place));
+                    std::make_shared<HttpConnection>(std::move(stream), *this, std::move(place));
                 waiting_.push_back(connection);
                 connection->run();
             }
@@ -229,13 +236,16 @@ void Server::reap() {
     });
 }
 
-void Server::open_session(beast::tcp_stream stream,
+void Server::open_session(Stream stream,
                           const beast::http::request<beast::http::empty_body>& request,
                           std::shared_ptr<PeerPlace> place) {
     sessions_.remove_if([](const std::weak_ptr<Session>& session) { return session.expired(); });
     beast::error_code peer_error;
-    const net::ip::address peer =
-        plain_address(stream.socket().remote_endpoint(peer_error).address());
+    net::ip::address peer = plain_address(stream.socket().remote_endpoint(peer_error).address());
+    // Behind the proxy on this machine, the page's address is the one it names.
+    if (options_.public_url && peer.is_loopback()) {
+        peer = plain_address(forwarded_for(request["X-Forwarded-For"]).value_or(peer));
+    }
     if (stopping_) {
         refuse(std::move(stream), request, std::move(place), "stopped",
                "Сервер тренажера остановлен.");
@@ -282,8 +292,7 @@ void Server::session_ended(int number, const net::ip::address& peer, std::string
 }
 
 // The page learns why it has no session, in its own status line.
-void Server::refuse(beast::tcp_stream stream,
-                    const beast::http::request<beast::http::empty_body>& request,
+void Server::refuse(Stream stream, const beast::http::request<beast::http::empty_body>& request,
                     std::shared_ptr<PeerPlace> place, std::string_view state,
                     const std::string& message) {
     struct Refusal {

@@ -6,8 +6,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 
@@ -16,8 +16,10 @@
 #include <memory>
 
 #include "web/options.h"
+#include "web/origin.h"
 #include "web/peer_limit.h"
 #include "web/session.h"
+#include "web/stream.h"
 
 namespace web {
 
@@ -30,11 +32,12 @@ class Server {
     Server& operator=(const Server&) = delete;
 
     boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
-    bool loopback_only() const { return loopback_only_; }
+    bool loopback_only() const { return origin_policy_.loopback_only; }
+    const OriginPolicy& origin_policy() const { return origin_policy_; }
 
     // A WebSocket upgrade that has passed the checks; a refusal keeps its
     // peer's place until it is done.
-    void open_session(boost::beast::tcp_stream stream,
+    void open_session(Stream stream,
                       const boost::beast::http::request<boost::beast::http::empty_body>& request,
                       std::shared_ptr<PeerPlace> place);
     // Stops accepting, ends every session and lets the io_context run out.
@@ -44,7 +47,7 @@ class Server {
     void accept();
     void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
-    void refuse(boost::beast::tcp_stream stream,
+    void refuse(Stream stream,
                 const boost::beast::http::request<boost::beast::http::empty_body>& request,
                 std::shared_ptr<PeerPlace> place, std::string_view state,
                 const std::string& message);
@@ -57,6 +60,8 @@ class Server {
     boost::asio::io_context& io_;
     Options options_;
     SessionSettings settings_;
+    OriginPolicy origin_policy_;
+    std::unique_ptr<boost::asio::ssl::context> tls_;  // with --tls-cert
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::signal_set children_;
     boost::asio::signal_set stop_signals_;
@@ -69,7 +74,6 @@ class Server {
     std::map<boost::asio::ip::address, int> sessions_per_address_;
     int active_ = 0;
     int sessions_started_ = 0;  // numbers the sessions in the log
-    bool loopback_only_ = true;
     bool stopping_ = false;
 };
 

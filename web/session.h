@@ -8,7 +8,6 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -23,6 +22,7 @@
 
 #include "vtscreen/pty_process.h"
 #include "vtscreen/vt_screen.h"
+#include "web/stream.h"
 #include "web/wire.h"
 
 namespace web {
@@ -43,7 +43,7 @@ std::string idle_message(std::chrono::seconds limit);
 
 class Session : public std::enable_shared_from_this<Session> {
   public:
-    using WebSocket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+    using WebSocket = boost::beast::websocket::stream<Stream>;
     // `ended` is called once, when the session's programs have been told to
     // go, with why, in a few words for the server's log.
     Session(WebSocket socket, const SessionSettings& settings,

@@ -20,8 +20,10 @@ section=$(sed -n '/^WEB SERVER$/,/^[A-Z]/p' <<<"$text" | sed -n '/^   Options$/,
 tags=$(grep -E '^       -' <<<"$section" | sed 's/^ *//')
 from_manual=$(sed -E 's/ [a-z:]+$//; s/ [a-z]+:[a-z]+$//' <<<"$tags" | tr ',' '\n' | sed 's/^ *//; s/ .*//' |
               grep -E '^--' | sort -u)
-from_synopsis=$( (sed -n '/^SYNOPSIS$/,/^[A-Z]/p' <<<"$text" | grep -E '^ +typing-tutor web' | options_in;
-                  echo --help) | sort -u)
+# The web line and the lines it wraps onto (justified, so spaces may be doubled).
+from_synopsis=$( (sed -n '/^SYNOPSIS$/,/^[A-Z]/p' <<<"$text" |
+                  awk '/^ +typing-tutor +web/ { on = 1; print; next } on && /^ +\[/ { print; next } { on = 0 }' |
+                  options_in; echo --help) | sort -u)
 
 [ "$from_help" = "$from_manual" ] || fail "web --help lists $(tr '\n' ' ' <<<"$from_help")but the manual describes $(tr '\n' ' ' <<<"$from_manual")"
 [ "$from_help" = "$from_synopsis" ] || fail "web --help lists $(tr '\n' ' ' <<<"$from_help")but the synopsis shows $(tr '\n' ' ' <<<"$from_synopsis")"

@@ -44,6 +44,13 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_TRUE(options.allow_root);
     EXPECT_EQ(std::get<Options>(parse({"--listen", "localhost:80"})).address, "127.0.0.1");
     EXPECT_EQ(std::get<Options>(parse({"--listen", "0.0.0.0:0"})).port, 0);
+    const Options secure =
+        std::get<Options>(parse({"--tls-cert", "cert.pem", "--tls-key", "key.pem", "--public-url",
+                                 "https://school.example/typing"}));
+    EXPECT_EQ(secure.tls_certificate, "cert.pem");
+    EXPECT_EQ(secure.tls_key, "key.pem");
+    ASSERT_TRUE(secure.public_url);
+    EXPECT_EQ(secure.public_url->text(), "https://school.example/typing/");
 }
 
 TEST(Options, RefusesWhatItCannotUse) {
@@ -66,6 +73,13 @@ TEST(Options, RefusesWhatItCannotUse) {
         {"--directory", ""},
         {"--listen"},
         {"--port", "80"},
+        {"--public-url", "tutor.school.example"},
+        {"--public-url", "https://school.example/?x"},
+        {"--tls-cert", "cert.pem"},
+        {"--tls-key", "key.pem"},
+        {"--tls-cert", "", "--tls-key", "key.pem"},
+        {"--tls-cert", "cert.pem", "--tls-key", "key.pem", "--public-url",
+         "http://school.example/"},
     };
     for (const auto& arguments : wrong) {
         EXPECT_TRUE(std::holds_alternative<OptionError>(parse(arguments))) << arguments[0];
@@ -139,32 +153,98 @@ TEST(PageUrls, EveryAddressMeansTheMachinesOwnOfThatFamily) {
     for (const auto& c : cases) {
         EXPECT_EQ(page_urls(make_address(c.listening), 8866, *c.interfaces), c.urls) << c.listening;
     }
+    EXPECT_EQ(page_urls(make_address("127.0.0.1"), 8443, {}, "https"),
+              std::vector<std::string>{"https://127.0.0.1:8443/"});
 }
 
 TEST(Origin, OnlyTheServersOwnPageOpensSessions) {
+    const OriginPolicy loopback{true, false, std::nullopt};
+    const OriginPolicy anywhere{false, false, std::nullopt};
+    const OriginPolicy tls{true, true, std::nullopt};
+    const OriginPolicy proxied{true, false,
+                               parse_public_url("https://Tutor.School.example/typing/")};
+    const OriginPolicy proxied_port{true, false, parse_public_url("http://school.example:8080")};
     const struct {
         const char* origin;
         const char* host;
-        bool loopback_only;
+        const OriginPolicy& policy;
         bool allowed;
     } cases[] = {
-        {"http://127.0.0.1:8866", "127.0.0.1:8866", true, true},
-        {"http://LOCALHOST:8866", "localhost:8866", true, true},
-        {"http://[::1]:8866", "[::1]:8866", true, true},
-        {"", "127.0.0.1:8866", true, false},
-        {"null", "127.0.0.1:8866", true, false},
-        {"http://127.0.0.1:8867", "127.0.0.1:8866", true, false},
-        {"http://127.0.0.1:8866.evil.example", "127.0.0.1:8866", true, false},
-        {"http://evil.example:8866", "evil.example:8866", true, false},  // rebound to loopback
-        {"http://127.0.0.1.evil.example:8866", "127.0.0.1.evil.example:8866", true, false},
-        {"http://classroom:8866", "classroom:8866", false, true},
-        {"http://evil.example:8866", "classroom:8866", false, false},
-        {"http://classroom:8866", "", false, false},
+        {"http://127.0.0.1:8866", "127.0.0.1:8866", loopback, true},
+        {"http://LOCALHOST:8866", "localhost:8866", loopback, true},
+        {"http://[::1]:8866", "[::1]:8866", loopback, true},
+        {"", "127.0.0.1:8866", loopback, false},
+        {"null", "127.0.0.1:8866", loopback, false},
+        {"http://127.0.0.1:8867", "127.0.0.1:8866", loopback, false},
+        {"http://127.0.0.1:8866.evil.example", "127.0.0.1:8866", loopback, false},
+        {"http://evil.example:8866", "evil.example:8866", loopback, false},  // rebound to loopback
+        {"http://127.0.0.1.evil.example:8866", "127.0.0.1.evil.example:8866", loopback, false},
+        {"http://classroom:8866", "classroom:8866", anywhere, true},
+        {"http://evil.example:8866", "classroom:8866", anywhere, false},
+        {"http://classroom:8866", "", anywhere, false},
+        // With TLS only an https page is the server's own.
+        {"https://127.0.0.1:8866", "127.0.0.1:8866", tls, true},
+        {"http://127.0.0.1:8866", "127.0.0.1:8866", tls, false},
+        // Behind a proxy: the public origin, and the Host the browser sent.
+        {"https://tutor.school.example", "tutor.school.example", proxied, true},
+        {"https://tutor.school.example", "TUTOR.school.example:443", proxied, true},
+        {"http://tutor.school.example", "tutor.school.example", proxied, false},
+        {"https://tutor.school.example:8443", "tutor.school.example:8443", proxied, false},
+        {"https://tutor.school.example", "127.0.0.1:8866", proxied, false},  // Host not passed on
+        {"http://127.0.0.1:8866", "127.0.0.1:8866", proxied, false},
+        {"https://evil.example", "tutor.school.example", proxied, false},
+        {"http://school.example:8080", "school.example:8080", proxied_port, true},
+        {"http://school.example", "school.example", proxied_port, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(origin_allowed(c.origin, c.host, c.loopback_only), c.allowed)
+        EXPECT_EQ(origin_allowed(c.origin, c.host, c.policy), c.allowed)
             << c.origin << " at " << c.host;
     }
+}
+
+TEST(PublicUrl, TakesSchemeHostPortAndPathAndNothingElse) {
+    const struct {
+        const char* text;
+        const char* origin;  // nullptr: refused
+        const char* path;
+    } cases[] = {
+        {"https://tutor.school.example/", "https://tutor.school.example", "/"},
+        {"https://tutor.school.example", "https://tutor.school.example", "/"},
+        {"HTTPS://Tutor.School.Example:443/Typing", "https://tutor.school.example", "/Typing/"},
+        {"http://school.example:8080/a/b/", "http://school.example:8080", "/a/b/"},
+        {"http://10.0.0.5:80/", "http://10.0.0.5", "/"},
+        {"https://[2001:db8::1]:8443/", "https://[2001:db8::1]:8443", "/"},
+        {"ftp://school.example/", nullptr, nullptr},
+        {"school.example", nullptr, nullptr},
+        {"https://", nullptr, nullptr},
+        {"https://user@school.example/", nullptr, nullptr},
+        {"https://school.example:0/", nullptr, nullptr},
+        {"https://school.example:99999/", nullptr, nullptr},
+        {"https://school.example:/", nullptr, nullptr},
+        {"https://school.example/typing/?a=1", nullptr, nullptr},
+        {"https://school.example/#top", nullptr, nullptr},
+        {"https://school.example/a/../b/", nullptr, nullptr},
+        {"https://school.example//typing/", nullptr, nullptr},
+        {"https://school example/", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<PublicUrl> url = parse_public_url(c.text);
+        ASSERT_EQ(url.has_value(), c.origin != nullptr) << c.text;
+        if (url) {
+            EXPECT_EQ(url->origin(), c.origin) << c.text;
+            EXPECT_EQ(url->path, c.path) << c.text;
+        }
+    }
+}
+
+TEST(PublicUrl, APathPassedOnByTheProxyIsTheServersOwn) {
+    const std::optional<PublicUrl> prefixed = parse_public_url("https://school.example/typing/");
+    EXPECT_EQ(own_target("/typing/tutor.js", prefixed), "/tutor.js");
+    EXPECT_EQ(own_target("/typing/", prefixed), "/");
+    EXPECT_EQ(own_target("/typing/session", prefixed), "/session");
+    EXPECT_EQ(own_target("/tutor.js", prefixed), "/tutor.js");  // the proxy stripped it
+    EXPECT_EQ(own_target("/typingx/tutor.js", prefixed), "/typingx/tutor.js");
+    EXPECT_EQ(own_target("/typing/x", std::nullopt), "/typing/x");
 }
 
 }  // namespace

@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -28,6 +31,29 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+
+TestCertificate::TestCertificate() {
+    char folder[] = "/tmp/tutor-web-tls-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        throw std::runtime_error("no scratch folder for the certificate");
+    }
+    folder_ = folder;
+    if (!openssl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                 "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1,DNS:localhost "
+                 "-keyout key.pem -out cert.pem")) {
+        throw std::runtime_error("openssl made no certificate (is the openssl command there?)");
+    }
+}
+
+TestCertificate::~TestCertificate() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+bool TestCertificate::openssl(const std::string& arguments) const {
+    const std::string command = "cd '" + folder_ + "' && openssl " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
 
 std::string run_directory() {
     return WEB_RUN_DIR;
@@ -164,28 +190,44 @@ std::vector<pid_t> group_members(pid_t group) {
         [&](const vtscreen::ProcessState& p) { return p.group == group; });
 }
 
-WebClient::WebClient(unsigned short port, std::string origin, std::string host,
-                     const std::string& source)
-    : socket_(io_) {
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    if (host.empty()) {
-        host = address;
-    }
-    if (origin.empty()) {
-        origin = "http://" + host;
-    }
-    tcp::socket& socket = beast::get_lowest_layer(socket_).socket();
+web::Stream connect_route(net::io_context& io, unsigned short port, const Route& route,
+                          net::ssl::context& tls, const std::string& source) {
+    tcp::socket socket(io);
     if (!source.empty()) {
         socket.open(tcp::v4());
         socket.bind(tcp::endpoint(net::ip::make_address(source), 0));
     }
     socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    socket_.set_option(
-        beast::websocket::stream_base::decorator([origin](beast::websocket::request_type& request) {
+    if (route.certificate.empty()) {
+        return web::Stream(std::move(socket));
+    }
+    tls.load_verify_file(route.certificate);
+    tls.set_verify_mode(net::ssl::verify_peer);
+    web::Stream stream(std::move(socket), tls);
+    stream.tls_stream().set_verify_callback(net::ssl::host_name_verification("127.0.0.1"));
+    stream.tls_stream().handshake(net::ssl::stream_base::client);
+    return stream;
+}
+
+WebClient::WebClient(unsigned short port, std::string origin, std::string host,
+                     const std::string& source, const Route& route)
+    : tls_(net::ssl::context::tls_client), socket_(connect_route(io_, port, route, tls_, source)) {
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    if (host.empty()) {
+        host = address;
+    }
+    if (origin.empty()) {
+        origin = (route.certificate.empty() ? "http://" : "https://") + host;
+    }
+    socket_.set_option(beast::websocket::stream_base::decorator(
+        [origin, forwarded = route.forwarded_for](beast::websocket::request_type& request) {
             request.set(http::field::origin, origin);
+            if (!forwarded.empty()) {
+                request.set("X-Forwarded-For", forwarded);
+            }
         }));
     socket_.read_message_max(1 << 20);
-    socket_.handshake(host, "/session");
+    socket_.handshake(host, route.prefix + "session");
     socket_.text(true);
 }
 
@@ -329,11 +371,11 @@ std::string WebClient::dump() const {
     return out.str();
 }
 
-int upgrade_status(unsigned short port, const std::string& origin, const std::string& host) {
+int upgrade_status(unsigned short port, const std::string& origin, const std::string& host,
+                   const Route& route) {
     net::io_context io;
-    beast::websocket::stream<beast::tcp_stream> socket(io);
-    beast::get_lowest_layer(socket).connect(
-        tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    net::ssl::context tls(net::ssl::context::tls_client);
+    beast::websocket::stream<web::Stream> socket(connect_route(io, port, route, tls));
     socket.set_option(
         beast::websocket::stream_base::decorator([origin](beast::websocket::request_type& request) {
             if (!origin.empty()) {
@@ -342,15 +384,15 @@ int upgrade_status(unsigned short port, const std::string& origin, const std::st
         }));
     beast::websocket::response_type response;
     beast::error_code error;
-    socket.handshake(response, host, "/session", error);
+    socket.handshake(response, host, route.prefix + "session", error);
     return static_cast<int>(response.result_int());
 }
 
 std::pair<int, std::string> http_get(unsigned short port, const std::string& method,
-                                     const std::string& target) {
+                                     const std::string& target, const Route& route) {
     net::io_context io;
-    beast::tcp_stream stream(io);
-    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    net::ssl::context tls(net::ssl::context::tls_client);
+    web::Stream stream = connect_route(io, port, route, tls);
     http::request<http::string_body> request{http::string_to_verb(method), target, 11};
     request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
     http::write(stream, request);
@@ -359,6 +401,9 @@ std::pair<int, std::string> http_get(unsigned short port, const std::string& met
     parser.skip(method == "HEAD");  // its Content-Length counts a body not sent
     beast::error_code error;
     http::read(stream, buffer, parser, error);
+    if (!parser.is_header_done()) {
+        return {0, ""};  // no answer at all
+    }
     return {static_cast<int>(parser.get().result_int()), parser.get().body()};
 }
 

@@ -7,8 +7,8 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <functional>
@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "web/stream.h"
 #include "web/wire.h"
 
 namespace webtest {
@@ -58,6 +59,25 @@ class ServerProcess {
     std::optional<int> status_;
 };
 
+// A self-signed certificate for 127.0.0.1 and localhost and its key, made
+// with the openssl command in a scratch folder that goes with it.
+class TestCertificate {
+  public:
+    TestCertificate();  // throws when openssl fails
+    ~TestCertificate();
+    TestCertificate(const TestCertificate&) = delete;
+    TestCertificate& operator=(const TestCertificate&) = delete;
+
+    const std::string& folder() const { return folder_; }
+    std::string certificate() const { return folder_ + "/cert.pem"; }
+    std::string key() const { return folder_ + "/key.pem"; }
+    // Runs `openssl ARGUMENTS` in the folder, its output dropped; true when it succeeded.
+    bool openssl(const std::string& arguments) const;
+
+  private:
+    std::string folder_;
+};
+
 // The run directory of the build, where the programs and the server are.
 std::string run_directory();
 
@@ -70,11 +90,26 @@ std::vector<pid_t> all_children(pid_t parent);
 // Every process of a process group, zombies too.
 std::vector<pid_t> group_members(pid_t group);
 
+// How a client reaches the server: plain TCP, or TLS trusting only
+// `certificate` (PEM) for the name 127.0.0.1; `prefix` is the path the pages
+// are under (a proxy's location); `forwarded_for`, when given, is sent as
+// X-Forwarded-For, as a proxy sends it.
+struct Route {
+    std::string certificate;
+    std::string prefix = "/";
+    std::string forwarded_for;
+};
+
+// A connected stream of the route, TLS handshake done; throws when that fails.
+web::Stream connect_route(boost::asio::io_context& io, unsigned short port, const Route& route,
+                          boost::asio::ssl::context& tls, const std::string& source = {});
+
 class WebClient {
   public:
-    // `source`: the loopback address the client connects from (127.0.0.1 when empty).
+    // `source`: the loopback address the client connects from (127.0.0.1 when
+    // empty). The origin is http:// or, with TLS, https:// and the host.
     WebClient(unsigned short port, std::string origin = {}, std::string host = {},
-              const std::string& source = {});
+              const std::string& source = {}, const Route& route = {});
     ~WebClient();
     WebClient(const WebClient&) = delete;
     WebClient& operator=(const WebClient&) = delete;
@@ -110,7 +145,8 @@ class WebClient {
     void apply(std::string_view message);
 
     boost::asio::io_context io_;
-    boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
+    boost::asio::ssl::context tls_;
+    boost::beast::websocket::stream<web::Stream> socket_;
     boost::beast::flat_buffer buffer_;
     bool reading_ = false;
     bool closed_ = false;
@@ -123,9 +159,10 @@ class WebClient {
 };
 
 // The upgrade's answer when it is refused: the HTTP status, 101 when accepted.
-int upgrade_status(unsigned short port, const std::string& origin, const std::string& host);
-// A plain HTTP request's status and body.
+int upgrade_status(unsigned short port, const std::string& origin, const std::string& host,
+                   const Route& route = {});
+// A plain HTTP request's status and body; status 0 when no answer came.
 std::pair<int, std::string> http_get(unsigned short port, const std::string& method,
-                                     const std::string& target);
+                                     const std::string& target, const Route& route = {});
 
 }  // namespace webtest

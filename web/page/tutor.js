@@ -219,8 +219,10 @@
     cursor.row = 0; cursor.column = 0; cursor.shown = true;
     drawAll();
     showStatus('Соединение…', false);
-    const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
-    const ws = new WebSocket(scheme + '//' + location.host + '/session');
+    // Beside the page, wherever a proxy serves it (relative, as its files are).
+    const address = new URL('session', location.href);
+    address.protocol = location.protocol === 'https:' ? 'wss:' : 'ws:';
+    const ws = new WebSocket(address.href);
     ws.binaryType = 'arraybuffer';
     socket = ws;
     ws.onopen = () => {
@@ -312,7 +314,7 @@
   setRussianKeys(storedRussianKeys(), false);
   window.focus();
   canvas.focus();
-  fetch('/font.bin').then((response) => response.arrayBuffer()).then((bytes) => {
+  fetch('font.bin').then((response) => response.arrayBuffer()).then((bytes) => {
     font = new Uint8Array(bytes);
     drawAll();
   });

@@ -1,0 +1,178 @@
+// The nginx configuration of the manual page in front of the server: nginx
+// from the system, started by the test as an ordinary process on a loopback
+// port with a certificate made for it, HTTPS and the WebSocket upgrade
+// through a path of its site, the server behind it on its public URL.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <fstream>
+#include <thread>
+
+#include "tests/web/web_client.h"
+
+extern char** environ;
+
+namespace webtest {
+namespace {
+
+constexpr std::string_view TITLE = "Нажмите пробел или Enter";
+constexpr std::string_view MENU_FIRST_COURSE = "НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ";
+
+std::string find_nginx() {
+    std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    path += ":/usr/sbin:/sbin";  // where Debian puts it, off an ordinary user's PATH
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        const std::string candidate = path.substr(start, end - start) + "/nginx";
+        if (end > start && access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// A loopback port free a moment ago: nginx must be named its port before it starts.
+unsigned short free_port() {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    return acceptor.local_endpoint().port();
+}
+
+bool accepts(unsigned short port) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    boost::system::error_code error;
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+    return !error;
+}
+
+// The location of the manual page's example, the ports and files the test's.
+std::string nginx_configuration(const TestCertificate& certificate, unsigned short port,
+                                unsigned short tutor_port) {
+    const std::string folder = certificate.folder();
+    std::string temp;
+    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+        temp += "    " + std::string(kind) + "_temp_path " + folder + "/" + kind + ";\n";
+    }
+    return "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + folder +
+           "/nginx.pid;\nerror_log " + folder + "/error.log info;\n" +
+           "events { worker_connections 64; }\n"
+           "http {\n    access_log off;\n" +
+           temp +
+           "    map $http_upgrade $connection_upgrade {\n"
+           "        default upgrade;\n"
+           "        \"\"      close;\n"
+           "    }\n"
+           "    server {\n"
+           "        listen 127.0.0.1:" +
+           std::to_string(port) +
+           " ssl;\n"
+           "        server_name 127.0.0.1;\n"
+           "        ssl_certificate     " +
+           certificate.certificate() +
+           ";\n"
+           "        ssl_certificate_key " +
+           certificate.key() +
+           ";\n"
+           "        location /typing/ {\n"
+           "            proxy_pass http://127.0.0.1:" +
+           std::to_string(tutor_port) +
+           "/;\n"
+           "            proxy_http_version 1.1;\n"
+           "            proxy_set_header Upgrade $http_upgrade;\n"
+           "            proxy_set_header Connection $connection_upgrade;\n"
+           "            proxy_set_header Host $http_host;\n"
+           "            proxy_set_header X-Forwarded-For $remote_addr;\n"
+           "            proxy_read_timeout 120s;\n"
+           "        }\n"
+           "    }\n"
+           "}\n";
+}
+
+class Nginx {
+  public:
+    Nginx(const std::string& program, const std::string& configuration) {
+        std::vector<std::string> argv = {program, "-e", configuration + ".log", "-c",
+                                         configuration};
+        std::vector<char*> args;
+        for (std::string& argument : argv) {
+            args.push_back(argument.data());
+        }
+        args.push_back(nullptr);
+        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) {
+            pid_ = -1;
+        }
+    }
+    ~Nginx() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    Nginx(const Nginx&) = delete;
+    Nginx& operator=(const Nginx&) = delete;
+    bool running() const {
+        int status = 0;
+        return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WebServerProxy, ServesPagesAndSessionsThroughNginxWithTlsUnderAPath) {
+    const std::string nginx = find_nginx();
+    if (nginx.empty()) {
+        GTEST_SKIP() << "nginx is not installed (apt-get install nginx-light)";
+    }
+    const TestCertificate certificate;
+    const unsigned short port = free_port();
+    const std::string site = "127.0.0.1:" + std::to_string(port);
+    ServerProcess tutor({"--public-url", "https://" + site + "/typing/"});
+    ASSERT_NE(tutor.port(), 0) << tutor.error_output();
+    const std::string configuration = certificate.folder() + "/nginx.conf";
+    std::ofstream(configuration) << nginx_configuration(certificate, port, tutor.port());
+    const Nginx proxy(nginx, configuration);
+    ASSERT_TRUE(wait_until([&] { return accepts(port) || !proxy.running(); }, WAIT));
+    ASSERT_TRUE(proxy.running()) << file_text(configuration + ".log")
+                                 << file_text(certificate.folder() + "/error.log");
+
+    const Route route{certificate.certificate(), "/typing/"};
+    const auto [status, page] = http_get(port, "GET", "/typing/", route);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(page.find("src=\"tutor.js\""), std::string::npos) << page;
+    EXPECT_EQ(http_get(port, "GET", "/typing/tutor.js", route).first, 200);
+    EXPECT_EQ(http_get(port, "GET", "/typing/font.bin", route).first, 200);
+    {
+        WebClient client(port, "https://" + site, site, {}, route);
+        ASSERT_TRUE(client.wait_for([&] { return client.has_text(TITLE); })) << client.dump();
+        client.send(" ");
+        EXPECT_TRUE(client.wait_for([&] { return client.has_text(MENU_FIRST_COURSE); }))
+            << client.dump();
+        client.close();
+    }
+    // Through the proxy the Origin is checked as it is without one.
+    EXPECT_EQ(upgrade_status(port, "https://evil.example", site, route), 403);
+    EXPECT_EQ(upgrade_status(port, "http://" + site, site, route), 403);
+    ASSERT_TRUE(wait_until(
+        [&] { return tutor.error_output().find("ended: the page closed") != std::string::npos; },
+        WAIT))
+        << tutor.error_output();
+    EXPECT_NE(tutor.error_output().find("session 1 of 127.0.0.1 started"), std::string::npos)
+        << tutor.error_output();
+}
+
+}  // namespace
+}  // namespace webtest
