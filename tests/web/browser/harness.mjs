@@ -21,23 +21,43 @@ export function findChromium() {
   return null;
 }
 
+// The server's log (standard error, a line per session) is read as it comes,
+// so that the pipe never fills and stops the server; the tests show it when
+// they fail. The oldest lines go beyond LOG_LINES.
+const LOG_LINES = 5000;
+
 export async function startServer(extra = []) {
   const args = ['--listen', '127.0.0.1:0', '--directory', RUN_DIR, ...extra];
   if (process.getuid() === 0) args.push('--allow-root');
   const child = spawn(SERVER, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const log = [];
+  let logged = 0;  // lines ever logged
+  let partial = '';
+  child.stderr.setEncoding('utf8');
+  child.stderr.on('data', (chunk) => {
+    const lines = (partial + chunk).split('\n');
+    partial = lines.pop();
+    log.push(...lines);
+    logged += lines.length;
+    if (log.length > LOG_LINES) log.splice(0, log.length - LOG_LINES);
+  });
+  const logSince = (mark) => log.slice(Math.max(0, log.length - (logged - mark))).concat(partial ? [partial] : []).join('\n');
   const url = await new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (chunk) => {
       out += chunk;
-      const found = out.match(/http:\/\/[^\s]+\//);
+      const found = out.match(/https?:\/\/[^\s]+\//);
       if (found) resolve(found[0]);
     });
-    child.on('exit', (code) => reject(new Error(`the server ended (${code})`)));
-    setTimeout(() => reject(new Error('the server printed no URL')), 15000);
+    child.on('exit', (code) => reject(new Error(`the server ended (${code}): ${logSince(0)}`)));
+    setTimeout(() => reject(new Error(`the server printed no URL: ${logSince(0)}`)), 15000);
   });
   return {
     url,
     pid: child.pid,
+    // A mark in the log, and the lines since it.
+    logMark: () => logged,
+    logSince,
     async stop() {
       if (child.exitCode !== null) return;
       const ended = new Promise((resolve) => child.on('exit', resolve));

@@ -3,8 +3,9 @@
 // gives it, the line under the screen at narrow widths, the switch that types
 // the keys by their places as the Russian layout has them, the session ending
 // with the tab, and a second tab as a session of its own.
-import { test, before, after, afterEach } from 'node:test';
+import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import {
   startServer, startBrowser, childrenOf, waitFor, waitText, findText, screenText, typeRussian, typeLatinKeys,
   RUSSIAN_KEYS,
@@ -35,7 +36,11 @@ after(async () => {
 });
 
 const openPages = [];
-afterEach(async () => {
+let logMark = 0;
+beforeEach(() => { logMark = server.logMark(); });
+afterEach(async (t) => {
+  // Where the runner cannot tell (t.passed unknown), the log is shown too.
+  if (t.passed !== true) process.stderr.write(`The server's log during "${t.name}":\n${server.logSince(logMark)}\n`);
   for (const page of openPages.splice(0)) {
     if (!page.isClosed()) await page.close();
   }
@@ -363,4 +368,58 @@ test('a second tab is a session of its own', async () => {
   await waitText(second, LAUNCHER_MENU);
   await first.close();
   await second.close();
+});
+
+test('a page refused for its address, and a page whose server stops, say so under the screen', async () => {
+  const limited = await startServer(['--max-sessions-per-address', '1']);
+  try {
+    const first = await openPage(undefined, limited.url);
+    await waitText(first, TITLE);
+    const second = await openPage(undefined, limited.url);
+    await waitFor(async () => /Нет мест: с этого компьютера/.test(await second.evaluate(() => window.tutorPage.status())),
+      15000, 'the refusal of the second page');
+    assert.match(await second.evaluate(() => window.tutorPage.status()), /Нажмите Enter/);
+    await limited.stop();
+    await waitFor(async () => /Сервер тренажера остановлен/.test(await first.evaluate(() => window.tutorPage.status())),
+      15000, 'the first page to learn that the server stopped');
+  } finally {
+    await limited.stop();
+  }
+});
+
+// A WebSocket upgrade as a page sends it; the socket once the server took it.
+function upgrade(url) {
+  return new Promise((resolve, reject) => {
+    const address = new URL('session', url);
+    const request = http.request({
+      host: address.hostname, port: address.port, path: address.pathname, headers: {
+        Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
+        'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==', Origin: `http://${address.host}`,
+      },
+    });
+    request.on('upgrade', (response, socket) => resolve(socket));
+    request.on('response', (response) => reject(new Error(`no upgrade: ${response.statusCode}`)));
+    request.on('error', reject);
+    request.end();
+  });
+}
+
+test('a server that logs more than a pipe holds goes on serving', async () => {
+  const logging = await startServer(['--max-sessions', '1']);
+  try {
+    const kept = await upgrade(logging.url);
+    // Each refusal is a line of the log: far more than the 64 KiB of a pipe.
+    const deadline = Date.now() + 60000;
+    for (let i = 0; i < 1500 && Date.now() < deadline; i++) {
+      const refused = await Promise.race([upgrade(logging.url),
+        new Promise((resolve, reject) => setTimeout(() => reject(new Error(`no answer to page ${i}: the server is stuck`)), 5000))]);
+      refused.destroy();
+    }
+    assert.ok(logging.logSince(0).length > 100000, 'the log is longer than a pipe holds');
+    const page = await fetch(logging.url, { signal: AbortSignal.timeout(5000) });
+    assert.equal(page.status, 200);
+    kept.destroy();
+  } finally {
+    await logging.stop();
+  }
 });
