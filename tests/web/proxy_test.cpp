@@ -11,6 +11,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "tests/web/web_client.h"
@@ -52,47 +53,25 @@ bool accepts(unsigned short port) {
     return !error;
 }
 
-// The location of the manual page's example, the ports and files the test's.
+// tests/web/nginx.conf.in with the test's ports and files.
 std::string nginx_configuration(const TestCertificate& certificate, unsigned short port,
                                 unsigned short tutor_port) {
-    const std::string folder = certificate.folder();
-    std::string temp;
-    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
-        temp += "    " + std::string(kind) + "_temp_path " + folder + "/" + kind + ";\n";
+    std::ifstream in(WEB_NGINX_CONFIGURATION);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::pair<std::string, std::string> fields[] = {
+        {"@FOLDER@", certificate.folder()},
+        {"@PORT@", std::to_string(port)},
+        {"@TUTOR_PORT@", std::to_string(tutor_port)},
+        {"@CERTIFICATE@", certificate.certificate()},
+        {"@KEY@", certificate.key()},
+    };
+    for (const auto& [name, value] : fields) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+            text.replace(at, name.size(), value);
+            at += value.size();
+        }
     }
-    return "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + folder +
-           "/nginx.pid;\nerror_log " + folder + "/error.log info;\n" +
-           "events { worker_connections 64; }\n"
-           "http {\n    access_log off;\n" +
-           temp +
-           "    map $http_upgrade $connection_upgrade {\n"
-           "        default upgrade;\n"
-           "        \"\"      close;\n"
-           "    }\n"
-           "    server {\n"
-           "        listen 127.0.0.1:" +
-           std::to_string(port) +
-           " ssl;\n"
-           "        server_name 127.0.0.1;\n"
-           "        ssl_certificate     " +
-           certificate.certificate() +
-           ";\n"
-           "        ssl_certificate_key " +
-           certificate.key() +
-           ";\n"
-           "        location /typing/ {\n"
-           "            proxy_pass http://127.0.0.1:" +
-           std::to_string(tutor_port) +
-           "/;\n"
-           "            proxy_http_version 1.1;\n"
-           "            proxy_set_header Upgrade $http_upgrade;\n"
-           "            proxy_set_header Connection $connection_upgrade;\n"
-           "            proxy_set_header Host $http_host;\n"
-           "            proxy_set_header X-Forwarded-For $remote_addr;\n"
-           "            proxy_read_timeout 120s;\n"
-           "        }\n"
-           "    }\n"
-           "}\n";
+    return text;
 }
 
 class Nginx {

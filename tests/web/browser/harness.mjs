@@ -1,8 +1,9 @@
 // What the browser tests share: the server started as a user starts it, and
 // headless Chromium from the system (never a downloaded one) with a fresh
 // profile, driven through the DevTools protocol by puppeteer-core.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, accessSync, constants } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, accessSync, writeFileSync, constants } from 'node:fs';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -46,8 +47,10 @@ export async function startServer(extra = []) {
     let out = '';
     child.stdout.on('data', (chunk) => {
       out += chunk;
-      const found = out.match(/https?:\/\/[^\s]+\//);
-      if (found) resolve(found[0]);
+      if (!out.includes('\n')) return;
+      // The first line's last URL: the server's own, after a public URL when it has one.
+      const found = out.slice(0, out.indexOf('\n')).match(/https?:\/\/[^\s)]+\//g);
+      if (found) resolve(found[found.length - 1]);
     });
     child.on('exit', (code) => reject(new Error(`the server ended (${code}): ${logSince(0)}`)));
     setTimeout(() => reject(new Error(`the server printed no URL: ${logSince(0)}`)), 15000);
@@ -67,12 +70,79 @@ export async function startServer(extra = []) {
   };
 }
 
-export async function startBrowser() {
+// nginx from the system (Debian puts it in /usr/sbin, off an ordinary user's PATH).
+export function findNginx() {
+  for (const dir of [...(process.env.PATH || '').split(':'), '/usr/sbin', '/sbin']) {
+    const candidate = path.join(dir, 'nginx');
+    try { accessSync(candidate, constants.X_OK); return candidate; } catch { /* next */ }
+  }
+  return null;
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+function accepts(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.on('connect', () => { socket.destroy(); resolve(true); });
+    socket.on('error', () => resolve(false));
+  });
+}
+
+// The server behind nginx as the manual page configures it (../nginx.conf.in):
+// HTTPS on a loopback port with a certificate made here, the pages under
+// /typing/. nginx is an ordinary process of the test, its files in a scratch folder.
+export async function startBehindNginx(nginx) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'tutor-nginx-'));
+  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1',
+    '-nodes', '-days', '2', '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1',
+    '-keyout', 'key.pem', '-out', 'cert.pem'], { cwd: folder, stdio: 'ignore' });
+  if (made.status !== 0) throw new Error('openssl made no certificate');
+  const port = await freePort();
+  const url = `https://127.0.0.1:${port}/typing/`;
+  const server = await startServer(['--public-url', url]);
+  const fields = {
+    FOLDER: folder, PORT: port, TUTOR_PORT: new URL(server.url).port,
+    CERTIFICATE: path.join(folder, 'cert.pem'), KEY: path.join(folder, 'key.pem'),
+  };
+  const template = readFileSync(new URL('../nginx.conf.in', import.meta.url), 'utf8');
+  const configuration = path.join(folder, 'nginx.conf');
+  writeFileSync(configuration, template.replace(/@([A-Z_]+)@/g, (all, name) => String(fields[name] ?? all)));
+  const proxy = spawn(nginx, ['-e', path.join(folder, 'startup.log'), '-c', configuration], { stdio: 'ignore' });
+  await waitFor(async () => proxy.exitCode !== null || await accepts(port), 15000, 'nginx to listen');
+  if (proxy.exitCode !== null) {
+    throw new Error(`nginx ended: ${readFileSync(path.join(folder, 'startup.log'), 'utf8')}`);
+  }
+  return {
+    url,
+    server,
+    async stop() {
+      if (proxy.exitCode === null) {
+        const ended = new Promise((resolve) => proxy.on('exit', resolve));
+        proxy.kill('SIGTERM');
+        await ended;
+      }
+      await server.stop();
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function startBrowser(extraArgs = []) {
   const profile = mkdtempSync(path.join(tmpdir(), 'tutor-browser-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`,
+    `--user-data-dir=${profile}`, ...extraArgs,
   ];
   // The sandbox needs an unprivileged user; CI runs as root.
   if (process.getuid() === 0) args.push('--no-sandbox');

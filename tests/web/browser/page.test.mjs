@@ -7,7 +7,7 @@ import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import {
-  startServer, startBrowser, childrenOf, waitFor, waitText, findText, screenText, typeRussian, typeLatinKeys,
+  startServer, startBrowser, startBehindNginx, findNginx, childrenOf, waitFor, waitText, findText, screenText, typeRussian, typeLatinKeys,
   RUSSIAN_KEYS,
 } from './harness.mjs';
 
@@ -421,5 +421,32 @@ test('a server that logs more than a pipe holds goes on serving', async () => {
     kept.destroy();
   } finally {
     await logging.stop();
+  }
+});
+
+test('behind nginx with HTTPS, under a path of its site, the page and its session work', async (t) => {
+  const nginx = findNginx();
+  if (!nginx) {
+    t.skip('nginx is not installed (apt-get install nginx-light)');
+    return;
+  }
+  const proxied = await startBehindNginx(nginx);
+  // The test's certificate is its own: nothing vouches for it.
+  const secure = await startBrowser(['--ignore-certificate-errors']);
+  try {
+    const page = await secure.browser.newPage();
+    await page.setViewport({ width: 1300, height: 880 });
+    // Without its last slash the address is sent on to the one with it.
+    await page.goto(proxied.url.replace(/\/$/, ''));
+    assert.equal(page.url(), proxied.url);
+    await waitText(page, TITLE);
+    await page.keyboard.press('Space');
+    await waitText(page, LAUNCHER_MENU);
+    assert.match(await page.evaluate(() => window.tutorPage.status()), /Соединено/);
+    await page.close();
+    await waitFor(() => /session 1 of 127.0.0.1 ended/.test(proxied.server.logSince(0)), 15000, 'the session to end');
+  } finally {
+    await secure.close();
+    await proxied.stop();
   }
 });
