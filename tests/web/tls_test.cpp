@@ -62,7 +62,7 @@ TEST(WebServer, BehindAProxyOpensSessionsOnlyForItsPublicAddress) {
     const std::string here = "127.0.0.1:" + std::to_string(server.port());
     // A proxy that passes the path on, and one that strips it.
     for (const char* prefix : {"/typing/", "/"}) {
-        const Route route{"", prefix};
+        const Route route{"", prefix, ""};
         WebClient client(server.port(), "https://tutor.school.example", "tutor.school.example", {},
                          route);
         EXPECT_TRUE(shows(client, TITLE)) << prefix << "\n" << client.dump();
@@ -80,7 +80,7 @@ TEST(WebServer, BehindAProxyOpensSessionsOnlyForItsPublicAddress) {
         {"https://evil.example", "tutor.school.example"},
     };
     for (const auto& c : refused) {
-        EXPECT_EQ(upgrade_status(server.port(), c.origin, c.host, Route{"", "/typing/"}), 403)
+        EXPECT_EQ(upgrade_status(server.port(), c.origin, c.host, Route{"", "/typing/", ""}), 403)
             << c.origin << " at " << c.host;
     }
 }
@@ -120,7 +120,7 @@ TEST(WebServerTls, ServesThePageAndASessionOverTls) {
     ASSERT_NE(server.port(), 0) << server.error_output();
     EXPECT_EQ(first_line(server.output()),
               "The tutor is at https://127.0.0.1:" + std::to_string(server.port()) + "/");
-    const Route tls{certificate.certificate(), "/"};
+    const Route tls{certificate.certificate(), "/", ""};
     const auto [status, body] = http_get(server.port(), "GET", "/", tls);
     EXPECT_EQ(status, 200);
     EXPECT_NE(body.find("tutor.js"), std::string::npos) << body;
@@ -147,7 +147,7 @@ TEST(WebServerTls, KeepsTheLimitsTheIdleTimeAndTheOriginCheck) {
     ServerProcess server({"--tls-cert", certificate.certificate(), "--tls-key", certificate.key(),
                           "--max-sessions", "1", "--idle-timeout", "2s"});
     ASSERT_NE(server.port(), 0) << server.error_output();
-    const Route tls{certificate.certificate(), "/"};
+    const Route tls{certificate.certificate(), "/", ""};
     const std::string here = "127.0.0.1:" + std::to_string(server.port());
     // An http:// page cannot be this server's: its pages are https://.
     EXPECT_EQ(upgrade_status(server.port(), "http://" + here, here, tls), 403);
@@ -174,7 +174,7 @@ TEST(WebServerTls, APlainConnectionToTheTlsPortGetsNoPageAndTheServerGoesOn) {
     ServerProcess server({"--tls-cert", certificate.certificate(), "--tls-key", certificate.key()});
     ASSERT_NE(server.port(), 0) << server.error_output();
     EXPECT_EQ(http_get(server.port(), "GET", "/").first, 0);
-    WebClient client(server.port(), {}, {}, {}, Route{certificate.certificate(), "/"});
+    WebClient client(server.port(), {}, {}, {}, Route{certificate.certificate(), "/", ""});
     EXPECT_TRUE(shows(client, TITLE)) << client.dump();
 }
 
