@@ -5,11 +5,13 @@
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ssl/error.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <cctype>
 
 #include "web/assets.h"
 #include "web/origin.h"
@@ -75,20 +77,63 @@ void HttpConnection::run() {
 }
 
 // Like a request still to come: a connection in its handshake may be closed
-// when the server needs the room.
+// when the server needs the room. A browser sent to http:// of this server
+// is told to use https:// instead of getting nothing.
 void HttpConnection::handshake() {
     idle_ = true;
     idle_since_ = std::chrono::steady_clock::now();
     stream_.expires_after(REQUEST_TIMEOUT);
-    stream_.async_handshake(boost::asio::ssl::stream_base::server,
-                            [self = shared_from_this()](beast::error_code error) {
-                                self->idle_ = false;
-                                if (error || self->closed_) {
-                                    self->stream_.close();
-                                    return;
-                                }
-                                self->read_request();
-                            });
+    // The first bytes are read here, under the timeout, and handed to TLS.
+    stream_.tcp().async_read_some(
+        boost::asio::buffer(drained_),
+        [self = shared_from_this()](beast::error_code error, std::size_t got) {
+            if (error || self->closed_) {
+                self->idle_ = false;
+                self->stream_.close();
+                return;
+            }
+            // TLS begins with a handshake record (22); HTTP with a method's capitals.
+            if (std::isupper(static_cast<unsigned char>(self->drained_[0])) != 0) {
+                self->answer_plain_at_tls_port();
+                return;
+            }
+            self->tls_handshake(got);
+        });
+}
+
+void HttpConnection::answer_plain_at_tls_port() {
+    static constexpr std::string_view TEXT =
+        "This server speaks HTTPS: open its address as https://\n";
+    static const std::string answer =
+        "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Connection: close\r\nContent-Length: " +
+        std::to_string(TEXT.size()) + "\r\n\r\n" + std::string(TEXT);
+    // Plain, as asked; what else comes is dropped, as after any last answer.
+    boost::asio::async_write(stream_.tcp(), boost::asio::buffer(answer),
+                             [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                 if (error || self->closed_) {
+                                     self->stream_.close();
+                                     return;
+                                 }
+                                 beast::error_code ignored;
+                                 self->stream_.socket().shutdown(
+                                     boost::asio::ip::tcp::socket::shutdown_send, ignored);
+                                 self->stream_.expires_after(DRAIN_TIME);
+                                 self->drain(0);
+                             });
+}
+
+void HttpConnection::tls_handshake(std::size_t first_bytes) {
+    stream_.tls_stream().async_handshake(
+        boost::asio::ssl::stream_base::server, boost::asio::buffer(drained_.data(), first_bytes),
+        [self = shared_from_this()](beast::error_code error, std::size_t) {
+            self->idle_ = false;
+            if (error || self->closed_) {
+                self->stream_.close();
+                return;
+            }
+            self->read_request();
+        });
 }
 
 void HttpConnection::close() {
@@ -180,7 +225,7 @@ void HttpConnection::end_sending(bool then_drain) {
 }
 
 void HttpConnection::drain(std::size_t drained) {
-    stream_.async_read_some(
+    stream_.tcp().async_read_some(
         boost::asio::buffer(drained_),
         [self = shared_from_this(), drained](beast::error_code error, std::size_t got) {
             if (!error && !self->closed_ && drained + got <= MAX_DRAINED_BYTES) {

@@ -35,6 +35,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   private:
     void handshake();
+    void answer_plain_at_tls_port();
+    void tls_handshake(std::size_t first_bytes);
     void read_request();
     void read_header_done(const boost::beast::error_code& error);
     void answer();
@@ -54,7 +56,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     std::shared_ptr<PeerPlace> place_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
-    std::array<char, 4096> drained_{};
+    std::array<char, 4096> drained_{};  // also the first bytes of a TLS connection
     std::chrono::steady_clock::time_point idle_since_{};
     bool idle_ = false;
     bool closed_ = false;

@@ -169,11 +169,13 @@ TEST(WebServerTls, KeepsTheLimitsTheIdleTimeAndTheOriginCheck) {
         << server.error_output();
 }
 
-TEST(WebServerTls, APlainConnectionToTheTlsPortGetsNoPageAndTheServerGoesOn) {
+TEST(WebServerTls, APlainRequestToTheTlsPortIsToldToUseHttpsAndTheServerGoesOn) {
     const TestCertificate certificate;
     ServerProcess server({"--tls-cert", certificate.certificate(), "--tls-key", certificate.key()});
     ASSERT_NE(server.port(), 0) << server.error_output();
-    EXPECT_EQ(http_get(server.port(), "GET", "/").first, 0);
+    const auto [status, body] = http_get(server.port(), "GET", "/");
+    EXPECT_EQ(status, 400);
+    EXPECT_NE(body.find("open its address as https://"), std::string::npos) << body;
     WebClient client(server.port(), {}, {}, {}, Route{certificate.certificate(), "/", ""});
     EXPECT_TRUE(shows(client, TITLE)) << client.dump();
 }
