@@ -13,11 +13,11 @@ namespace tutor_command {
 int serve_web(Context& context, Arguments rest) {
     if (!context.installation) {
         std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
-                  << "<prefix>/" << installed_programs_dir().string() << ")\n";
+                  << "<prefix>/" << tutor_install::installed_programs_dir().string() << ")\n";
         return EXIT_FAILURE_STATUS;
     }
     try {
-        const RunDirectory run_directory(*context.installation);
+        const tutor_install::RunDirectory run_directory(*context.installation);
         // The server's own options follow ours; a --directory among them wins.
         std::vector<std::string> arguments = {"--directory", run_directory.path().string()};
         arguments.insert(arguments.end(), rest.begin(), rest.end());

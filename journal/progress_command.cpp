@@ -13,6 +13,7 @@
 #include "journal/progress_report.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
+#include "system/write_all.h"
 
 namespace journal {
 
@@ -27,17 +28,9 @@ constexpr std::string_view USAGE =
     "  --csv            все записи журнала в виде CSV\n"
     "  --journal ПУТЬ   читать другой журнал\n";
 
+// Output and messages go whole, however the descriptor takes them.
 void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    [[maybe_unused]] const int error = sys::write_all(fd, text);
 }
 
 int terminal_width(int fd) {

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "command/installation.h"
+#include "installation/installation.h"
 
 extern char** environ;
 
@@ -57,7 +57,7 @@ void ScratchInstallation::stand_in_programs(const std::string& launcher_script) 
     write_file(programs() / "launcher", "#!/bin/sh\n" + launcher_script, fs::perms(0755));
     write_file(programs() / "ud6", "#!/bin/sh\n", fs::perms(0755));
     write_file(programs() / "velta8", "#!/bin/sh\n", fs::perms(0755));
-    for (const std::string& name : tutor_command::data_file_names()) {
+    for (const std::string& name : tutor_install::data_file_names()) {
         if (!fs::exists(data() / name)) {
             write_file(data() / name, "data");
         }

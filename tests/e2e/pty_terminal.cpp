@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "system/child.h"
 #include "vtscreen/process_info.h"
 
 extern char** environ;
@@ -489,7 +490,7 @@ PlainRun run_without_terminal(const std::string& program, bool output_to_termina
 
     const pid_t pid = fork();
     if (pid == 0) {
-        vtscreen::reset_signals();
+        sys::reset_signals();
         setsid();
         const int nothing = open("/dev/null", O_RDWR);
         dup2(nothing, STDIN_FILENO);
