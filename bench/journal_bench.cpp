@@ -17,6 +17,7 @@
 #include "journal/reader.h"
 #include "journal/record.h"
 #include "journal/writer.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -57,12 +58,8 @@ journal::Record sample_record(int i) {
 
 int main(int argc, char** argv) {
     const int record_count = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    std::string directory = (std::filesystem::temp_directory_path() / "journal-bench-XXXXXX");
-    if (mkdtemp(directory.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string path = directory + "/typing-tutor/journal";
+    const test_support::ScratchFolder directory("journal-bench");
+    const std::string path = directory / "typing-tutor/journal";
 
     std::vector<double> append_us;
     {
@@ -100,6 +97,5 @@ int main(int argc, char** argv) {
                 median(report_ms), report_bytes, RUNS);
     std::printf("progress --csv, read + write         %.1f ms (%zu bytes), median of %d\n",
                 median(csv_ms), csv_bytes, RUNS);
-    std::filesystem::remove_all(directory);
     return 0;
 }

@@ -20,19 +20,6 @@ extern char** environ;
 
 namespace command_test {
 
-ScratchFolder::ScratchFolder() {
-    std::string name = "/tmp/command-test-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = name;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 void write_file(const fs::path& file, const std::string& text, fs::perms mode) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;

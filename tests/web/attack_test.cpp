@@ -17,8 +17,8 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include "tests/web/web_client.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
+#include "tests/support/web_client.h"
 
 namespace webtest {
 namespace {
@@ -159,7 +159,7 @@ class PendingUpgrade {
 };
 
 std::uint64_t cpu_ns(pid_t pid) {
-    return vtscreen::process_figures(pid).cpu_ns;
+    return test_support::process_figures(pid).cpu_ns;
 }
 
 TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndServesAgain) {
