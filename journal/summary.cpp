@@ -58,7 +58,8 @@ struct Summariser {
                 ++progress.speed.abandoned;
                 break;
         }
-    }  // Practice sessions are listed on their own, not as a course's exercises.
+    }
+    // Practice sessions are listed on their own, not as a course's exercises.
     void operator()(const PracticeSession& /*e*/) const {}
 };
 
