@@ -165,7 +165,8 @@ int run_practice(PracticeState& state) {
     console::reset_text_mode();
     console::set_background(console::CYAN);
     const Alphabet alphabet = learner_alphabet(state.records);
-    const auto words = read_word_list(std::string(word_list_file(alphabet)), alphabet);
+    const auto words =
+        read_word_list(state.data_folder + std::string(word_list_file(alphabet)), alphabet);
     if (!words || words->empty()) {
         show_missing_words();
         return leave(state, 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "journal/record.h"
@@ -19,6 +20,7 @@ namespace practice {
 struct PracticeState {
     journal::Writer* journal = nullptr;  // none: the run writes nothing
     std::vector<journal::Record> records;
+    std::string data_folder;  // where the word lists lie, ending in '/'; empty: here
     int target_cpm = DEFAULT_TARGET_CPM;
     std::uint64_t seed = 1;  // of the first session's lines; each session moves it on
     int saved_text_colour = 7;

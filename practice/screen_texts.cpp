@@ -78,15 +78,10 @@ const KeyScore* find_score(const std::vector<KeyScore>& scores, const std::strin
     return nullptr;
 }
 
-std::string score_text(const KeyScore* score, int target_cpm) {
-    if (score == nullptr || score->presses == 0) {
-        return to_cp866("еще не печаталась");
-    }
-    char text[160];
-    std::snprintf(text, sizeof text, "точность %3d%%   скорость %3d зн/мин   %s",
-                  static_cast<int>(std::floor(score->accuracy_percent)),
-                  shown_speed(score->chars_per_minute),
-                  confidence(*score, target_cpm) >= 1 ? "В НОРМЕ" : "       ");
+std::string target_text(int target_cpm) {
+    char text[96];
+    std::snprintf(text, sizeof text, "НОРМА: %d ЗН/МИН И НЕ МЕНЕЕ %d%% ВЕРНЫХ НАЖАТИЙ", target_cpm,
+                  static_cast<int>(TARGET_ACCURACY_PERCENT));
     return to_cp866(text);
 }
 

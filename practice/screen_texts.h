@@ -19,8 +19,8 @@ void draw_header();
 void draw_space_prompt(int row, int column);
 
 const KeyScore* find_score(const std::vector<KeyScore>& scores, const std::string& key);
-// "точность  91%  скорость  84 зн/мин" (code page 866), or "еще не печаталась".
-std::string score_text(const KeyScore* score, int target_cpm);
+// The target the confidence is measured against (code page 866).
+std::string target_text(int target_cpm);
 // "  91%   84 зн/мин", or "не печаталась".
 std::string short_score_text(const KeyScore* score);
 // The session's running figures (code page 866).

@@ -36,7 +36,9 @@ constexpr int TYPED_ROW = 14;
 constexpr auto FOCUS_TITLE = cp866(u8"КЛАВИШИ В РАБОТЕ");
 constexpr auto PAIRS_TITLE = cp866(u8"СОЧЕТАНИЯ");
 constexpr auto SESSION_KEYS = cp866(u8"TAB - СЛЕДУЮЩАЯ СТРОКА    ESC - КОНЕЦ ЗАНЯТИЯ");
+constexpr auto AT_TARGET = cp866(u8"В НОРМЕ");
 constexpr int FOCUS_ROW = 4;
+constexpr int PAIRS_COLUMN = 34;
 constexpr int FIGURES_ROW = 18;
 constexpr std::uint8_t RIGHT_BRACKET = 93;
 constexpr std::uint8_t HARD_SIGN = 234;
@@ -60,7 +62,11 @@ void draw_focus_entry(int row, int column, const std::string& key,
     console::set_text_colour(console::WHITE);
     write_at(row, column, key.c_str());
     console::set_text_colour(console::YELLOW);
-    write_at(row, column + 4, score_text(score, target_cpm).c_str());
+    write_at(row, column + 4, short_score_text(score).c_str());
+    if (score != nullptr && confidence(*score, target_cpm) >= 1) {
+        console::set_text_colour(console::LIGHT_GREEN);
+        write_at(row, column + 23, AT_TARGET);
+    }
 }
 
 // The key as it is compared: the bracket key is the hard sign, as in the courses.
@@ -91,12 +97,14 @@ void draw_session_screen(const Focus& focus, const std::vector<KeyScore>& scores
     }
     if (!focus.pairs.empty()) {
         console::set_text_colour(console::LIGHT_MAGENTA);
-        write_at(FOCUS_ROW - 1, 44, PAIRS_TITLE);
+        write_at(FOCUS_ROW - 1, PAIRS_COLUMN, PAIRS_TITLE);
         int pair_row = FOCUS_ROW;
         for (const std::string& pair : focus.pairs) {
-            draw_focus_entry(pair_row++, 46, pair, scores, target_cpm);
+            draw_focus_entry(pair_row++, PAIRS_COLUMN + 2, pair, scores, target_cpm);
         }
     }
+    console::set_text_colour(console::LIGHT_GREY);
+    write_at(FOCUS_ROW + 4, 4, target_text(target_cpm).c_str());
     draw_typing_box();
     console::set_text_colour(console::LIGHT_GREY);
     write_at(23, 17, SESSION_KEYS);
