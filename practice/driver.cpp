@@ -99,11 +99,12 @@ void record_session(PracticeState& state, Alphabet alphabet, const SessionFigure
     state.records.push_back(std::move(record));
 }
 
-void show_missing_words() {
+void show_missing_words(std::string_view file) {
     console::clear_screen();
     draw_frame();
     console::set_text_colour(console::LIGHT_RED);
-    write_at(12, 29, NO_WORDS);
+    const std::string message = std::string(NO_WORDS.view()) + ' ' + std::string(file);
+    write_at(12, 40 - static_cast<int>(message.size()) / 2, message.c_str());
     draw_space_prompt(14, 32);
     while (console::read_key() != console::key::SPACE) {
     }
@@ -168,7 +169,7 @@ int run_practice(PracticeState& state) {
     const auto words =
         read_word_list(state.data_folder + std::string(word_list_file(alphabet)), alphabet);
     if (!words || words->empty()) {
-        show_missing_words();
+        show_missing_words(word_list_file(alphabet));
         return leave(state, 1);
     }
     for (;;) {
