@@ -17,6 +17,5 @@ int run_practice(PracticeState& state);
 
 // A session lasts until the line that ends after this many seconds.
 inline constexpr int SESSION_SECONDS = 150;
-inline constexpr const char* TARGET_CPM_VARIABLE = "TYPING_TUTOR_TARGET_CPM";
 
 }  // namespace practice

@@ -11,6 +11,8 @@
 namespace practice {
 
 inline constexpr int DEFAULT_TARGET_CPM = 150;
+// The environment variable that sets another target for the practice program.
+inline constexpr const char* TARGET_CPM_VARIABLE = "TYPING_TUTOR_TARGET_CPM";
 inline constexpr double TARGET_ACCURACY_PERCENT = 97.0;
 // Presses over which a key's latest accuracy and speed are taken.
 inline constexpr int LATEST_PRESSES = 50;

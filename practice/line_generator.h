@@ -14,6 +14,9 @@
 
 namespace practice {
 
+// The widest practice line: what the typing box of the session screen holds.
+inline constexpr int LINE_WIDTH = 70;
+
 // Of every word picked, this share holds a focus key or pair (the rest are any
 // words of the letters met, so that the focus keys come among others).
 inline constexpr double FOCUS_SHARE = 0.9;

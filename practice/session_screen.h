@@ -9,12 +9,10 @@
 
 #include "journal/key_recorder.h"
 #include "practice/focus.h"
+#include "practice/line_generator.h"
 #include "practice/practice_state.h"
 
 namespace practice {
-
-// The widest practice line: the typing box's inside.
-inline constexpr int LINE_WIDTH = 70;
 
 enum class LineEnd : std::uint8_t { typed, skipped, left };
 

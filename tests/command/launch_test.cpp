@@ -35,7 +35,7 @@ TEST_F(CommandStartsLauncher, InARunDirectoryOfItsDataAndPassesItsStatusOn) {
     const std::string folder = text.substr(0, text.find('\n'));
     EXPECT_EQ(fs::path(folder).parent_path(), runtime.path()) << text;
     EXPECT_EQ(text.substr(folder.size()),
-              "\nlauncher\ntext1.ud\nud6\nupr7.ud\nvelta8\nexercise\nud6 runs\n");
+              "\nlauncher\npractice\ntext1.ud\nud6\nupr7.ud\nvelta8\nexercise\nud6 runs\n");
     EXPECT_TRUE(entries(runtime.path()).empty()) << "the run directory is left behind";
 }
 
