@@ -51,16 +51,14 @@ std::size_t characters(const std::string& utf8) {
 
 class PracticeCommand : public testing::Test {
   protected:
-    PracticeCommand() {
-        installation.real_programs();
-        write_journal_slow_on_yery(journal);
-    }
+    PracticeCommand() { write_journal_slow_on_yery(journal); }
     ScratchInstallation installation;
     RuntimeFolder runtime;
     fs::path journal = installation.prefix() / "journal";
 };
 
 TEST_F(PracticeCommand, SheetPrintsWholeWordLinesOnTheWeakKey) {
+    installation.real_programs();
     const Outcome outcome =
         run(installation.command(),
             {"practice", "--sheet", "--lines", "6", "--journal", journal.string()},
@@ -80,6 +78,7 @@ TEST_F(PracticeCommand, SheetPrintsWholeWordLinesOnTheWeakKey) {
 }
 
 TEST_F(PracticeCommand, SheetOfALearnerWithoutRecordsIsOnTheHomeRow) {
+    installation.real_programs();
     const Outcome outcome =
         run(installation.command(),
             {"practice", "--sheet", "--journal", (installation.prefix() / "none").string()},
@@ -120,6 +119,7 @@ TEST_F(PracticeCommand, StartsThePracticeProgramWithTheJournalAndTheTarget) {
 }
 
 TEST_F(PracticeCommand, RefusesOptionsItDoesNotTake) {
+    installation.stand_in_programs("");
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"practice", "--lines", "3"},
              {"practice", "--sheet", "--lines", "0"},
