@@ -1,6 +1,8 @@
 // The sheet: the focus and the lines of a session, written out instead of typed.
 #include "practice/sheet.h"
 
+#include <algorithm>
+
 #include "practice/learner.h"
 #include "practice/line_generator.h"
 #include "practice/word_list.h"
@@ -21,6 +23,7 @@ std::optional<std::vector<std::string>> practice_sheet(std::span<const journal::
     LineGenerator generator(std::move(*words), met, focus);
     Random random(seed);
     std::vector<std::string> sheet;
+    sheet.reserve(static_cast<std::size_t>(std::max(lines, 0)));
     for (int i = 0; i < lines; ++i) {
         sheet.push_back(to_utf8(generator.line(LINE_WIDTH, random)));
     }
