@@ -69,8 +69,13 @@ SessionFigures type_session(PracticeState& state, LineGenerator& generator,
     SessionFigures figures;
     show_session_figures(figures);
     for (;;) {
-        const LineEnd end =
-            type_practice_line(generator.line(LINE_WIDTH, random), recorder, figures);
+        const std::string line = generator.line(LINE_WIDTH, random);
+        if (line.empty()) {
+            // A word list of which no line can be made of the letters met: the
+            // session ends rather than spin.
+            return figures;
+        }
+        const LineEnd end = type_practice_line(line, recorder, figures);
         show_session_figures(figures);
         if (end == LineEnd::left) {
             figures.left = true;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "console/scripted.h"
 #include "journal/reader.h"
@@ -106,6 +107,23 @@ TEST(PracticeProgram, WithoutAJournalNothingIsWrittenAndLeavingAtOnceRecordsNoth
     console::ScriptedBackend backend;
     // Space at the focus, ESC at the first line (nothing typed: back to the focus), ESC.
     backend.press(console::key::SPACE).press(console::key::ESC).press(console::key::ESC);
+    const console::BackendScope scope(backend);
+    EXPECT_EQ(run_practice(state), 0);
+    EXPECT_TRUE(state.records.empty());
+    EXPECT_EQ(backend.keys_left(), 0U);
+}
+
+TEST(PracticeProgram, AWordListOfWhichNoLineCanBeMadeEndsTheSessionAtOnce) {
+    const Scratch scratch;
+    {
+        std::ofstream list(scratch.path / "words1.ud", std::ios::binary);
+        list << to_cp866("щщ\nъъ\n");  // nothing of the home row, nor a model for it
+    }
+    PracticeState state;
+    state.data_folder = scratch.path.string() + "/";
+    console::ScriptedBackend backend;
+    // Space at the focus: no line, back to the focus; ESC.
+    backend.press(console::key::SPACE).press(console::key::ESC);
     const console::BackendScope scope(backend);
     EXPECT_EQ(run_practice(state), 0);
     EXPECT_TRUE(state.records.empty());
