@@ -90,18 +90,25 @@ std::string short_score_text(const KeyScore* score) {
         return to_cp866("не печаталась");
     }
     char text[96];
-    std::snprintf(text, sizeof text, "%3d%%  %3d зн/мин",
-                  static_cast<int>(std::floor(score->accuracy_percent)),
-                  shown_speed(score->chars_per_minute));
+    if (score->chars_per_minute <= 0) {
+        // Only first keystrokes of lines, or keystrokes after pauses: no time.
+        std::snprintf(text, sizeof text, "%3d%%    - зн/мин",
+                      static_cast<int>(std::floor(score->accuracy_percent)));
+    } else {
+        std::snprintf(text, sizeof text, "%3d%%  %3d зн/мин",
+                      static_cast<int>(std::floor(score->accuracy_percent)),
+                      shown_speed(score->chars_per_minute));
+    }
     return to_cp866(text);
 }
 
 std::string figures_text(const SessionFigures& figures) {
     char text[160];
     const int tenths = session_accuracy_tenths(figures);
-    std::snprintf(
-        text, sizeof text, "ЗНАКОВ %-5d  ОШИБОК %-4d  СКОРОСТЬ %4d ЗН/МИН  ТОЧНОСТЬ %3d,%d%%",
-        figures.characters, figures.errors, session_speed(figures), tenths / 10, tenths % 10);
+    std::snprintf(text, sizeof text,
+                  "ЗНАКОВ %-5d  ОШИБОК %-4d  СКОРОСТЬ %4d ЗН/МИН  ТОЧНОСТЬ %3d,%d%%",
+                  figures.characters, figures.errors, shown_speed(session_speed(figures)),
+                  tenths / 10, tenths % 10);
     return to_cp866(text);
 }
 
