@@ -65,11 +65,12 @@ Alphabet learner_alphabet(std::span<const journal::Record> records) {
 }
 
 LetterSet letters_met(std::span<const journal::Record> records, Alphabet alphabet) {
-    LetterSet met;
+    // Every zone is drilled from the home position, whichever exercise was taken.
+    LetterSet met = home_row(alphabet);
     for (const journal::Record& record : records) {
         met |= letters_of_record(record, alphabet);
     }
-    return met.none() ? home_row(alphabet) : met;
+    return met;
 }
 
 std::vector<KeyScore> key_scores(std::span<const journal::Record> records, Alphabet alphabet) {

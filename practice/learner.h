@@ -16,7 +16,8 @@ namespace practice {
 // The alphabet of the newest record that has one; Russian without any.
 Alphabet learner_alphabet(std::span<const journal::Record> records);
 
-// The letters met; the home row when no exercise brought any in.
+// The letters met: the home row, and the zones of the exercises done (every
+// letter after the consolidation exercises or the technique course).
 LetterSet letters_met(std::span<const journal::Record> records, Alphabet alphabet);
 
 // Every key and pair of the alphabet's records over their latest presses, in
