@@ -252,7 +252,9 @@ void both_courses(PtyTerminal& terminal) {
     ASSERT_TRUE(terminal.wait_key_wait());
 }
 
+// With a journal the menu has four items: past the practice program to the exit.
 void leave_launcher(PtyTerminal& terminal) {
+    terminal.send(keys::DOWN);
     terminal.send(keys::DOWN);
     terminal.send(keys::ENTER);
     ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
