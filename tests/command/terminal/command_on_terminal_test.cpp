@@ -101,7 +101,7 @@ TEST_F(CommandOnTerminal, ACommandKilledDuringACourseLeavesTheTerminalToTheShell
     const std::vector<pid_t> launcher = vtscreen::children_of(command.front());
     ASSERT_EQ(launcher.size(), 1U);
     terminal.send(e2e::keys::SPACE);
-    ASSERT_TRUE(terminal.wait_text(13, 25, FIRST_COURSE)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_text(12, 25, FIRST_COURSE)) << terminal.dump();
     terminal.send(e2e::keys::ENTER);
     ASSERT_TRUE(terminal.wait_for([&] { return !terminal.has_text(FIRST_COURSE); }))
         << terminal.dump();
