@@ -120,7 +120,7 @@ FrameEnd present_remedial_frame(CourseState& course, const FrameLine& line) {
     draw_exercise_header(course.current_exercise);
     show_frame_line(line, 0);
     for (;;) {
-        const LineTyped typed = type_line(line, position);
+        const LineTyped typed = type_line(line, position, course.key_recorder);
         position = typed.position;
         if (position >= length) {
             return typed.end;
