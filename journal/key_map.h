@@ -13,9 +13,6 @@
 
 namespace journal {
 
-// How many of its newest presses a key is judged by.
-inline constexpr int LATEST_PRESSES = 100;
-
 // What the report needs of a journal, read as a stream: its records are not kept.
 struct JournalKeys {
     JournalContents contents;  // the counts of lines passed over and the error, no records

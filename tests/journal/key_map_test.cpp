@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "journal/key_map.h"
 #include "journal/progress_command.h"
@@ -212,6 +216,40 @@ TEST_F(KeysCommand, AMissingJournalGetsItsLineAndAnUnreadableOneFails) {
     EXPECT_EQ(errors, empty_journal_line(path, true) + "\n");
     EXPECT_EQ(run({"--keys", "--journal", directory.path()}, 1), "");
     EXPECT_TRUE(errors.starts_with("typing-tutor progress: не удалось прочитать журнал")) << errors;
+}
+
+TEST_F(KeysCommand, ATerminalGetsColoursUnlessNoColor) {
+    write_journal(weak_keys_journal());
+    for (const char* no_color : {static_cast<const char*>(nullptr), "1"}) {
+        if (no_color == nullptr) {
+            unsetenv("NO_COLOR");
+        } else {
+            setenv("NO_COLOR", no_color, 1);
+        }
+        int controller = -1;
+        int terminal = -1;
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 25;
+        ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, &size), 0);
+        std::string shown;
+        std::thread reader([&] {
+            std::array<char, 4096> buffer{};
+            ssize_t got = 0;
+            while ((got = read(controller, buffer.data(), buffer.size())) > 0) {
+                shown.append(buffer.data(), static_cast<std::size_t>(got));
+            }
+        });
+        const int err = open("/dev/null", O_WRONLY);
+        EXPECT_EQ(run_progress({"--keys", "--journal", path}, terminal, err), 0);
+        close(err);
+        close(terminal);
+        reader.join();  // EIO once everything written is read
+        close(controller);
+        EXPECT_EQ(shown.find("\033[30;42m а+ \033[0m") != std::string::npos, no_color == nullptr);
+        EXPECT_NE(shown.find(no_color == nullptr ? " щ! " : "[щ!]"), std::string::npos) << shown;
+    }
+    unsetenv("NO_COLOR");
 }
 
 }  // namespace
