@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "initial_course/frame_screen.h"
+#include "initial_course/remediation.h"
 #include "journal/key_recorder.h"
 #include "tests/initial_course/course_test_support.h"
 
@@ -62,6 +63,24 @@ TEST_F(FrameKeyStatistics, AFrameStartedAfreshStartsItsTimesAfreshAndPairsCountF
         {"kk", 6, 4, {}, 2, 200},
     };
     EXPECT_EQ(stats.pairs, expected_pairs);
+}
+
+TEST_F(FrameKeyStatistics, BackFromTheCryptogramsTheLineGoesOnWithoutAPairAcrossThem) {
+    course.current_exercise = 2;
+    course.key_recorder = &recorder;
+    keys.type("fa").type("x");             // wrong for the s of "fas dad"
+    keys.type("aassa ssasa saasa asasa");  // the cryptograms: "ss" four times
+    keys.type("ssaas aasas assas sasas");
+    keys.type("s dad");  // the s again: after the last s of the cryptograms, but no pair
+    present_remedial_frame(course, ud6_test::frame_of("fas dad"));
+    const journal::KeyStatistics stats = recorder.statistics();
+    for (const KeyStat& pair : stats.pairs) {
+        EXPECT_NE(pair.key, "ss");
+    }
+    ASSERT_EQ(stats.keys.size(), 5U);
+    EXPECT_EQ(stats.keys[4].key, "s");
+    EXPECT_EQ(stats.keys[4].typed, 2 + 20);  // the line's s twice, 20 in the cryptograms
+    EXPECT_EQ(stats.keys[4].errors, 1);
 }
 
 }  // namespace
