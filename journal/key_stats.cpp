@@ -200,6 +200,8 @@ void append_key_statistics(std::string& line, const KeyStatistics& statistics) {
 std::optional<std::vector<KeyStat>> parse_key_stats(std::string_view value, bool pair_keys) {
     Scanner in(value);
     std::vector<KeyStat> stats;
+    // An entry takes a dozen bytes or more: room for all of them at once.
+    stats.reserve(value.size() / 12 + 1);
     do {
         auto stat = parse_entry(in, pair_keys);
         // Strictly in order of the key's bytes, so that no key comes twice.
@@ -270,22 +272,45 @@ void fit_key_statistics(KeyStatistics& statistics, std::size_t budget) {
 
 namespace {
 
+// A key of up to two UTF-8 characters (eight bytes) packed into one number, so
+// that the sums of a whole journal compare and hash numbers, not strings.
+std::uint64_t packed(std::string_view text) {
+    std::uint64_t code = 0;
+    for (std::size_t i = 0; i < text.size() && i < 8; ++i) {
+        code |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+    return code;
+}
+
+std::string unpacked(std::uint64_t code) {
+    std::string text;
+    for (; code != 0; code >>= 8) {
+        text += static_cast<char>(code & 0xFF);
+    }
+    return text;
+}
+
+struct PackedConfusion {
+    std::uint64_t typed = 0;
+    int count = 0;
+};
+
 struct Sample {
     int typed = 0;
     int errors = 0;
     int timed = 0;
     std::int64_t time_ms = 0;
-    std::array<Confusion, MAX_CONFUSIONS> confusions{};
+    std::array<PackedConfusion, MAX_CONFUSIONS> confusions{};
 };
 
 // One key's records, newest last, no more of the oldest than its latest presses need.
 struct History {
-    std::string key;
+    std::uint64_t key = 0;
     std::deque<Sample> samples;
     Sample sum;
-    std::vector<Confusion> confusions;  // summed over the samples, in no order
+    std::vector<PackedConfusion> confusions;  // summed over the samples, in no order
 
-    void add_confusion(const Confusion& c, int sign) {
+    void add_confusion(const PackedConfusion& c, int sign) {
         for (auto it = confusions.begin(); it != confusions.end(); ++it) {
             if (it->typed == c.typed) {
                 it->count += sign * c.count;
@@ -305,7 +330,7 @@ struct History {
         sum.errors += sign * s.errors;
         sum.timed += sign * s.timed;
         sum.time_ms += sign * s.time_ms;
-        for (const Confusion& c : s.confusions) {
+        for (const PackedConfusion& c : s.confusions) {
             if (c.count > 0) {
                 add_confusion(c, sign);
             }
@@ -315,10 +340,11 @@ struct History {
     void push(const KeyStat& stat, int presses) {
         Sample s{stat.typed, stat.errors, stat.timed, stat.time_ms, {}};
         for (std::size_t i = 0; i < stat.confusions.size() && i < MAX_CONFUSIONS; ++i) {
-            s.confusions[i] = stat.confusions[i];
+            s.confusions[i] =
+                PackedConfusion{packed(stat.confusions[i].typed), stat.confusions[i].count};
         }
         add(s, 1);
-        samples.push_back(std::move(s));
+        samples.push_back(s);
         while (samples.size() > 1 && sum.typed - samples.front().typed >= presses) {
             add(samples.front(), -1);
             samples.pop_front();
@@ -326,7 +352,10 @@ struct History {
     }
 
     KeyStat stat() const {
-        KeyStat out{key, sum.typed, sum.errors, confusions, sum.timed, sum.time_ms};
+        KeyStat out{unpacked(key), sum.typed, sum.errors, {}, sum.timed, sum.time_ms};
+        for (const PackedConfusion& c : confusions) {
+            out.confusions.push_back(Confusion{unpacked(c.typed), c.count});
+        }
         std::stable_sort(out.confusions.begin(), out.confusions.end(),
                          [](const Confusion& a, const Confusion& b) {
                              return a.count != b.count ? a.count > b.count : a.typed < b.typed;
@@ -340,12 +369,13 @@ struct History {
 
 struct Histories {
     std::vector<History> list;
-    std::unordered_map<std::string, std::size_t> index;
+    std::unordered_map<std::uint64_t, std::size_t> index;
 
     void add(const KeyStat& stat, int presses) {
-        auto [it, fresh] = index.try_emplace(stat.key, list.size());
+        const std::uint64_t key = packed(stat.key);
+        auto [it, fresh] = index.try_emplace(key, list.size());
         if (fresh) {
-            list.push_back(History{stat.key, {}, {}, {}});
+            list.push_back(History{key, {}, {}, {}});
         }
         list[it->second].push(stat, presses);
     }

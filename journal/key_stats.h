@@ -49,6 +49,8 @@ struct KeyStatistics {
 inline constexpr std::int64_t PAUSE_MS = 2000;
 inline constexpr int PAIR_MIN_TYPED = 5;
 inline constexpr std::size_t MAX_CONFUSIONS = 3;
+// How many of its newest presses a key is judged by in the reports.
+inline constexpr int LATEST_PRESSES = 100;
 // The most the two statistics fields may take of a record line, so that a record
 // stays well inside the reader's 4096 bytes a line.
 inline constexpr std::size_t STATISTICS_BUDGET_BYTES = 3600;
