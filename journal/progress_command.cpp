@@ -1,5 +1,5 @@
-// The progress subcommand: options, the journal's path, and whether the output is
-// a terminal (colours, its width) or a file or pipe (plain text, 80 columns).
+// The progress subcommand: options, the journal's path, and how the output looks:
+// colours on a terminal, lines as wide as the terminal (or COLUMNS, or 80).
 #include "journal/progress_command.h"
 
 #include <sys/ioctl.h>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "journal/csv_export.h"
+#include "journal/key_map.h"
 #include "journal/progress_report.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
@@ -24,8 +25,9 @@ constexpr int MIN_WIDTH = 40;
 constexpr int MAX_WIDTH = 400;
 
 constexpr std::string_view USAGE =
-    "Использование: typing-tutor progress [--csv] [--journal ПУТЬ]\n"
-    "  --csv            все записи журнала в виде CSV\n"
+    "Использование: typing-tutor progress [--keys] [--csv] [--journal ПУТЬ]\n"
+    "  --keys           клавиатура: как набирается каждая клавиша\n"
+    "  --csv            все записи журнала в виде CSV (с --keys: по клавишам)\n"
     "  --journal ПУТЬ   читать другой журнал\n";
 
 // Output and messages go whole, however the descriptor takes them.
@@ -33,7 +35,9 @@ void write_all(int fd, std::string_view text) {
     [[maybe_unused]] const int error = sys::write_all(fd, text);
 }
 
-int terminal_width(int fd) {
+// The terminal's own size first; COLUMNS where the output is no terminal or the
+// terminal tells none.
+int output_width(int fd) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
         return size.ws_col;
@@ -53,7 +57,7 @@ ReportStyle style_for(int fd) {
     const bool terminal = isatty(fd) != 0;
     const char* no_colour = std::getenv("NO_COLOR");
     style.colour = terminal && (no_colour == nullptr || no_colour[0] == '\0');
-    style.width = terminal ? terminal_width(fd) : DEFAULT_WIDTH;
+    style.width = output_width(fd);
     if (style.width < MIN_WIDTH) {
         style.width = MIN_WIDTH;
     }
@@ -71,6 +75,27 @@ std::string skipped_note(const JournalContents& contents) {
                      "\n";
 }
 
+// --keys: the keys report, or with --csv a row per key.
+int run_keys_progress(const std::string& path, bool csv, int out_fd, int err_fd) {
+    const JournalKeys keys = read_journal_keys(path, csv ? KeysUse::csv : KeysUse::report);
+    const JournalContents& contents = keys.contents;
+    if (!contents.error.empty()) {
+        write_all(err_fd, "typing-tutor progress: не удалось прочитать журнал " + path + ": " +
+                              contents.error + "\n");
+        return 1;
+    }
+    if (keys.records == 0) {
+        write_all(csv ? err_fd : out_fd, empty_journal_line(path, contents.missing) + "\n");
+    }
+    if (csv) {
+        write_all(out_fd, keys_csv(keys.all));
+    } else if (keys.records > 0) {
+        write_all(out_fd, keys_report(keys, path, style_for(out_fd).colour));
+    }
+    write_all(err_fd, skipped_note(contents));
+    return 0;
+}
+
 }  // namespace
 
 std::optional<ProgressOptions> parse_progress_options(const std::vector<std::string>& args,
@@ -80,6 +105,8 @@ std::optional<ProgressOptions> parse_progress_options(const std::vector<std::str
         const std::string& arg = args[i];
         if (arg == "--csv") {
             options.csv = true;
+        } else if (arg == "--keys") {
+            options.keys = true;
         } else if (arg == "--journal") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
                 error = "после --journal нужен путь к журналу / --journal needs a path";
@@ -115,6 +142,9 @@ int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
         write_all(err_fd, "typing-tutor progress: не найден домашний каталог, укажите --journal\n");
         return 1;
     }
+    if (options->keys) {
+        return run_keys_progress(path, options->csv, out_fd, err_fd);
+    }
     const JournalContents contents = read_journal(path);
     if (!contents.error.empty()) {
         write_all(err_fd, "typing-tutor progress: не удалось прочитать журнал " + path + ": " +
@@ -132,7 +162,11 @@ int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
         return 0;
     }
     if (contents.records.empty()) {
-        write_all(out_fd, empty_journal_line(path, contents.missing) + "\n");
+        const auto width = static_cast<std::size_t>(style_for(out_fd).width);
+        for (const std::string& line :
+             wrap_line(empty_journal_line(path, contents.missing), width, 2)) {
+            write_all(out_fd, line + "\n");
+        }
         write_all(err_fd, skipped_note(contents));
         return 0;
     }

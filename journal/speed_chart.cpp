@@ -1,5 +1,6 @@
-// Draws the speed chart. The scale runs from 0 at the axis to the best day's mean
-// at the top; a day with any test shows at least the lowest block.
+// Draws the speed chart. The scale runs from a round value below the slowest day
+// in view, at the axis, to the best day's mean at the top, so that a rise from 150
+// to 190 shows; a day with any test shows at least the lowest block.
 #include "journal/speed_chart.h"
 
 #include <algorithm>
@@ -32,9 +33,34 @@ std::string right_aligned(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+// The smallest of 1, 2, 5, 10, 20, 50... that is at least `value`.
+double round_step(double value) {
+    double step = 1.0;
+    while (step < value) {
+        for (const double factor : {2.0, 2.5, 2.0}) {
+            step *= factor;
+            if (step >= value) {
+                break;
+            }
+        }
+    }
+    return step;
+}
+
 }  // namespace
 
-std::vector<std::string> speed_chart(const std::vector<DaySpeed>& days, int width, bool colour) {
+double chart_floor(double lowest, double highest) {
+    if (highest <= lowest || lowest <= 0.0) {
+        return 0.0;
+    }
+    // With a step of about a quarter of the spread, the spread fills three fifths
+    // of the chart's height at least.
+    const double step = round_step((highest - lowest) / 4.0);
+    const double floor = std::floor(lowest / step) * step;
+    return std::max(0.0, floor < lowest ? floor : floor - step);
+}
+
+SpeedChart speed_chart(const std::vector<DaySpeed>& days, int width, bool colour) {
     if (days.empty()) {
         return {};
     }
@@ -57,12 +83,14 @@ std::vector<std::string> speed_chart(const std::vector<DaySpeed>& days, int widt
     const auto in_view = std::find_if(days.begin(), days.end(),
                                       [&](const DaySpeed& day) { return day.day >= first_day; });
     const double top = std::max_element(in_view, days.end(), by_speed)->mean_speed;
+    const double bottom =
+        chart_floor(std::min_element(in_view, days.end(), by_speed)->mean_speed, top);
     const std::string top_label = std::to_string(std::lround(top));
 
     // Steps of an eighth of a row for each day in view; 0 for days without a test.
     std::vector<int> steps(static_cast<std::size_t>(span), 0);
     for (auto day = in_view; day != days.end(); ++day) {
-        const double share = top > 0.0 ? day->mean_speed / top : 0.0;
+        const double share = top > bottom ? (day->mean_speed - bottom) / (top - bottom) : 0.0;
         const int step = static_cast<int>(std::lround(share * CHART_ROWS * STEPS_PER_ROW));
         steps[static_cast<std::size_t>(day->day - first_day)] = std::max(step, 1);
     }
@@ -91,7 +119,7 @@ std::vector<std::string> speed_chart(const std::vector<DaySpeed>& days, int widt
         }
         lines.push_back(line);
     }
-    std::string axis = right_aligned("0", label_width) + " └";
+    std::string axis = right_aligned(std::to_string(std::lround(bottom)), label_width) + " └";
     for (int c = 0; c < span * columns_per_day; ++c) {
         axis += "─";
     }
@@ -112,7 +140,7 @@ std::vector<std::string> speed_chart(const std::vector<DaySpeed>& days, int widt
         }
     }
     lines.push_back(under);
-    return lines;
+    return {lines, static_cast<std::size_t>(in_view - days.begin())};
 }
 
 }  // namespace journal

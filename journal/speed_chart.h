@@ -3,6 +3,7 @@
 // and the first and last day below, to a given width.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,19 @@ namespace journal {
 
 inline constexpr int CHART_ROWS = 8;
 
-// The chart's lines without line feeds; `colour` draws the bars in green with ANSI
-// escapes. Days without a test stay empty; when the days do not fit the width,
-// the latest ones are shown.
-std::vector<std::string> speed_chart(const std::vector<DaySpeed>& days, int width, bool colour);
+struct SpeedChart {
+    std::vector<std::string> lines;  // without line feeds, none wider than asked
+    std::size_t hidden_days = 0;     // earlier days with a test that did not fit
+};
+
+// The chart of the days; `colour` draws the bars in green with ANSI escapes. Days
+// without a test stay empty; when the days do not fit the width, the latest ones
+// are shown.
+SpeedChart speed_chart(const std::vector<DaySpeed>& days, int width, bool colour);
+
+// The speed at the chart's axis: a round value (a multiple of 1, 2 or 5 times a
+// power of ten, about a quarter of the spread) below the slowest day in view; 0
+// when all days are alike.
+double chart_floor(double lowest, double highest);
 
 }  // namespace journal

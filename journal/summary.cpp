@@ -10,6 +10,12 @@ namespace journal {
 
 namespace {
 
+// ESC at the speed test's prompt, before any character was typed, is no test
+// taken; older journals hold it as a test left with nothing typed.
+bool speed_test_begun(const LeftExercise& left) {
+    return left.reached > 0;
+}
+
 struct Summariser {
     Progress& progress;
     const Record& record;
@@ -19,14 +25,19 @@ struct Summariser {
         return alphabet == Alphabet::latin ? progress.initial_latin : progress.initial_russian;
     }
 
+    // An exercise with skipped frames is its latest result, but neither a pass
+    // nor a best: skipping every frame would otherwise be the best of all.
     static void finish(CourseProgress& course, int exercise, const Record& record) {
         ExerciseProgress& slot = course.exercises[static_cast<std::size_t>(exercise - 1)];
-        ++slot.finished;
         slot.last = record;
+        course.latest = record;
+        if (!passed_whole(record.entry)) {
+            return;
+        }
+        ++slot.finished;
         if (!slot.best || better_result(record.entry, slot.best->entry)) {
             slot.best = record;
         }
-        course.latest = record;
     }
 
     void operator()(const InitialExercise& e) const {
@@ -55,13 +66,22 @@ struct Summariser {
                 progress.technique.latest = record;
                 break;
             case Unit::speed_test:
-                ++progress.speed.abandoned;
+                if (speed_test_begun(e)) {
+                    ++progress.speed.abandoned;
+                }
                 break;
         }
     }
+    // Practice sessions are listed on their own, not as a course's exercises.
+    void operator()(const PracticeSession& /*e*/) const {}
 };
 
 }  // namespace
+
+bool passed_whole(const Entry& entry) {
+    const auto* initial = std::get_if<InitialExercise>(&entry);
+    return initial == nullptr || initial->skipped == 0;
+}
 
 bool better_result(const Entry& candidate, const Entry& current) {
     if (const auto* c = std::get_if<InitialExercise>(&candidate)) {

@@ -1,5 +1,5 @@
 // What the progress report says, worked out from the records: per course and
-// alphabet every exercise with how often it was finished, its last and best
+// alphabet every exercise with how often it was passed, its last and best
 // result and where the learner last stopped; the speed tests and their days.
 #pragma once
 
@@ -13,9 +13,10 @@
 namespace journal {
 
 struct ExerciseProgress {
-    int finished = 0;
-    std::optional<Record> last;
-    std::optional<Record> best;
+    int finished = 0;            // passes through every frame, none skipped
+    std::optional<Record> last;  // the latest that reached its end, frames skipped or not
+    std::optional<Record> best;  // the best of the passes through every frame
+    bool done() const { return finished > 0; }
 };
 
 // One course in one alphabet (the technique course has only one).
@@ -34,7 +35,7 @@ struct DaySpeed {
 
 struct SpeedProgress {
     std::vector<Record> tests;  // finished speed tests, in order
-    int abandoned = 0;          // left with ESC
+    int abandoned = 0;          // left with ESC after typing began
     std::optional<Record> best;
     double mean_of_last_five = 0.0;
     std::vector<DaySpeed> days;  // one per day with a test, in order of the days
@@ -48,6 +49,11 @@ struct Progress {
 };
 
 Progress summarise(const std::vector<Record>& records);
+
+// Whether an exercise that reached its end was typed through every frame: an
+// initial exercise with frames skipped with TAB was not. The technique course's
+// records do not tell its skipped lines apart.
+bool passed_whole(const Entry& entry);
 
 // Which of two finished exercises of the same kind is the better result: fewer
 // errors (per line in the technique course), then less time.

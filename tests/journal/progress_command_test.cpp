@@ -48,6 +48,29 @@ Output run(const std::vector<std::string>& args) {
     return result;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// Terminal columns of a line: every character here takes one, a colour none.
+std::size_t columns(const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\033') {
+            i = line.find('m', i);
+        } else if ((static_cast<unsigned char>(line[i]) & 0xC0U) != 0x80U) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 std::string small_journal(const ScratchDirectory& scratch) {
     const std::string path = scratch / "pupil";
     std::ofstream file(path, std::ios::binary);
@@ -88,11 +111,20 @@ TEST(ProgressCommand, AnEmptyOrMissingJournalGetsAFriendlyLine) {
         {scratch / "none", "Журнала пока нет (" + (scratch / "none") + ")"},
         {scratch / "empty", "Журнал пока пуст (" + (scratch / "empty") + ")"},
     };
+    unsetenv("COLUMNS");
     for (const auto& c : cases) {
         const Output report = run({"--journal", c.path});
         EXPECT_EQ(report.status, 0);
         EXPECT_TRUE(report.out.starts_with(c.line)) << report.out;
-        EXPECT_EQ(std::count(report.out.begin(), report.out.end(), '\n'), 1);
+        // One sentence, broken at a blank to fit 80 columns.
+        std::string joined = report.out;
+        for (auto at = joined.find("\n  "); at != std::string::npos; at = joined.find("\n  ")) {
+            joined.replace(at, 3, " ");
+        }
+        EXPECT_EQ(joined, c.line + ": пройдите упражнение, и здесь появятся ваши результаты.\n");
+        for (const std::string& line : lines_of(report.out)) {
+            EXPECT_LE(columns(line), 80U) << line;
+        }
         const Output csv = run({"--csv", "--journal", c.path});
         EXPECT_EQ(csv.status, 0);
         EXPECT_TRUE(csv.out.starts_with("date,")) << "the header row alone";
@@ -126,6 +158,48 @@ TEST(ProgressCommand, MistakesAndUnreadableJournalsFailWithAMessage) {
     EXPECT_EQ(run({"--help"}).status, 0);
 }
 
+// A learner stopped in the middle of an exercise: the line saying so takes 76
+// columns.
+std::string stopped_journal(const ScratchDirectory& scratch) {
+    const std::string path = scratch / "stopped";
+    std::ofstream file(path, std::ios::binary);
+    file << header_line() << format_record(left(3, Unit::initial, 2, 7));
+    return path;
+}
+
+std::size_t widest(const std::string& text) {
+    std::size_t most = 0;
+    for (const std::string& line : lines_of(text)) {
+        most = std::max(most, columns(line));
+    }
+    return most;
+}
+
+// Written to a file or a pipe, the report takes its width from COLUMNS, else 80.
+TEST(ProgressCommand, OutputThatIsNoTerminalIsAsWideAsColumnsSays) {
+    const ScratchDirectory scratch;
+    const std::string path = stopped_journal(scratch);
+    const struct {
+        const char* columns;
+        std::size_t width;
+    } cases[] = {{nullptr, 80}, {"60", 60}, {"sixty", 80}, {"", 80}, {"0", 80}};
+    for (const auto& c : cases) {
+        if (c.columns == nullptr) {
+            unsetenv("COLUMNS");
+        } else {
+            setenv("COLUMNS", c.columns, 1);
+        }
+        const Output output = run({"--journal", path});
+        EXPECT_EQ(output.status, 0);
+        const std::size_t most = widest(output.out);
+        EXPECT_LE(most, c.width) << "COLUMNS=" << (c.columns != nullptr ? c.columns : "(unset)")
+                                 << "\n"
+                                 << output.out;
+        EXPECT_GE(most, c.width - 4) << "the lines use the width they have";
+    }
+    unsetenv("COLUMNS");
+}
+
 TEST(ProgressCommand, ATerminalGetsColourUnlessNoColorAndItsWidth) {
     const ScratchDirectory scratch;
     const std::string path = small_journal(scratch);
@@ -133,6 +207,7 @@ TEST(ProgressCommand, ATerminalGetsColourUnlessNoColorAndItsWidth) {
         const char* no_color;
         bool colour;
     } cases[] = {{nullptr, true}, {"1", false}, {"", true}};
+    setenv("COLUMNS", "120", 1);
     for (const auto& c : cases) {
         int controller = -1;
         int terminal = -1;
@@ -155,8 +230,14 @@ TEST(ProgressCommand, ATerminalGetsColourUnlessNoColorAndItsWidth) {
             << "NO_COLOR=" << (c.no_color != nullptr ? c.no_color : "(unset)");
         // The chart's axis is as wide as the terminal allows, and no wider.
         EXPECT_NE(shown.find("└"), std::string::npos);
+        // Every line fits the terminal's 50 columns, whatever COLUMNS says.
+        std::string lines = shown;
+        std::erase(lines, '\r');
+        EXPECT_LE(widest(lines), 50U) << lines;
+        EXPECT_GE(widest(lines), 45U) << lines;
     }
     unsetenv("NO_COLOR");
+    unsetenv("COLUMNS");
 }
 
 }  // namespace
