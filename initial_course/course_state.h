@@ -16,7 +16,8 @@ namespace ud6 {
 // The value of hint_pair that shows no finger hint.
 inline constexpr std::int16_t NO_HINT = 40;
 
-// How update_frame_counter reacts; any value but PRESET and SILENT acts as SHOW.
+// How the frames-to-end bar answers (start_frame_count and the others); any
+// value but PRESET and SILENT acts as SHOW.
 inline constexpr std::int16_t COUNTER_SHOW = 1;
 inline constexpr std::int16_t COUNTER_PRESET = 2;
 inline constexpr std::int16_t COUNTER_SILENT = 8;

@@ -214,7 +214,7 @@ FrameEnd present_frame(CourseState& course, const FrameLine& line) {
         std::int16_t errors = 0;
         std::int16_t position = 0;
         console::clear_screen();
-        update_frame_counter(course, 77);
+        redraw_frame_counter(course);
         draw_exercise_header(course.current_exercise);
         draw_error_reserve();
         if (course.current_exercise != 7) {

@@ -68,11 +68,11 @@ void work_off_error(CourseState& course, const FrameLine& line, std::int16_t p, 
     draw_typing_box();
     course.previous_hint_pair = course.hint_pair;
     course.hint_pair = NO_HINT;
-    update_frame_counter(course, 77);
+    redraw_frame_counter(course);
     // The interrupted line again, as it stood before the error.
     show_frame_line(line, p);
     course.counter_mode = COUNTER_SHOW;
-    update_frame_counter(course, 77);
+    redraw_frame_counter(course);
     if (course.key_recorder != nullptr) {
         // Its next key comes after the cryptograms: no time, no pair across them.
         course.key_recorder->start_line();
@@ -121,7 +121,7 @@ FrameEnd present_remedial_frame(CourseState& course, const FrameLine& line) {
     course.counter_mode = COUNTER_SHOW;
     console::clear_screen();
     draw_typing_box();
-    update_frame_counter(course, 77);
+    redraw_frame_counter(course);
     draw_exercise_header(course.current_exercise);
     show_frame_line(line, 0);
     for (;;) {
