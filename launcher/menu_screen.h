@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "launcher/fixed_text.h"
+#include "console/cp866.h"
 #include "launcher/launcher_state.h"
 
 namespace launcher {
@@ -13,15 +13,15 @@ namespace launcher {
 inline constexpr int EXIT_ITEM = 3;
 
 // Spaced capitals: letters one blank apart, words three.
-inline constexpr FixedText<67> MENU_TITLE_FIRST =
-    fixed_text<67>(u8"К Л А В И А Т У Р Н Ы Й   Т Р Е Н А Ж Е Р   Д Л Я   О Б У Ч Е Н И Я");
-inline constexpr FixedText<59> MENU_TITLE_SECOND =
-    fixed_text<59>(u8"С Л Е П О Й   П Е Ч А Т И   Д Е С Я Т Ь Ю   П А Л Ь Ц А М И");
+inline constexpr auto MENU_TITLE_FIRST = console::cp866_width<67>(
+    u8"К Л А В И А Т У Р Н Ы Й   Т Р Е Н А Ж Е Р   Д Л Я   О Б У Ч Е Н И Я");
+inline constexpr auto MENU_TITLE_SECOND =
+    console::cp866_width<59>(u8"С Л Е П О Й   П Е Ч А Т И   Д Е С Я Т Ь Ю   П А Л Ь Ц А М И");
 
-inline constexpr std::array<FixedText<34>, 3> MENU_ITEMS = {
-    fixed_text<34>(u8"  НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ   "),
-    fixed_text<34>(u8" СОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ "),
-    fixed_text<34>(u8"              ВЫХОД               "),
+inline constexpr std::array MENU_ITEMS = {
+    console::cp866_width<34>(u8"  НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ   "),
+    console::cp866_width<34>(u8" СОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ "),
+    console::cp866_width<34>(u8"              ВЫХОД               "),
 };
 
 // The whole menu screen, from a reset display, with state.current_item highlighted.
