@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "console/cp866.h"
 #include "launcher/launcher_state.h"
@@ -11,6 +12,16 @@
 namespace launcher {
 
 inline constexpr int EXIT_ITEM = 3;
+// With the practice program the menu has four items, the way out the last.
+inline constexpr int PRACTICE_MENU_ITEMS = 4;
+
+constexpr int exit_item(const LauncherState& state) {
+    return state.menu_items;
+}
+
+// A text that fills its place of WIDTH characters, as the menu's items do.
+template <std::size_t WIDTH>
+using FixedText = console::Cp866Text<WIDTH + 1>;
 
 // Spaced capitals: letters one blank apart, words three.
 inline constexpr auto MENU_TITLE_FIRST = console::cp866_width<67>(
@@ -23,13 +34,16 @@ inline constexpr std::array MENU_ITEMS = {
     console::cp866_width<34>(u8" СОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ "),
     console::cp866_width<34>(u8"              ВЫХОД               "),
 };
+inline constexpr auto PRACTICE_ITEM =
+    console::cp866_width<34>(u8"   ПРАКТИКА ПО СЛАБЫМ КЛАВИШАМ    ");
 
 // The whole menu screen, from a reset display, with state.current_item highlighted.
 void draw_menu_screen(const LauncherState& state);
 
 // Writes the item's text at row 11 + 2 * item, column 25 in `colour` on the
 // background the caller has set; the text position stays on the blue panel.
-void draw_launcher_item(int item, int colour);
+// In the four-item menu the items stand at rows 12, 14, 16 and 18.
+void draw_launcher_item(int item, int colour, int menu_items = 3);
 
 // Reads keys until Enter or Space, moving the highlight with the arrows (or the
 // letters H and P), and returns the item chosen; state.current_item follows
