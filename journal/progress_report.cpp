@@ -346,6 +346,30 @@ void speed_section(ReportText& out, const SpeedProgress& speed) {
     }
 }
 
+// The practice program's sessions, where there are any: how many, the latest,
+// the best speed and accuracy, and the last day practised.
+void practice_section(ReportText& out, const PracticeProgress& practice) {
+    if (practice.sessions == 0) {
+        return;
+    }
+    out.line();
+    out.heading("ПРАКТИКА ПО СЛАБЫМ КЛАВИШАМ");
+    out.line("  Занятий: " + std::to_string(practice.sessions));
+    const auto& latest = std::get<PracticeSession>(practice.latest->entry);
+    out.line("  Последнее: " + speed_text(latest.speed) + ", точность " +
+             tenths_text(latest.accuracy_tenths) + " %, ошибок " + std::to_string(latest.errors) +
+             " за " + duration_text(latest.seconds) + " (" + date_text(practice.latest->time) +
+             ")");
+    out.line("  Лучшая скорость: " +
+             speed_text(std::get<PracticeSession>(practice.fastest->entry).speed) + " (" +
+             date_text(practice.fastest->time) + ")");
+    out.line("  Лучшая точность: " +
+             tenths_text(std::get<PracticeSession>(practice.most_accurate->entry).accuracy_tenths) +
+             " % (" + date_text(practice.most_accurate->time) + ")");
+    out.line("  Последний день занятий: " + date_text(practice.latest->time) +
+             ", занятий за день: " + std::to_string(practice.sessions_on_last_day));
+}
+
 // The journal's path as the report shows it: a control character in it is shown
 // as "?", so that a path can never send the terminal an escape sequence.
 std::string shown_path(const std::string& path) {
@@ -402,6 +426,7 @@ std::string progress_report(const JournalContents& contents, const std::string& 
     course_section(out, "НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ, латинские буквы", progress.initial_latin);
     course_section(out, "СОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ", progress.technique);
     speed_section(out, progress.speed);
+    practice_section(out, progress.practice);
     return out.take();
 }
 

@@ -73,7 +73,25 @@ struct Summariser {
         }
     }
     // Practice sessions are listed on their own, not as a course's exercises.
-    void operator()(const PracticeSession& /*e*/) const {}
+    void operator()(const PracticeSession& e) const {
+        PracticeProgress& practice = progress.practice;
+        const auto day_of = [](const Record& r) {
+            return day_number(r.time.year, r.time.month, r.time.day);
+        };
+        const bool same_day = practice.latest && day_of(*practice.latest) == day_of(record);
+        practice.sessions_on_last_day = same_day ? practice.sessions_on_last_day + 1 : 1;
+        ++practice.sessions;
+        practice.latest = record;
+        if (!practice.fastest ||
+            e.speed > std::get<PracticeSession>(practice.fastest->entry).speed) {
+            practice.fastest = record;
+        }
+        if (!practice.most_accurate ||
+            e.accuracy_tenths >
+                std::get<PracticeSession>(practice.most_accurate->entry).accuracy_tenths) {
+            practice.most_accurate = record;
+        }
+    }
 };
 
 }  // namespace

@@ -41,11 +41,21 @@ struct SpeedProgress {
     std::vector<DaySpeed> days;  // one per day with a test, in order of the days
 };
 
+// The sessions of the practice program, in both alphabets together.
+struct PracticeProgress {
+    int sessions = 0;
+    std::optional<Record> latest;
+    std::optional<Record> fastest;        // the first with the highest speed
+    std::optional<Record> most_accurate;  // the first with the highest accuracy
+    int sessions_on_last_day = 0;         // on the local date of the latest
+};
+
 struct Progress {
     CourseProgress initial_russian;
     CourseProgress initial_latin;
     CourseProgress technique;
     SpeedProgress speed;
+    PracticeProgress practice;
 };
 
 Progress summarise(const std::vector<Record>& records);
