@@ -84,6 +84,7 @@ struct RowFiller {
         row[COURSE] = "technique";
         row[EXERCISE] = std::to_string(e.exercise);
         row[LINES] = std::to_string(e.lines);
+        row[SKIPPED] = std::to_string(e.skipped);
         row[ERRORS] = std::to_string(e.errors);
         row[ERRORS_PER_LINE] = tenths_text(e.errors_per_line_tenths);
         row[SECONDS] = std::to_string(e.seconds);

@@ -189,7 +189,8 @@ std::string result_text(const Entry& entry) {
     if (const auto* e = std::get_if<TechniqueExercise>(&entry)) {
         return "ошибок " + std::to_string(e->errors) + " (" +
                tenths_text(e->errors_per_line_tenths) + " на строку) за " +
-               duration_text(e->seconds);
+               duration_text(e->seconds) +
+               (e->skipped > 0 ? ", пропущено строк " + std::to_string(e->skipped) : "");
     }
     return {};
 }
@@ -286,6 +287,12 @@ std::string stop_text(const Record& latest) {
         initial != nullptr && !passed_whole(latest.entry)) {
         return "Остановились: упражнение " + std::to_string(initial->exercise) +
                " доведено до конца, но пропущено кадров: " + std::to_string(initial->skipped) +
+               when;
+    }
+    if (const auto* technique = std::get_if<TechniqueExercise>(&latest.entry);
+        technique != nullptr && !passed_whole(latest.entry)) {
+        return "Остановились: упражнение " + std::to_string(technique->exercise) +
+               " доведено до конца, но пропущено строк: " + std::to_string(technique->skipped) +
                when;
     }
     const int exercise = std::holds_alternative<InitialExercise>(latest.entry)

@@ -84,6 +84,10 @@ struct EntryWriter {
         out += "\ttechnique";
         append_field(out, "exercise", e.exercise);
         append_field(out, "lines", e.lines);
+        // Only where lines were skipped, so that other lines read as before.
+        if (e.skipped > 0) {
+            append_field(out, "skipped", e.skipped);
+        }
         append_field(out, "errors", e.errors);
         append_tenths(out, "errors_per_line", e.errors_per_line_tenths);
         append_field(out, "seconds", e.seconds);
@@ -303,16 +307,21 @@ std::optional<Entry> read_initial(Fields& f) {
                            *errors,   *restarted, *cryptograms, *seconds};
 }
 
-std::optional<Entry> read_technique(Fields& f) {
+// `skipped` comes only in records of version 2, and never as 0.
+std::optional<Entry> read_technique(Fields& f, int version) {
     const auto exercise = to_count_in(f.value("exercise"), 1, TECHNIQUE_EXERCISES);
     const auto lines = to_count(f.value("lines"));
+    std::optional<int> skipped = 0;
+    if (const auto text = f.value_if("skipped")) {
+        skipped = version >= 2 ? to_count_in(text, 1, MAX_COUNT) : std::nullopt;
+    }
     const auto errors = to_count(f.value("errors"));
     const auto per_line = to_tenths(f.value("errors_per_line"), MAX_COUNT);
     const auto seconds = to_count(f.value("seconds"));
-    if (!exercise || !lines || !errors || !per_line || !seconds) {
+    if (!exercise || !lines || !skipped || !errors || !per_line || !seconds) {
         return std::nullopt;
     }
-    return TechniqueExercise{*exercise, *lines, *errors, *per_line, *seconds};
+    return TechniqueExercise{*exercise, *lines, *errors, *per_line, *seconds, *skipped};
 }
 
 std::optional<Entry> read_speed(Fields& f) {
@@ -391,7 +400,12 @@ bool read_key_statistics(Fields& f, KeyStatistics& statistics) {
 
 // The oldest version that can hold the record.
 int record_version(const Record& record) {
-    return record.keys.empty() && !std::holds_alternative<PracticeSession>(record.entry) ? 1 : 2;
+    const auto* technique = std::get_if<TechniqueExercise>(&record.entry);
+    const bool skipped_lines = technique != nullptr && technique->skipped > 0;
+    return record.keys.empty() && !skipped_lines &&
+                   !std::holds_alternative<PracticeSession>(record.entry)
+               ? 1
+               : 2;
 }
 
 }  // namespace
@@ -465,7 +479,7 @@ ParsedLine parse_line(std::string_view line) {
     if (kind == "initial") {
         entry = read_initial(fields);
     } else if (kind == "technique") {
-        entry = read_technique(fields);
+        entry = read_technique(fields, *version);
     } else if (kind == "speed") {
         entry = read_speed(fields);
     } else if (kind == "left") {

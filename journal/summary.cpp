@@ -97,8 +97,13 @@ struct Summariser {
 }  // namespace
 
 bool passed_whole(const Entry& entry) {
-    const auto* initial = std::get_if<InitialExercise>(&entry);
-    return initial == nullptr || initial->skipped == 0;
+    if (const auto* initial = std::get_if<InitialExercise>(&entry)) {
+        return initial->skipped == 0;
+    }
+    if (const auto* technique = std::get_if<TechniqueExercise>(&entry)) {
+        return technique->skipped == 0;
+    }
+    return true;
 }
 
 bool better_result(const Entry& candidate, const Entry& current) {

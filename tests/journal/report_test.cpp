@@ -354,6 +354,41 @@ TEST(ProgressReport, EveryLineFitsTheWidth) {
     }
 }
 
+// The same for the technique course's lines skipped with TAB.
+TEST(Summary, ATechniqueResultWithSkippedLinesIsNeitherDoneNorBest) {
+    const std::vector<Record> records = {
+        technique(1, 5, 4, 4, 300),
+        Record{at(2), TechniqueExercise{5, 10, 0, 0, 9, /*skipped=*/10}},
+        Record{at(3), TechniqueExercise{6, 10, 0, 0, 250, /*skipped=*/1}},
+    };
+    const Progress progress = summarise(records);
+    const ExerciseProgress& fifth = progress.technique.exercises[4];
+    EXPECT_EQ(fifth.finished, 1);
+    EXPECT_EQ(fifth.best, records[0]);
+    EXPECT_EQ(fifth.last, records[1]);
+    const ExerciseProgress& sixth = progress.technique.exercises[5];
+    EXPECT_FALSE(sixth.done()) << "one line skipped is enough";
+    EXPECT_EQ(sixth.best, std::nullopt);
+    EXPECT_EQ(sixth.last, records[2]);
+
+    JournalContents contents;
+    contents.records = records;
+    const std::string report = progress_report(contents, "/j", ReportStyle{100, false});
+    EXPECT_NE(report.find("ошибок 0 (0,0 на строку) за 0:09, пропущено строк 10"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  Остановились: упражнение 6 доведено до конца, но пропущено строк: 1 "
+                          "(03.12.2026 10:00)\n"),
+              std::string::npos)
+        << report;
+    for (const int width : {40, 60}) {
+        for (const std::string& line :
+             lines_of(progress_report(contents, "/j", ReportStyle{width, false}))) {
+            EXPECT_LE(columns(line), static_cast<std::size_t>(width)) << line;
+        }
+    }
+}
+
 // Practice sessions have a section of their own after the speed tests: how many,
 // the latest, the best speed and the best accuracy (each the first to reach it)
 // and the last day, with the sessions of that day; it fits down to 40 columns.
