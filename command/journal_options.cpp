@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/progress_command.h"
+#include "progress/progress_command.h"
 #include "journal/writer.h"
 
 namespace tutor_command {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/key_map.h"
+#include "progress/key_map.h"
 #include "journal/record.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -1,7 +1,7 @@
 // Lays the progress report out as text no wider than the terminal. Columns are
 // counted by characters, not bytes, since nearly every letter here takes two
 // bytes of UTF-8.
-#include "journal/progress_report.h"
+#include "progress/progress_report.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "journal/speed_chart.h"
-#include "journal/summary.h"
+#include "progress/speed_chart.h"
+#include "progress/summary.h"
 
 namespace journal {
 

@@ -1,6 +1,6 @@
 // The progress subcommand: options, the journal's path, and how the output looks:
 // colours on a terminal, lines as wide as the terminal (or COLUMNS, or 80).
-#include "journal/progress_command.h"
+#include "progress/progress_command.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "journal/csv_export.h"
-#include "journal/key_map.h"
-#include "journal/progress_report.h"
+#include "progress/csv_export.h"
+#include "progress/key_map.h"
+#include "progress/progress_report.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
 

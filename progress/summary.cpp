@@ -1,6 +1,6 @@
 // Sums the records up for the progress report. Records count in the order they
 // were written: the last one read is the latest.
-#include "journal/summary.h"
+#include "progress/summary.h"
 
 #include <algorithm>
 #include <map>

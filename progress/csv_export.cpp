@@ -1,6 +1,6 @@
 // The CSV export. The columns are the journal's own field names; a field that a
 // record's kind does not have is left empty.
-#include "journal/csv_export.h"
+#include "progress/csv_export.h"
 
 #include <array>
 #include <cstdio>

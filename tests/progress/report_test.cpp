@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "journal/progress_report.h"
-#include "journal/speed_chart.h"
-#include "journal/summary.h"
+#include "progress/progress_report.h"
+#include "progress/speed_chart.h"
+#include "progress/summary.h"
 #include "tests/journal/journal_fixtures.h"
 
 namespace journal_test {

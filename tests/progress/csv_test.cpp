@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "journal/csv_export.h"
+#include "progress/csv_export.h"
 #include "tests/journal/journal_fixtures.h"
 
 namespace journal_test {
