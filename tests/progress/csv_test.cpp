@@ -1,9 +1,11 @@
 // The CSV export read back by Python's csv module, a parser that knows RFC 4180.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
+#include "journal/record_fields.h"
 #include "progress/csv_export.h"
 #include "tests/journal/journal_fixtures.h"
 
@@ -108,6 +110,18 @@ TEST(CsvExport, EveryRecordIsOneRowUnderTheHeader) {
          "",           "",         "",  "",     "",      "", "", "", "120", ""},
     };
     EXPECT_EQ(parse_with_python(csv), expected);
+}
+
+// Every field of the journal's table of kinds has a column of its own name.
+TEST(CsvExport, EveryFieldOfTheRecordTableHasItsColumn) {
+    const Table header = parse_with_python(records_csv({}));
+    ASSERT_EQ(header.size(), 1U);
+    for (const KindRow& kind : record_kinds()) {
+        for (const FieldRow& field : kind.fields) {
+            EXPECT_NE(std::ranges::find(header[0], std::string(field.name)), header[0].end())
+                << kind.name << " " << field.name;
+        }
+    }
 }
 
 TEST(CsvExport, NoRecordsGivesTheHeaderAlone) {
