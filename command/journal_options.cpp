@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "progress/progress_command.h"
+#include "command/progress_options.h"
 #include "journal/writer.h"
 
 namespace tutor_command {

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "command/progress_options.h"
 #include "progress/key_map.h"
-#include "progress/progress_command.h"
 #include "progress/progress_report.h"
 #include "tests/journal/journal_fixtures.h"
 
