@@ -111,14 +111,17 @@ void print_help_in(std::ostream& out, const HelpTexts& texts, const Context& con
     }
     out << texts.window << "\n\n" << texts.files_heading << '\n';
     if (!context.installation) {
-        print_line(out, "<prefix>/" + installed_programs_dir().string() + "/", texts.programs);
-        print_line(out, "<prefix>/" + installed_data_dir().string() + "/", texts.data);
+        print_line(out, "<prefix>/" + tutor_install::installed_programs_dir().string() + "/",
+                   texts.programs);
+        print_line(out, "<prefix>/" + tutor_install::installed_data_dir().string() + "/",
+                   texts.data);
     } else if (context.installation->programs == context.installation->data) {
         print_line(out, context.installation->programs.string() + "/", texts.programs_and_data);
     } else {
         print_line(out, context.installation->programs.string() + "/", texts.programs);
         print_line(out, context.installation->data.string() + "/", texts.data);
-        print_line(out, (run_directory_parent() / "typing-tutor-PID-XXXXXX/").string(),
+        print_line(out,
+                   (tutor_install::run_directory_parent() / "typing-tutor-PID-XXXXXX/").string(),
                    texts.links);
     }
     const std::string journal = journal::default_journal_path();

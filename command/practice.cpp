@@ -142,7 +142,7 @@ int start_practice(const Context& context, const PracticeOptions& options,
                              options.target_cpm ? std::to_string(*options.target_cpm) : "");
     Ended ended;
     try {
-        const RunDirectory run_directory(*context.installation);
+        const tutor_install::RunDirectory run_directory(*context.installation);
         std::optional<CollectedMessages> messages;
         if (!journal.empty()) {
             messages.emplace();
@@ -166,7 +166,7 @@ int start_practice(Context& context, Arguments rest) {
     }
     if (!context.installation) {
         std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
-                  << "<prefix>/" << installed_programs_dir().string() << ")\n";
+                  << "<prefix>/" << tutor_install::installed_programs_dir().string() << ")\n";
         return EXIT_FAILURE_STATUS;
     }
     const std::string journal = journal_path(context, *options);

@@ -42,7 +42,7 @@ void say_server_missing(const std::filesystem::path& server) {
 int serve_web(Context& context, Arguments rest) {
     if (!context.installation) {
         std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
-                  << "<prefix>/" << installed_programs_dir().string() << ")\n";
+                  << "<prefix>/" << tutor_install::installed_programs_dir().string() << ")\n";
         return EXIT_FAILURE_STATUS;
     }
     const std::filesystem::path server = context.installation->programs / WEB_SERVER_NAME;
@@ -51,7 +51,7 @@ int serve_web(Context& context, Arguments rest) {
         return EXIT_FAILURE_STATUS;
     }
     try {
-        const RunDirectory run_directory(*context.installation);
+        const tutor_install::RunDirectory run_directory(*context.installation);
         // The server's own options follow ours; a --directory among them wins.
         std::vector<std::string> arguments = {"--directory", run_directory.path().string()};
         arguments.insert(arguments.end(), rest.begin(), rest.end());

@@ -14,6 +14,7 @@
 #include "progress/csv_export.h"
 #include "progress/key_map.h"
 #include "progress/progress_report.h"
+#include "system/write_all.h"
 
 namespace journal {
 
@@ -29,17 +30,9 @@ constexpr std::string_view USAGE =
     "  --csv            все записи журнала в виде CSV (с --keys: по клавишам)\n"
     "  --journal ПУТЬ   читать другой журнал\n";
 
+// Output and messages go whole, however the descriptor takes them.
 void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    [[maybe_unused]] const int error = sys::write_all(fd, text);
 }
 
 // The terminal's own size first; COLUMNS where the output is no terminal or the

@@ -15,37 +15,13 @@
 #include <variant>
 #include <vector>
 
-#include "command/installation.h"
-#include "command/run_directory.h"
+#include "installation/installation.h"
+#include "installation/run_directory.h"
 #include "web/options.h"
 #include "web/page_urls.h"
 #include "web/server.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// Where the programs and data files are when no --directory is given: the
-// programs beside the server, the data files beside them too (the build's run
-// directory) or in share/typing-tutor/ of the same prefix (an installation).
-std::optional<tutor_command::Installation> own_installation() {
-    const fs::path programs = tutor_command::own_executable().parent_path();
-    if (programs.empty()) {
-        return std::nullopt;
-    }
-    fs::path prefix = programs;
-    const fs::path programs_dir = tutor_command::installed_programs_dir();
-    for (auto part = programs_dir.begin(); part != programs_dir.end(); ++part) {
-        prefix = prefix.parent_path();
-    }
-    std::error_code error;
-    const fs::path data = prefix / tutor_command::installed_data_dir();
-    const bool installed =
-        !fs::exists(programs / "text1.ud", error) && fs::is_directory(data, error);
-    return tutor_command::Installation{programs, installed ? data : programs};
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const auto parsed = web::parse_options(argc, argv);
@@ -67,9 +43,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Lives as long as the server: a folder of links, as typing-tutor makes one.
-    std::optional<tutor_command::RunDirectory> run_directory;
+    std::optional<tutor_install::RunDirectory> run_directory;
     if (options.directory.empty()) {
-        const std::optional<tutor_command::Installation> installation = own_installation();
+        // The programs beside the server; the data files beside them too or
+        // in the data folder of the same prefix.
+        const std::optional<tutor_install::Installation> installation =
+            tutor_install::installation_of_programs(tutor_install::own_executable().parent_path());
         try {
             if (installation) {
                 run_directory.emplace(*installation);

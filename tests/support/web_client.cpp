@@ -1,6 +1,6 @@
 // The server process and the WebSocket client of the web tests.
 
-#include "tests/web/web_client.h"
+#include "tests/support/web_client.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "console/cp866.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
 
 extern char** environ;
 
@@ -155,13 +155,13 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds tim
 }
 
 std::vector<pid_t> all_children(pid_t parent) {
-    return vtscreen::processes_where(
-        [&](const vtscreen::ProcessState& p) { return p.parent == parent; });
+    return test_support::processes_where(
+        [&](const test_support::ProcessState& p) { return p.parent == parent; });
 }
 
 std::vector<pid_t> group_members(pid_t group) {
-    return vtscreen::processes_where(
-        [&](const vtscreen::ProcessState& p) { return p.group == group; });
+    return test_support::processes_where(
+        [&](const test_support::ProcessState& p) { return p.group == group; });
 }
 
 WebClient::WebClient(unsigned short port, std::string origin, std::string host,

@@ -5,12 +5,10 @@
 
 #include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "command/installation.h"
+#include "installation/installation.h"
 
-namespace tutor_command {
+namespace tutor_install {
 
 class RunDirectory {
   public:
@@ -43,23 +41,4 @@ class RunDirectory {
 // path to a folder of the user's own that no one else may enter, else /tmp.
 std::filesystem::path run_directory_parent();
 
-// How a program run by run_and_wait ended.
-struct Ended {
-    int status = 0;  // the exit status when it exited
-    int signal = 0;  // the signal that ended it, or 0
-};
-
-// Environment changes for the child: NAME and value; an empty value unsets NAME.
-using EnvironmentChanges = std::vector<std::pair<std::string, std::string>>;
-
-// Starts `program` (a file name in `directory`, or a path with a slash) with
-// `arguments` as a child in `directory` with the inherited environment changed
-// by `changes`, and waits for it. While it runs,
-// Ctrl+C and Ctrl+\ are left to the child (it shares the terminal), and SIGTERM
-// and SIGHUP sent to this process are passed on to it. Throws std::runtime_error
-// when the child cannot be started; one that cannot be run ends with status 127.
-Ended run_and_wait(const std::filesystem::path& directory, const std::string& program,
-                   const EnvironmentChanges& changes,
-                   const std::vector<std::string>& arguments = {});
-
-}  // namespace tutor_command
+}  // namespace tutor_install

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/web/web_client.h"
+#include "tests/support/web_client.h"
 
 namespace webtest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tutor_command {
+namespace tutor_install {
 
 struct Installation {
     std::filesystem::path programs;  // launcher, ud6, velta8
@@ -37,8 +37,14 @@ std::string check_data_files(const Installation& installation);
 // that a tree unpacked anywhere finds its own programs; empty if unknown.
 std::filesystem::path own_executable();
 
+// The installation of a program that lies beside the three programs (the web
+// server) in `programs`: its data files beside it too (the build's run
+// directory), or in the data folder of the same prefix (an installation).
+// Nothing when `programs` is empty.
+std::optional<Installation> installation_of_programs(const std::filesystem::path& programs);
+
 // The layout under a prefix, as the build installs it, for messages and help.
 std::filesystem::path installed_programs_dir();
 std::filesystem::path installed_data_dir();
 
-}  // namespace tutor_command
+}  // namespace tutor_install

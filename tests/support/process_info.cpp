@@ -1,7 +1,7 @@
 // Reading /proc/PID/{stat,io,wchan,schedstat,status} without exceptions: a
 // process may end between listing and reading.
 
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace vtscreen {
+namespace test_support {
 
 namespace {
 
@@ -129,4 +129,4 @@ ProcessFigures process_figures(pid_t pid) {
     return figures;
 }
 
-}  // namespace vtscreen
+}  // namespace test_support

@@ -1,6 +1,6 @@
 // Finds the programs and data files from the command's own place: relative to
 // its executable, never from the search path or the environment.
-#include "command/installation.h"
+#include "installation/installation.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace tutor_command {
+namespace tutor_install {
 
 namespace {
 
@@ -85,6 +85,22 @@ fs::path own_executable() {
     return error ? fs::path() : self;
 }
 
+std::optional<Installation> installation_of_programs(const fs::path& programs) {
+    if (programs.empty()) {
+        return std::nullopt;
+    }
+    fs::path prefix = programs;
+    const fs::path programs_dir = PROGRAMS_DIR;
+    for (auto part = programs_dir.begin(); part != programs_dir.end(); ++part) {
+        prefix = prefix.parent_path();
+    }
+    std::error_code error;
+    const fs::path data = prefix / DATA_DIR;
+    const bool installed =
+        !fs::exists(programs / "text1.ud", error) && fs::is_directory(data, error);
+    return Installation{programs, installed ? data : programs};
+}
+
 fs::path installed_programs_dir() {
     return PROGRAMS_DIR;
 }
@@ -93,4 +109,4 @@ fs::path installed_data_dir() {
     return DATA_DIR;
 }
 
-}  // namespace tutor_command
+}  // namespace tutor_install

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace vtscreen {
+namespace test_support {
 
 std::string read_small_file(const std::string& path);
 
@@ -48,4 +48,4 @@ struct ProcessFigures {
 };
 ProcessFigures process_figures(pid_t pid);
 
-}  // namespace vtscreen
+}  // namespace test_support
