@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "console/cp866.h"
-#include "journal/csv_export.h"
-#include "journal/key_map.h"
 #include "journal/key_recorder.h"
-#include "journal/progress_report.h"
 #include "journal/reader.h"
 #include "journal/record.h"
 #include "journal/writer.h"
+#include "progress/csv_export.h"
+#include "progress/key_map.h"
+#include "progress/progress_report.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

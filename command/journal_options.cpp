@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/progress_command.h"
+#include "command/progress_options.h"
 #include "journal/writer.h"
 #include "system/write_all.h"
 

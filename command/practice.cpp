@@ -11,6 +11,7 @@
 
 #include "command/command_line.h"
 #include "command/journal_options.h"
+#include "command/option_parser.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
 #include "practice/focus.h"
@@ -39,36 +40,51 @@ std::optional<int> number_in(std::string_view text, int least, int most) {
     return value;
 }
 
+constexpr OptionSpec OPTIONS[] = {
+    {"--sheet"},
+    {"--journal", OptionValue::any},
+    {"--target-cpm", OptionValue::any},
+    {"--lines", OptionValue::any},
+};
+
+// Takes one option; false, with the usage error said, for a bad number.
+bool take_option(PracticeOptions& options, std::string_view option, std::string_view value,
+                 int& status) {
+    if (option == "--sheet") {
+        options.sheet = true;
+        return true;
+    }
+    if (option == "--journal") {
+        options.journal = std::string(value);
+        return true;
+    }
+    std::optional<int>& number = option == "--target-cpm" ? options.target_cpm : options.lines;
+    number = number_in(value, 1, option == "--target-cpm" ? MOST_TARGET_CPM : MOST_SHEET_LINES);
+    if (!number) {
+        status = usage_error("practice: неверное число", "bad number", value);
+        return false;
+    }
+    return true;
+}
+
 // The options, or the exit status of a usage error already said.
 std::optional<PracticeOptions> read_options(Arguments rest, int& status) {
     PracticeOptions options;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const std::string_view option = rest[i];
-        if (option == "--sheet") {
-            options.sheet = true;
-            continue;
-        }
-        if (option != "--journal" && option != "--target-cpm" && option != "--lines") {
-            status = usage_error("practice: неизвестный параметр", "unknown option", option);
+    const OptionsEnd end =
+        parse_options(rest, OPTIONS, [&](std::string_view option, std::string_view value) {
+            return take_option(options, option, value, status);
+        });
+    switch (end.how) {
+        case OptionsEnd::How::all_taken:
+            break;
+        case OptionsEnd::How::stopped:
             return std::nullopt;
-        }
-        if (i + 1 == rest.size()) {
-            status = usage_error("practice: нет значения", "missing value", option);
+        case OptionsEnd::How::unknown:
+            status = usage_error("practice: неизвестный параметр", "unknown option", end.argument);
             return std::nullopt;
-        }
-        const std::string_view value = rest[++i];
-        if (option == "--journal") {
-            options.journal = std::string(value);
-        } else if (option == "--target-cpm") {
-            options.target_cpm = number_in(value, 1, MOST_TARGET_CPM);
-        } else {
-            options.lines = number_in(value, 1, MOST_SHEET_LINES);
-        }
-        if ((option == "--target-cpm" && !options.target_cpm) ||
-            (option == "--lines" && !options.lines)) {
-            status = usage_error("practice: неверное число", "bad number", value);
+        case OptionsEnd::How::missing_value:
+            status = usage_error("practice: нет значения", "missing value", end.argument);
             return std::nullopt;
-        }
     }
     if (options.lines && !options.sheet) {
         status =

@@ -277,7 +277,7 @@ class TerminalBackend final : public Backend {
             PlacedText placed{line.row, line.column, {}};
             const std::size_t room = static_cast<std::size_t>(std::max(0, columns_ - line.column));
             for (std::size_t i = 0; i < line.text.size() && i < room; ++i) {
-                placed.bytes += locale_bytes(line.text[i]);
+                placed.text += locale_bytes(line.text[i]);
             }
             lines.push_back(std::move(placed));
         }

@@ -36,6 +36,11 @@ inline Record left(int day, Unit unit, int exercise, int reached, int hour = 10)
     return Record{at(day, hour), LeftExercise{unit, Alphabet::russian, exercise, reached}};
 }
 
+inline Record practice(int day, int chars_per_minute, int accuracy_tenths, int hour = 10) {
+    return Record{at(day, hour), PracticeSession{Alphabet::russian, 400, 9, 150, chars_per_minute,
+                                                 accuracy_tenths}};
+}
+
 // A scratch folder whose files the journal's tests name by strings.
 class ScratchDirectory {
   public:

@@ -1,18 +1,15 @@
-// `typing-tutor progress [--csv] [--journal PATH]`: the learner's progress read
-// from the journal, as a report in Russian or as CSV.
+// The options of `typing-tutor progress`, read by the command's option parser,
+// and the subcommand run with them. In the journal's namespace, beside the
+// progress room it hands the options to.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace journal {
+#include "progress/progress_command.h"
 
-struct ProgressOptions {
-    bool csv = false;
-    bool keys = false;         // the keyboard by how well each key is typed
-    std::string journal_path;  // empty: the learner's own journal
-};
+namespace journal {
 
 // The options after the word "progress"; nullopt, with `error` set, for a usage
 // mistake.

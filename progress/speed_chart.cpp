@@ -1,7 +1,7 @@
 // Draws the speed chart. The scale runs from a round value below the slowest day
 // in view, at the axis, to the best day's mean at the top, so that a rise from 150
 // to 190 shows; a day with any test shows at least the lowest block.
-#include "journal/speed_chart.h"
+#include "progress/speed_chart.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-// The progress subcommand: options, the journal's path, and how the output looks:
+// The progress subcommand: the journal's path, and how the output looks:
 // colours on a terminal, lines as wide as the terminal (or COLUMNS, or 80).
-#include "journal/progress_command.h"
+#include "progress/progress_command.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "journal/csv_export.h"
-#include "journal/key_map.h"
-#include "journal/progress_report.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
+#include "progress/csv_export.h"
+#include "progress/key_map.h"
+#include "progress/progress_report.h"
 #include "system/write_all.h"
 
 namespace journal {
@@ -98,52 +98,23 @@ int run_keys_progress(const std::string& path, bool csv, int out_fd, int err_fd)
 
 }  // namespace
 
-std::optional<ProgressOptions> parse_progress_options(const std::vector<std::string>& args,
-                                                      std::string& error) {
-    ProgressOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--csv") {
-            options.csv = true;
-        } else if (arg == "--keys") {
-            options.keys = true;
-        } else if (arg == "--journal") {
-            if (i + 1 == args.size() || args[i + 1].empty()) {
-                error = "после --journal нужен путь к журналу / --journal needs a path";
-                return std::nullopt;
-            }
-            options.journal_path = args[++i];
-        } else if (arg.starts_with("--journal=") && arg.size() > 10) {
-            options.journal_path = arg.substr(10);
-        } else {
-            error = "неизвестный параметр / unknown option: " + arg;
-            return std::nullopt;
-        }
-    }
-    return options;
+void write_progress_usage(int out_fd) {
+    write_all(out_fd, USAGE);
 }
 
-int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            write_all(out_fd, USAGE);
-            return 0;
-        }
-    }
-    std::string error;
-    const auto options = parse_progress_options(args, error);
-    if (!options) {
-        write_all(err_fd, "typing-tutor progress: " + error + " (typing-tutor progress --help)\n");
-        return 2;
-    }
+void write_progress_text(int fd, const std::string& text) {
+    write_all(fd, text);
+}
+
+int run_progress_with(const ProgressOptions& options, int out_fd, int err_fd) {
     const std::string path =
-        options->journal_path.empty() ? default_journal_path() : options->journal_path;
+        options.journal_path.empty() ? default_journal_path() : options.journal_path;
     if (path.empty()) {
         write_all(err_fd, "typing-tutor progress: не найден домашний каталог, укажите --journal\n");
         return 1;
     }
-    if (options->keys) {
-        return run_keys_progress(path, options->csv, out_fd, err_fd);
+    if (options.keys) {
+        return run_keys_progress(path, options.csv, out_fd, err_fd);
     }
     const JournalContents contents = read_journal(path);
     if (!contents.error.empty()) {
@@ -151,7 +122,7 @@ int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
                               contents.error + "\n");
         return 1;
     }
-    if (options->csv) {
+    if (options.csv) {
         write_all(out_fd, records_csv(contents.records));
         // The friendly line and the count of skipped lines go to the messages, so that
         // the CSV itself stays a table.

@@ -13,7 +13,7 @@
 namespace journal {
 
 struct ExerciseProgress {
-    int finished = 0;            // passes through every frame, none skipped
+    int finished = 0;            // passes through every frame or line, none skipped
     std::optional<Record> last;  // the latest that reached its end, frames skipped or not
     std::optional<Record> best;  // the best of the passes through every frame
     bool done() const { return finished > 0; }
@@ -41,18 +41,27 @@ struct SpeedProgress {
     std::vector<DaySpeed> days;  // one per day with a test, in order of the days
 };
 
+// The sessions of the practice program, in both alphabets together.
+struct PracticeProgress {
+    int sessions = 0;
+    std::optional<Record> latest;
+    std::optional<Record> fastest;        // the first with the highest speed
+    std::optional<Record> most_accurate;  // the first with the highest accuracy
+    int sessions_on_last_day = 0;         // on the local date of the latest
+};
+
 struct Progress {
     CourseProgress initial_russian;
     CourseProgress initial_latin;
     CourseProgress technique;
     SpeedProgress speed;
+    PracticeProgress practice;
 };
 
 Progress summarise(const std::vector<Record>& records);
 
-// Whether an exercise that reached its end was typed through every frame: an
-// initial exercise with frames skipped with TAB was not. The technique course's
-// records do not tell its skipped lines apart.
+// Whether an exercise that reached its end was typed through every frame (or
+// line): one with frames or lines skipped with TAB was not.
 bool passed_whole(const Entry& entry);
 
 // Which of two finished exercises of the same kind is the better result: fewer

@@ -1,7 +1,7 @@
 // The keys report. Each key of the picture is a cell of four columns: "[ф+]" with
 // its mark on paper, " ф+ " on its colour in a terminal, "[ф ]" never typed. Rows
 // are staggered as on the keyboard; the widest row takes 69 columns.
-#include "journal/key_map.h"
+#include "progress/key_map.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/csv_export.h"
+#include "progress/csv_export.h"
 
 namespace journal {
 

@@ -1,7 +1,7 @@
 // Lays the progress report out as text no wider than the terminal. Columns are
 // counted by characters, not bytes, since nearly every letter here takes two
 // bytes of UTF-8.
-#include "journal/progress_report.h"
+#include "progress/progress_report.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "journal/speed_chart.h"
-#include "journal/summary.h"
+#include "progress/speed_chart.h"
+#include "progress/summary.h"
 
 namespace journal {
 
@@ -189,7 +189,8 @@ std::string result_text(const Entry& entry) {
     if (const auto* e = std::get_if<TechniqueExercise>(&entry)) {
         return "ошибок " + std::to_string(e->errors) + " (" +
                tenths_text(e->errors_per_line_tenths) + " на строку) за " +
-               duration_text(e->seconds);
+               duration_text(e->seconds) +
+               (e->skipped > 0 ? ", пропущено строк " + std::to_string(e->skipped) : "");
     }
     return {};
 }
@@ -288,6 +289,12 @@ std::string stop_text(const Record& latest) {
                " доведено до конца, но пропущено кадров: " + std::to_string(initial->skipped) +
                when;
     }
+    if (const auto* technique = std::get_if<TechniqueExercise>(&latest.entry);
+        technique != nullptr && !passed_whole(latest.entry)) {
+        return "Остановились: упражнение " + std::to_string(technique->exercise) +
+               " доведено до конца, но пропущено строк: " + std::to_string(technique->skipped) +
+               when;
+    }
     const int exercise = std::holds_alternative<InitialExercise>(latest.entry)
                              ? std::get<InitialExercise>(latest.entry).exercise
                              : std::get<TechniqueExercise>(latest.entry).exercise;
@@ -346,6 +353,30 @@ void speed_section(ReportText& out, const SpeedProgress& speed) {
     }
 }
 
+// The practice program's sessions, where there are any: how many, the latest,
+// the best speed and accuracy, and the last day practised.
+void practice_section(ReportText& out, const PracticeProgress& practice) {
+    if (practice.sessions == 0) {
+        return;
+    }
+    out.line();
+    out.heading("ПРАКТИКА ПО СЛАБЫМ КЛАВИШАМ");
+    out.line("  Занятий: " + std::to_string(practice.sessions));
+    const auto& latest = std::get<PracticeSession>(practice.latest->entry);
+    out.line("  Последнее: " + speed_text(latest.speed) + ", точность " +
+             tenths_text(latest.accuracy_tenths) + " %, ошибок " + std::to_string(latest.errors) +
+             " за " + duration_text(latest.seconds) + " (" + date_text(practice.latest->time) +
+             ")");
+    out.line("  Лучшая скорость: " +
+             speed_text(std::get<PracticeSession>(practice.fastest->entry).speed) + " (" +
+             date_text(practice.fastest->time) + ")");
+    out.line("  Лучшая точность: " +
+             tenths_text(std::get<PracticeSession>(practice.most_accurate->entry).accuracy_tenths) +
+             " % (" + date_text(practice.most_accurate->time) + ")");
+    out.line("  Последний день занятий: " + date_text(practice.latest->time) +
+             ", занятий за день: " + std::to_string(practice.sessions_on_last_day));
+}
+
 // The journal's path as the report shows it: a control character in it is shown
 // as "?", so that a path can never send the terminal an escape sequence.
 std::string shown_path(const std::string& path) {
@@ -402,6 +433,7 @@ std::string progress_report(const JournalContents& contents, const std::string& 
     course_section(out, "НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ, латинские буквы", progress.initial_latin);
     course_section(out, "СОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ", progress.technique);
     speed_section(out, progress.speed);
+    practice_section(out, progress.practice);
     return out.take();
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/summary.h"
+#include "progress/summary.h"
 
 namespace journal {
 

@@ -1,10 +1,12 @@
 // The CSV export read back by Python's csv module, a parser that knows RFC 4180.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
-#include "journal/csv_export.h"
+#include "journal/record_fields.h"
+#include "progress/csv_export.h"
 #include "tests/journal/journal_fixtures.h"
 
 namespace journal_test {
@@ -66,7 +68,7 @@ TEST(CsvExport, EveryRecordIsOneRowUnderTheHeader) {
     const std::vector<Record> records = {
         Record{Timestamp{2026, 12, 5, 9, 7, 3, 180},
                InitialExercise{Alphabet::latin, 2, 14, 1, 3, 1, 2, 312}},
-        Record{Timestamp{2026, 12, 6, 23, 0, 0, -330}, TechniqueExercise{16, 12, 7, 5, 95}},
+        Record{Timestamp{2026, 12, 6, 23, 0, 0, -330}, TechniqueExercise{16, 12, 7, 5, 95, 2}},
         Record{Timestamp{2026, 12, 7, 8, 0, 0, 0}, SpeedTest{25, 300, 181, 6, 99, 980}},
         Record{Timestamp{2026, 12, 7, 8, 5, 0, 0},
                LeftExercise{Unit::initial, Alphabet::russian, 9, 4}},
@@ -98,8 +100,8 @@ TEST(CsvExport, EveryRecordIsOneRowUnderTheHeader) {
          "seconds"},
         {"2026-12-05", "09:07:03", "180", "initial", "initial", "latin", "2", "14", "1", "1",
          "2",          "",         "3",   "",        "",        "",      "",  "",   "",  "312"},
-        {"2026-12-06", "23:00:00", "-330", "technique", "technique", "", "16", "", "", "",
-         "",           "12",       "7",    "0.5",       "",          "", "",   "", "", "95"},
+        {"2026-12-06", "23:00:00", "-330", "technique", "technique", "", "16", "", "2", "",
+         "",           "12",       "7",    "0.5",       "",          "", "",   "", "",  "95"},
         {"2026-12-07", "08:00:00", "0", "speed", "speed", "",    "",   "",     "", "",
          "",           "",         "6", "",      "25",    "300", "99", "98.0", "", "181"},
         {"2026-12-07", "08:05:00", "0", "left", "initial", "russian", "9", "", "",  "",
@@ -108,6 +110,18 @@ TEST(CsvExport, EveryRecordIsOneRowUnderTheHeader) {
          "",           "",         "",  "",     "",      "", "", "", "120", ""},
     };
     EXPECT_EQ(parse_with_python(csv), expected);
+}
+
+// Every field of the journal's table of kinds has a column of its own name.
+TEST(CsvExport, EveryFieldOfTheRecordTableHasItsColumn) {
+    const Table header = parse_with_python(records_csv({}));
+    ASSERT_EQ(header.size(), 1U);
+    for (const KindRow& kind : record_kinds()) {
+        for (const FieldRow& field : kind.fields) {
+            EXPECT_NE(std::ranges::find(header[0], std::string(field.name)), header[0].end())
+                << kind.name << " " << field.name;
+        }
+    }
 }
 
 TEST(CsvExport, NoRecordsGivesTheHeaderAlone) {

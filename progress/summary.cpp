@@ -1,6 +1,6 @@
 // Sums the records up for the progress report. Records count in the order they
 // were written: the last one read is the latest.
-#include "journal/summary.h"
+#include "progress/summary.h"
 
 #include <algorithm>
 #include <map>
@@ -73,14 +73,37 @@ struct Summariser {
         }
     }
     // Practice sessions are listed on their own, not as a course's exercises.
-    void operator()(const PracticeSession& /*e*/) const {}
+    void operator()(const PracticeSession& e) const {
+        PracticeProgress& practice = progress.practice;
+        const auto day_of = [](const Record& r) {
+            return day_number(r.time.year, r.time.month, r.time.day);
+        };
+        const bool same_day = practice.latest && day_of(*practice.latest) == day_of(record);
+        practice.sessions_on_last_day = same_day ? practice.sessions_on_last_day + 1 : 1;
+        ++practice.sessions;
+        practice.latest = record;
+        if (!practice.fastest ||
+            e.speed > std::get<PracticeSession>(practice.fastest->entry).speed) {
+            practice.fastest = record;
+        }
+        if (!practice.most_accurate ||
+            e.accuracy_tenths >
+                std::get<PracticeSession>(practice.most_accurate->entry).accuracy_tenths) {
+            practice.most_accurate = record;
+        }
+    }
 };
 
 }  // namespace
 
 bool passed_whole(const Entry& entry) {
-    const auto* initial = std::get_if<InitialExercise>(&entry);
-    return initial == nullptr || initial->skipped == 0;
+    if (const auto* initial = std::get_if<InitialExercise>(&entry)) {
+        return initial->skipped == 0;
+    }
+    if (const auto* technique = std::get_if<TechniqueExercise>(&entry)) {
+        return technique->skipped == 0;
+    }
+    return true;
 }
 
 bool better_result(const Entry& candidate, const Entry& current) {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "journal/progress_command.h"
+#include "command/progress_options.h"
 #include "tests/journal/journal_fixtures.h"
 
 namespace journal_test {

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
-#include "journal/key_map.h"
-#include "journal/progress_command.h"
-#include "journal/progress_report.h"
+#include "command/progress_options.h"
+#include "progress/key_map.h"
+#include "progress/progress_report.h"
 #include "tests/journal/journal_fixtures.h"
 
 namespace journal_test {

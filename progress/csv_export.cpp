@@ -1,9 +1,11 @@
 // The CSV export. The columns are the journal's own field names; a field that a
 // record's kind does not have is left empty.
-#include "journal/csv_export.h"
+#include "progress/csv_export.h"
 
 #include <array>
 #include <cstdio>
+
+#include "journal/record_fields.h"
 
 namespace journal {
 
@@ -56,67 +58,34 @@ constexpr std::array<std::string_view, COLUMN_COUNT> HEADER = {"date",
 
 using Row = std::array<std::string, COLUMN_COUNT>;
 
-std::string tenths_text(int tenths) {
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
-
 std::string two_digits(int value) {
     std::array<char, 8> text{};
     std::snprintf(text.data(), text.size(), "%02d", value);
     return text.data();
 }
 
-struct RowFiller {
-    Row& row;
+std::size_t column_of(std::string_view name) {
+    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+        if (HEADER[i] == name) {
+            return i;
+        }
+    }
+    return COLUMN_COUNT;
+}
 
-    void operator()(const InitialExercise& e) const {
-        row[COURSE] = "initial";
-        row[ALPHABET] = alphabet_name(e.alphabet);
-        row[EXERCISE] = std::to_string(e.exercise);
-        row[FRAMES] = std::to_string(e.frames);
-        row[SKIPPED] = std::to_string(e.skipped);
-        row[ERRORS] = std::to_string(e.errors);
-        row[RESTARTED] = std::to_string(e.restarted);
-        row[CRYPTOGRAMS] = std::to_string(e.cryptograms);
-        row[SECONDS] = std::to_string(e.seconds);
-    }
-    void operator()(const TechniqueExercise& e) const {
-        row[COURSE] = "technique";
-        row[EXERCISE] = std::to_string(e.exercise);
-        row[LINES] = std::to_string(e.lines);
-        row[ERRORS] = std::to_string(e.errors);
-        row[ERRORS_PER_LINE] = tenths_text(e.errors_per_line_tenths);
-        row[SECONDS] = std::to_string(e.seconds);
-    }
-    void operator()(const SpeedTest& e) const {
-        row[COURSE] = "speed";
-        row[TEXT] = std::to_string(e.text);
-        row[CHARACTERS] = std::to_string(e.characters);
-        row[SECONDS] = std::to_string(e.seconds);
-        row[ERRORS] = std::to_string(e.errors);
-        row[SPEED] = std::to_string(e.speed);
-        row[ACCURACY] = tenths_text(e.accuracy_tenths);
-    }
-    void operator()(const LeftExercise& e) const {
-        row[COURSE] = unit_name(e.unit);
-        if (e.unit == Unit::initial) {
-            row[ALPHABET] = alphabet_name(e.alphabet);
+// The kind's fields, each in the column of its name; the course column holds the
+// kind where the kind has no course field.
+void fill_row(Row& row, const Entry& entry) {
+    const KindRow& kind = kind_row(entry);
+    row[COURSE] = kind.name;
+    for (const FieldRow& field : kind.fields) {
+        const std::size_t column = column_of(field.name);
+        if (column < COLUMN_COUNT &&
+            (field.presence != Presence::when || field_written(field, entry))) {
+            row[column] = field_text(field, entry);
         }
-        if (e.unit != Unit::speed_test) {
-            row[EXERCISE] = std::to_string(e.exercise);
-        }
-        row[REACHED] = std::to_string(e.reached);
     }
-    void operator()(const PracticeSession& e) const {
-        row[COURSE] = "practice";
-        row[ALPHABET] = alphabet_name(e.alphabet);
-        row[CHARACTERS] = std::to_string(e.characters);
-        row[SECONDS] = std::to_string(e.seconds);
-        row[ERRORS] = std::to_string(e.errors);
-        row[SPEED] = std::to_string(e.speed);
-        row[ACCURACY] = tenths_text(e.accuracy_tenths);
-    }
-};
+}
 
 void append_row(std::string& out, const Row& row) {
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -160,7 +129,7 @@ std::string records_csv(const std::vector<Record>& records) {
         row[TIME] = two_digits(t.hour) + ":" + two_digits(t.minute) + ":" + two_digits(t.second);
         row[UTC_OFFSET_MINUTES] = std::to_string(t.utc_offset_minutes);
         row[KIND] = kind_name(record.entry);
-        std::visit(RowFiller{row}, record.entry);
+        fill_row(row, record.entry);
         append_row(out, row);
     }
     return out;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "journal/progress_report.h"
-#include "journal/speed_chart.h"
-#include "journal/summary.h"
+#include "progress/progress_report.h"
+#include "progress/speed_chart.h"
+#include "progress/summary.h"
 #include "tests/journal/journal_fixtures.h"
 
 namespace journal_test {
@@ -352,6 +352,74 @@ TEST(ProgressReport, EveryLineFitsTheWidth) {
             }
         }
     }
+}
+
+// The same for the technique course's lines skipped with TAB.
+TEST(Summary, ATechniqueResultWithSkippedLinesIsNeitherDoneNorBest) {
+    const std::vector<Record> records = {
+        technique(1, 5, 4, 4, 300),
+        Record{at(2), TechniqueExercise{5, 10, 0, 0, 9, /*skipped=*/10}},
+        Record{at(3), TechniqueExercise{6, 10, 0, 0, 250, /*skipped=*/1}},
+    };
+    const Progress progress = summarise(records);
+    const ExerciseProgress& fifth = progress.technique.exercises[4];
+    EXPECT_EQ(fifth.finished, 1);
+    EXPECT_EQ(fifth.best, records[0]);
+    EXPECT_EQ(fifth.last, records[1]);
+    const ExerciseProgress& sixth = progress.technique.exercises[5];
+    EXPECT_FALSE(sixth.done()) << "one line skipped is enough";
+    EXPECT_EQ(sixth.best, std::nullopt);
+    EXPECT_EQ(sixth.last, records[2]);
+
+    JournalContents contents;
+    contents.records = records;
+    const std::string report = progress_report(contents, "/j", ReportStyle{100, false});
+    EXPECT_NE(report.find("ошибок 0 (0,0 на строку) за 0:09, пропущено строк 10"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  Остановились: упражнение 6 доведено до конца, но пропущено строк: 1 "
+                          "(03.12.2026 10:00)\n"),
+              std::string::npos)
+        << report;
+    for (const int width : {40, 60}) {
+        for (const std::string& line :
+             lines_of(progress_report(contents, "/j", ReportStyle{width, false}))) {
+            EXPECT_LE(columns(line), static_cast<std::size_t>(width)) << line;
+        }
+    }
+}
+
+// Practice sessions have a section of their own after the speed tests: how many,
+// the latest, the best speed and the best accuracy (each the first to reach it)
+// and the last day, with the sessions of that day; it fits down to 40 columns.
+TEST(ProgressReport, PracticeSessionsHaveTheirOwnSection) {
+    JournalContents contents;
+    contents.records = {practice(1, 120, 950), practice(2, 170, 990), speed(2, 150),
+                        practice(3, 170, 990, 9), practice(3, 140, 960, 18)};
+    const std::string report = progress_report(contents, "/j", ReportStyle{80, false});
+    EXPECT_TRUE(
+        report.ends_with("\nПРАКТИКА ПО СЛАБЫМ КЛАВИШАМ\n"
+                         "  Занятий: 4\n"
+                         "  Последнее: 140 знак/мин, точность 96,0 %, ошибок 9 за 2:30 "
+                         "(03.12.2026)\n"
+                         "  Лучшая скорость: 170 знак/мин (02.12.2026)\n"
+                         "  Лучшая точность: 99,0 % (02.12.2026)\n"
+                         "  Последний день занятий: 03.12.2026, занятий за день: 2\n"))
+        << report;
+    // The sessions are no course's exercises and no speed tests.
+    EXPECT_NE(report.find("Проверок: 1\n"), std::string::npos) << report;
+    EXPECT_EQ(count_in(report, "Ещё не начат."), 3U) << report;
+    for (const int width : {40, 60}) {
+        const std::string narrow = progress_report(contents, "/j", ReportStyle{width, true});
+        for (const std::string& line : lines_of(narrow)) {
+            EXPECT_LE(columns(line), static_cast<std::size_t>(width)) << line;
+        }
+        EXPECT_NE(narrow.find("Занятий: 4"), std::string::npos) << narrow;
+    }
+    // Without sessions the report has no such section.
+    contents.records = {speed(2, 150)};
+    EXPECT_EQ(progress_report(contents, "/j", ReportStyle{80, false}).find("ПРАКТИКА"),
+              std::string::npos);
 }
 
 // A path is whatever bytes the learner or a folder name holds: none of them may
