@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <string_view>
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "console/text_at.h"
 #include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 
@@ -36,11 +36,7 @@ struct FingerPair {
 // One key of the Russian rows, written as its letter.
 template <std::size_t N>
 consteval char key(const char8_t (&letter)[N]) {
-    char byte = 0;
-    if (console::utf8_to_cp866(std::u8string_view(letter, N - 1), &byte, 1) != 1) {
-        throw "a key is one character of code page 866";
-    }
-    return byte;
+    return console::cp866_width<1>(letter).view()[0];
 }
 
 // Everything the hint shows of a pair: the key in the left box and the one in
@@ -132,20 +128,15 @@ constexpr auto BOX_TOP = cp866(u8"┌───┐");
 constexpr auto BOX_MIDDLE = cp866(u8"│   │");
 constexpr auto BOX_BOTTOM = cp866(u8"└───┘");
 
-struct Placed {
-    const char* text = nullptr;
-    int column = 0;
-};
-
-// Hand labels on row 2.
-constexpr Placed hand_label(Hand hand) {
+// Hand labels on row 2; no text where the pair has no hand.
+constexpr console::TextAt<> hand_label(Hand hand) {
     switch (hand) {
         case Hand::LEFT:
-            return {LEFT_HAND.c_str(), 35};
+            return {2, 35, LEFT_HAND.c_str()};
         case Hand::RIGHT:
-            return {RIGHT_HAND.c_str(), 35};
+            return {2, 35, RIGHT_HAND.c_str()};
         case Hand::BOTH:
-            return {BOTH_HANDS.c_str(), 25};
+            return {2, 25, BOTH_HANDS.c_str()};
         case Hand::NONE:
             break;
     }
@@ -153,17 +144,17 @@ constexpr Placed hand_label(Hand hand) {
 }
 
 // Finger names on row 8, centred under the left box; under the right box they
-// stand 20 columns further on.
-constexpr Placed finger_name(Finger finger) {
+// stand RIGHT_BOX_SHIFT columns further on.
+constexpr console::TextAt<> finger_name(Finger finger) {
     switch (finger) {
         case Finger::INDEX:
-            return {INDEX_FINGER.c_str(), 24};
+            return {8, 24, INDEX_FINGER.c_str()};
         case Finger::MIDDLE:
-            return {MIDDLE_FINGER.c_str(), 27};
+            return {8, 27, MIDDLE_FINGER.c_str()};
         case Finger::RING:
-            return {RING_FINGER.c_str(), 25};
+            return {8, 25, RING_FINGER.c_str()};
         case Finger::LITTLE:
-            return {LITTLE_FINGER.c_str(), 27};
+            return {8, 27, LITTLE_FINGER.c_str()};
         case Finger::NONE:
             break;
     }
@@ -193,12 +184,12 @@ std::int16_t hint_return_count(std::int16_t alphabet, std::int16_t index) {
     return table[static_cast<std::size_t>(index)];
 }
 
-void write_at(int row, const Placed& placed, int shift = 0) {
-    if (placed.text == nullptr) {
+void write_label(const console::TextAt<>& label, int shift = 0) {
+    if (label.text == nullptr) {
         return;
     }
-    console::move_to(row, placed.column + shift);
-    console::write_text(placed.text);
+    console::move_to(label.row, label.column + shift);
+    console::write_text(label.text);
 }
 
 void write_key(int column, char key) {
@@ -209,7 +200,7 @@ void write_key(int column, char key) {
 
 void draw_hint(const PairHint& hint) {
     console::set_text_colour(console::YELLOW);
-    write_at(2, hand_label(hint.hand));
+    write_label(hand_label(hint.hand));
     console::set_text_colour(console::RED);
     for (const int column : {28, 48}) {
         console::move_to(4, column);
@@ -223,8 +214,8 @@ void draw_hint(const PairHint& hint) {
     write_key(30, hint.keys.left);
     write_key(50, hint.keys.right);
     console::set_text_colour(console::YELLOW);
-    write_at(8, finger_name(hint.fingers.left));
-    write_at(8, finger_name(hint.fingers.right), RIGHT_BOX_SHIFT);
+    write_label(finger_name(hint.fingers.left));
+    write_label(finger_name(hint.fingers.right), RIGHT_BOX_SHIFT);
 }
 
 }  // namespace

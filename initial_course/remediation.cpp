@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "console/text_at.h"
 #include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
@@ -25,13 +26,7 @@ constexpr auto NOTICE_2 = cp866(u8"когда после каждой ошибк
 constexpr auto NOTICE_3 = cp866(u8"выполнить pаботy над ошибками, т.e. напеча-");
 constexpr auto NOTICE_4 = cp866(u8"тать пpедлагаемые кpиптогpаммы.");
 
-struct NoticeLine {
-    int row = 0;
-    int column = 0;
-    const char* text = nullptr;
-};
-
-constexpr std::array<NoticeLine, 4> notice_lines = {{
+constexpr std::array<console::TextAt<>, 4> notice_lines = {{
     {8, 20, NOTICE_1.c_str()},
     {10, 20, NOTICE_2.c_str()},
     {12, 20, NOTICE_3.c_str()},
@@ -104,10 +99,7 @@ void show_remedial_notice() {
     console::clear_screen();
     draw_screen_frame();
     console::set_text_colour(console::WHITE);
-    for (const NoticeLine& line : notice_lines) {
-        console::move_to(line.row, line.column);
-        console::write_text(line.text);
-    }
+    console::write_texts(notice_lines);
     wait_for_space(33, 23, console::LIGHT_RED + console::BLINK);
     console::set_text_colour(console::YELLOW);
 }
