@@ -20,6 +20,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "command/messages.h"
+
 extern char** environ;
 
 namespace tutor_command {
@@ -156,7 +158,7 @@ RunDirectory::RunDirectory(const Installation& installation) {
     std::string name =
         (parent / (std::string(RUN_PREFIX) + std::to_string(getpid()) + "-XXXXXX")).string();
     if (mkdtemp(name.data()) == nullptr) {  // mode 0700, a name no one else has
-        throw failure("cannot make a run directory in " + parent.string(), errno);
+        throw failure(fill(gettext("cannot make a run directory in {}"), {parent.string()}), errno);
     }
     path_ = name;
     made_ = true;
@@ -172,7 +174,8 @@ RunDirectory::RunDirectory(const Installation& installation) {
         std::error_code error;
         const fs::directory_iterator files(installation.data, error);
         if (error) {
-            throw failure("cannot read " + installation.data.string(), error.value());
+            throw failure(fill(gettext("cannot read {}"), {installation.data.string()}),
+                          error.value());
         }
         for (const fs::directory_entry& entry : files) {  // a failed step throws
             std::error_code unreadable;                   // a broken link is no data file
@@ -205,7 +208,8 @@ RunDirectory::~RunDirectory() {
 void RunDirectory::link_into(const fs::path& target) const {
     const fs::path link = path_ / target.filename();
     if (symlink(fs::absolute(target).c_str(), link.c_str()) != 0) {
-        throw failure("cannot link " + target.string() + " into " + path_.string(), errno);
+        throw failure(fill(gettext("cannot link {} into {}"), {target.string(), path_.string()}),
+                      errno);
     }
 }
 
@@ -318,7 +322,7 @@ Ended wait_for_end(pid_t child, const std::string& program) {
     siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0) {
         if (errno != EINTR) {
-            throw failure("cannot wait for " + program, errno);
+            throw failure(fill(gettext("cannot wait for {}"), {program}), errno);
         }
     }
     const BlockForwarded blocked;
@@ -326,7 +330,7 @@ Ended wait_for_end(pid_t child, const std::string& program) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
-            throw failure("cannot wait for " + program, errno);
+            throw failure(fill(gettext("cannot wait for {}"), {program}), errno);
         }
     }
     if (WIFSIGNALED(status)) {
@@ -356,6 +360,9 @@ Ended run_and_wait(const fs::path& directory, const std::string& program,
     }
     argv.push_back(nullptr);
 
+    // Translated before the fork: the child only writes it.
+    const std::string cannot_start =
+        std::string("typing-tutor: ") + gettext("cannot start the program") + "\n";
     const WaitingSignals signals;
     pid_t child = -1;
     {
@@ -378,13 +385,12 @@ Ended run_and_wait(const fs::path& directory, const std::string& program,
             if (chdir(directory.c_str()) == 0) {
                 execve(path.c_str(), argv.data(), envp.data());
             }
-            const char message[] = "typing-tutor: cannot start the program\n";
             [[maybe_unused]] const ssize_t written =
-                write(STDERR_FILENO, message, sizeof message - 1);
+                write(STDERR_FILENO, cannot_start.data(), cannot_start.size());
             _exit(127);
         }
         if (child < 0) {
-            throw failure("cannot start " + program, errno);
+            throw failure(fill(gettext("cannot start {}"), {program}), errno);
         }
         forward_to = child;
     }

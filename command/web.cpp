@@ -12,8 +12,7 @@ namespace tutor_command {
 
 int serve_web(Context& context, Arguments rest) {
     if (!context.installation) {
-        std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
-                  << "<prefix>/" << installed_programs_dir().string() << ")\n";
+        std::cerr << "typing-tutor: " << programs_not_found() << '\n';
         return EXIT_FAILURE_STATUS;
     }
     try {

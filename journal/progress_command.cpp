@@ -2,9 +2,11 @@
 // colours on a terminal, lines as wide as the terminal (or COLUMNS, or 80).
 #include "journal/progress_command.h"
 
+#include <libintl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -22,10 +24,47 @@ constexpr int DEFAULT_WIDTH = 80;
 constexpr int MIN_WIDTH = 40;
 constexpr int MAX_WIDTH = 400;
 
-constexpr std::string_view USAGE =
-    "Использование: typing-tutor progress [--csv] [--journal ПУТЬ]\n"
-    "  --csv            все записи журнала в виде CSV\n"
-    "  --journal ПУТЬ   читать другой журнал\n";
+// Marks a text for the catalogue; it is translated where it is shown.
+constexpr const char* N_(const char* text) {
+    return text;
+}
+
+// The lines of --help, in English, translated when printed.
+struct UsageRow {
+    const char* option;
+    const char* does;
+};
+constexpr const char* USAGE_LINE = N_("Usage: typing-tutor progress [--csv] [--journal PATH]");
+constexpr UsageRow USAGE_ROWS[] = {
+    {"--csv", N_("every record of the journal as CSV")},
+    {N_("--journal PATH"), N_("read another journal (also --journal=PATH)")},
+    {"-h, --help", N_("this help")},
+};
+
+// The options that take no value, for the error of "--csv=yes".
+constexpr std::string_view FLAGS[] = {"--csv", "--help"};
+
+// Characters, not bytes, of UTF-8 text: what the padding to a column counts.
+std::size_t shown_width(std::string_view text) {
+    std::size_t width = 0;
+    for (const char c : text) {
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return width;
+}
+
+std::string usage() {
+    constexpr std::size_t COLUMN = 19;
+    std::string text = std::string(gettext(USAGE_LINE)) + "\n";
+    for (const UsageRow& row : USAGE_ROWS) {
+        const std::string_view option = gettext(row.option);
+        const std::size_t width = 2 + shown_width(option);
+        text.append("  ").append(option);
+        text.append(width + 2 > COLUMN ? 2 : COLUMN - width, ' ').append(gettext(row.does));
+        text += '\n';
+    }
+    return text;
+}
 
 void write_all(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -76,8 +115,8 @@ std::string skipped_note(const JournalContents& contents) {
     const std::size_t skipped = contents.garbled + contents.newer + (contents.torn_end ? 1 : 0);
     return skipped == 0
                ? std::string()
-               : "typing-tutor progress: пропущено строк журнала: " + std::to_string(skipped) +
-                     "\n";
+               : "typing-tutor progress: " + std::string(gettext("journal lines skipped")) + ": " +
+                     std::to_string(skipped) + "\n";
 }
 
 }  // namespace
@@ -91,14 +130,24 @@ std::optional<ProgressOptions> parse_progress_options(const std::vector<std::str
             options.csv = true;
         } else if (arg == "--journal") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
-                error = "после --journal нужен путь к журналу / --journal needs a path";
+                error = gettext("--journal needs the path of a journal");
                 return std::nullopt;
             }
             options.journal_path = args[++i];
-        } else if (arg.starts_with("--journal=") && arg.size() > 10) {
+        } else if (arg.starts_with("--journal=")) {
+            if (arg.size() == 10) {
+                error = gettext("--journal needs the path of a journal");
+                return std::nullopt;
+            }
             options.journal_path = arg.substr(10);
+        } else if (const std::size_t equals = arg.find('=');
+                   equals != std::string::npos &&
+                   std::ranges::find(FLAGS, std::string_view(arg).substr(0, equals)) !=
+                       std::end(FLAGS)) {
+            error = std::string(gettext("the option takes no value")) + ": " + arg;
+            return std::nullopt;
         } else {
-            error = "неизвестный параметр / unknown option: " + arg;
+            error = std::string(gettext("unknown option")) + ": " + arg;
             return std::nullopt;
         }
     }
@@ -108,7 +157,7 @@ std::optional<ProgressOptions> parse_progress_options(const std::vector<std::str
 int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
-            write_all(out_fd, USAGE);
+            write_all(out_fd, usage());
             return 0;
         }
     }
@@ -121,13 +170,16 @@ int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
     const std::string path =
         options->journal_path.empty() ? default_journal_path() : options->journal_path;
     if (path.empty()) {
-        write_all(err_fd, "typing-tutor progress: не найден домашний каталог, укажите --journal\n");
+        write_all(err_fd, "typing-tutor progress: " +
+                              std::string(gettext("no home folder is known: give --journal")) +
+                              "\n");
         return 1;
     }
     const JournalContents contents = read_journal(path);
     if (!contents.error.empty()) {
-        write_all(err_fd, "typing-tutor progress: не удалось прочитать журнал " + path + ": " +
-                              contents.error + "\n");
+        write_all(err_fd,
+                  "typing-tutor progress: " + std::string(gettext("cannot read the journal")) +
+                      " " + path + ": " + contents.error + "\n");
         return 1;
     }
     if (options->csv) {

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "command/installation.h"
+#include "command/messages.h"
 #include "command/run_directory.h"
 #include "web/options.h"
 #include "web/server.h"
@@ -44,22 +45,23 @@ std::optional<tutor_command::Installation> own_installation() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tutor_command::use_user_language(
+        tutor_command::message_catalogues(tutor_command::own_executable()));
     const auto parsed = web::parse_options(argc, argv);
     if (const auto* usage = std::get_if<web::Usage>(&parsed)) {
         std::fputs(usage->text.c_str(), stdout);
         return 0;
     }
     if (const auto* error = std::get_if<web::OptionError>(&parsed)) {
-        std::fprintf(stderr, "typing-tutor web: неверный параметр / %s (typing-tutor web --help)\n",
+        std::fprintf(stderr, "typing-tutor web: %s (typing-tutor web --help)\n",
                      error->message.c_str());
         return 2;
     }
     web::Options options = std::get<web::Options>(parsed);
     if (geteuid() == 0 && !options.allow_root) {
-        std::fprintf(
-            stderr,
-            "typing-tutor web: refusing to run as root: every session's programs would run "
-            "as root. Run it as an ordinary user (or give --allow-root).\n");
+        std::fprintf(stderr, "typing-tutor web: %s\n",
+                     gettext("refusing to run as root: every session's programs would run "
+                             "as root. Run it as an ordinary user (or give --allow-root)."));
         return 1;
     }
     // Lives as long as the server: a folder of links, as typing-tutor makes one.
@@ -85,8 +87,9 @@ int main(int argc, char** argv) {
     }
     const std::string program = options.directory + "/" + options.program;
     if (access(program.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "typing-tutor web: no program %s (give --directory)\n",
-                     program.c_str());
+        std::fprintf(
+            stderr, "typing-tutor web: %s\n",
+            tutor_command::fill(gettext("no program {} (give --directory)"), {program}).c_str());
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);

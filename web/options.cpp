@@ -1,25 +1,35 @@
-// Parsing of the server's options; each error names the option and the value.
+// Parsing of the server's options; each error names the option and the value,
+// in the user's language (the texts are the catalogue's msgids). A value follows
+// its option as the next argument or after "=".
 
 #include "web/options.h"
 
+#include <libintl.h>
+
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace web {
 
 namespace {
 
-constexpr std::string_view USAGE =
-    "usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N] [--idle-timeout TIME]\n"
-    "                        [--directory DIR] [--allow-root]\n"
-    "Serves the tutor to web browsers: each page opened is a session of its own.\n"
-    "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6)\n"
-    "  --max-sessions N       sessions at once (default 32)\n"
-    "  --idle-timeout TIME    end a session without a key for this long (default 30m;\n"
-    "                         90s, 30m and 2h are understood)\n"
-    "  --directory DIR        where the programs and data files lie side by side\n"
-    "                         (default: a run directory of the server's installation)\n"
-    "  --allow-root           run even as root (the programs then run as root too)\n";
+// Marks a text for the catalogue; it is translated where it is shown.
+constexpr const char* N_(const char* text) {
+    return text;
+}
+
+constexpr const char* USAGE =
+    N_("usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N] [--idle-timeout TIME]\n"
+       "                        [--directory DIR] [--allow-root]\n"
+       "Serves the tutor to web browsers: each page opened is a session of its own.\n"
+       "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6)\n"
+       "  --max-sessions N       sessions at once (default 32)\n"
+       "  --idle-timeout TIME    end a session without a key for this long (default 30m;\n"
+       "                         90s, 30m and 2h are understood)\n"
+       "  --directory DIR        where the programs and data files lie side by side\n"
+       "                         (default: a run directory of the server's installation)\n"
+       "  --allow-root           run even as root (the programs then run as root too)\n");
 
 template <typename Number>
 bool parse_number(std::string_view text, Number& value) {
@@ -88,12 +98,27 @@ bool is_loopback(const std::string& address) {
            (dotted_numbers && address.rfind("127.", 0) == 0);
 }
 
+std::string translated(const char* text) {
+    return gettext(text);
+}
+
 std::variant<Options, Usage, OptionError> parse_options(int argc, const char* const* argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
+        std::string option = argv[i];
+        std::optional<std::string> attached;  // the value of "--listen=ADDRESS:PORT"
+        if (const std::size_t equals = option.find('=');
+            option.starts_with("--") && equals != std::string::npos) {
+            attached = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        if (option == "--help" || option == "-h" || option == "--allow-root") {
+            if (attached) {
+                return OptionError{translated("the option takes no value") + ": " + argv[i]};
+            }
+        }
         if (option == "--help" || option == "-h") {
-            return Usage{std::string(USAGE)};
+            return Usage{translated(USAGE)};
         }
         if (option == "--allow-root") {
             options.allow_root = true;
@@ -102,30 +127,32 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
         const bool takes_value = option == "--listen" || option == "--max-sessions" ||
                                  option == "--idle-timeout" || option == "--directory";
         if (!takes_value) {
-            return OptionError{"unknown option " + option};
+            return OptionError{translated("unknown option") + ": " + argv[i]};
         }
-        if (i + 1 >= argc) {
-            return OptionError{option + " needs a value"};
+        if (!attached && i + 1 >= argc) {
+            return OptionError{translated("the option needs a value") + ": " + option};
         }
-        const std::string value = argv[++i];
+        const std::string value = attached ? *attached : argv[++i];
         if (option == "--listen" && !parse_listen(value, options)) {
-            return OptionError{"--listen takes ADDRESS:PORT, not " + value};
+            return OptionError{translated("--listen takes ADDRESS:PORT") + ": " + value};
         }
         if (option == "--max-sessions" &&
             (!parse_number(value, options.max_sessions) || options.max_sessions < 1 ||
              options.max_sessions > 10000)) {
-            return OptionError{"--max-sessions takes a number from 1 to 10000, not " + value};
+            return OptionError{translated("--max-sessions takes a number from 1 to 10000") + ": " +
+                               value};
         }
         if (option == "--idle-timeout") {
             options.idle_timeout = parse_duration(value);
             if (options.idle_timeout.count() == 0) {
-                return OptionError{"--idle-timeout takes a time such as 90s, 30m or 2h, not " +
-                                   value};
+                return OptionError{
+                    translated("--idle-timeout takes a time such as 90s, 30m or 2h") + ": " +
+                    value};
             }
         }
         if (option == "--directory") {
             if (value.empty()) {
-                return OptionError{"--directory needs a directory"};
+                return OptionError{translated("--directory needs a directory")};
             }
             options.directory = value;
         }

@@ -1,0 +1,74 @@
+// Chooses the language of the command's messages and finds their catalogue.
+#include "command/messages.h"
+
+#include <clocale>
+#include <system_error>
+
+#include "command/installation.h"
+
+namespace tutor_command {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Relative to the prefix, as the build installs the catalogues.
+constexpr const char* LOCALE_DIR = TUTOR_INSTALL_LOCALE_DIR;
+
+bool is_folder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+}  // namespace
+
+fs::path message_catalogues(const fs::path& executable) {
+    const fs::path folder = executable.parent_path();
+    if (folder.empty()) {
+        return {};
+    }
+    if (is_folder(folder / "locale")) {
+        return folder / "locale";
+    }
+    // The command lies one folder below the prefix, the server as deep as the
+    // programs' folder.
+    fs::path server_prefix = folder;
+    const fs::path programs_dir = installed_programs_dir();
+    for (auto part = programs_dir.begin(); part != programs_dir.end(); ++part) {
+        server_prefix = server_prefix.parent_path();
+    }
+    for (const fs::path& prefix : {folder.parent_path(), server_prefix}) {
+        if (is_folder(prefix / LOCALE_DIR)) {
+            return prefix / LOCALE_DIR;
+        }
+    }
+    return {};
+}
+
+void use_user_language(const fs::path& catalogues) {
+    // The character set too: gettext gives the texts in the locale's own.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+    if (!catalogues.empty()) {
+        bindtextdomain(TEXT_DOMAIN, catalogues.c_str());
+    }
+    textdomain(TEXT_DOMAIN);
+}
+
+std::string fill(std::string_view text, std::initializer_list<std::string_view> values) {
+    std::string out;
+    auto value = values.begin();
+    std::size_t start = 0;
+    for (std::size_t at = text.find("{}"); at != std::string_view::npos;
+         at = text.find("{}", start)) {
+        out.append(text.substr(start, at - start));
+        if (value != values.end()) {
+            out.append(*value++);
+        }
+        start = at + 2;
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+}  // namespace tutor_command
