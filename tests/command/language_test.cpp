@@ -170,6 +170,23 @@ INSTANTIATE_TEST_SUITE_P(Table, MessagesLanguage,
                                     std::get<1>(info.param).name;
                          });
 
+// The server, installed in lib/typing-tutor/, finds the catalogue under its prefix
+// as the command does from bin/.
+TEST(MessagesLanguage, TheInstalledServerFindsTheCatalogueUnderItsPrefix) {
+    const fs::path server = RUN_DIR / "typing-tutor-web";
+    if (!russian_locales() || !fs::exists(CATALOGUE) || !fs::exists(server)) {
+        GTEST_SKIP() << "no Russian locale, no catalogue or no web server";
+    }
+    const ScratchInstallation installation;
+    scratch_command(installation, Where::SCRATCH_WITHOUT_PROGRAMS);
+    fs::create_directories(installation.programs());
+    fs::copy_file(server, installation.programs() / "typing-tutor-web");
+    const Outcome outcome = run(installation.programs() / "typing-tutor-web", {"--bogus"},
+                                environment_of(LANGUAGES[0]));
+    EXPECT_EQ(outcome.err,
+              "typing-tutor web: неизвестный параметр: --bogus (typing-tutor web --help)\n");
+}
+
 // The Russian texts themselves, and the English ones, for one line of each kind.
 TEST(MessagesLanguage, RussianAndEnglishTexts) {
     if (!russian_locales() || !fs::exists(CATALOGUE)) {
