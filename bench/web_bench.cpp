@@ -87,7 +87,9 @@ void type_model_line(WebClient& client, bool russian, std::chrono::milliseconds 
 }
 
 RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interval) {
-    webtest::ServerProcess server({"--max-sessions", std::to_string(sessions)});
+    // Every session comes from this machine's one address.
+    webtest::ServerProcess server({"--max-sessions", std::to_string(sessions),
+                                   "--max-sessions-per-address", std::to_string(sessions)});
     if (cores > 0) {
         cpu_set_t set;
         CPU_ZERO(&set);

@@ -14,8 +14,10 @@ namespace {
 constexpr CommandRow ROWS[] = {
     {"--help", "", N_("this help (also -h)"), print_help},
     {"--version", "", N_("the version"), print_version},
-    {"progress", N_("[--csv] [--journal PATH]"), N_("the learner's progress from the journal"),
-     show_progress},
+    {"progress", N_("[--keys] [--csv] [--journal PATH]"),
+     N_("the learner's progress from the journal"), show_progress},
+    {"practice", N_("[--journal PATH] [--target-cpm N] [--sheet [--lines N]]"),
+     N_("practice on the weak keys"), start_practice},
     {"web", N_("[--listen ADDRESS:PORT] [--help]"), N_("the tutor in web browsers (a server)"),
      serve_web},
     {"--no-journal", "", N_("keep no journal"), nullptr, keep_no_journal},

@@ -66,5 +66,7 @@ int start_launcher(Context& context);
 // `web`: the web server, given a run directory (command/web.cpp).
 int serve_web(Context& context, Arguments rest);
 inline constexpr const char* WEB_SERVER_NAME = "typing-tutor-web";
+// `practice`: the practice program, or its sheet (command/practice.cpp).
+int start_practice(Context& context, Arguments rest);
 
 }  // namespace tutor_command

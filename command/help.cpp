@@ -53,12 +53,6 @@ constexpr HelpTexts TEXTS = {
     N_("the learner's journal (typing-tutor progress)"),
 };
 
-// Characters, not bytes, of UTF-8 text: what the padding to a column counts.
-std::size_t shown_width(std::string_view text) {
-    return static_cast<std::size_t>(std::ranges::count_if(
-        text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 void print_line(std::ostream& out, std::string_view left, std::string_view right) {
     constexpr std::size_t COLUMN = 34;
     const std::size_t width = 2 + shown_width(left);

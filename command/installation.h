@@ -16,7 +16,7 @@ struct Installation {
 };
 
 // The program names the launcher needs beside it in its current directory.
-inline constexpr const char* PROGRAM_NAMES[] = {"launcher", "ud6", "velta8"};
+inline constexpr const char* PROGRAM_NAMES[] = {"launcher", "ud6", "velta8", "practice"};
 
 // The installation the command `executable` belongs to: the prefix above its
 // folder (bin/, or games/ as Debian has it) when that holds the programs (its

@@ -55,20 +55,12 @@ void use_user_language(const fs::path& catalogues) {
     textdomain(TEXT_DOMAIN);
 }
 
-std::string fill(std::string_view text, std::initializer_list<std::string_view> values) {
-    std::string out;
-    auto value = values.begin();
-    std::size_t start = 0;
-    for (std::size_t at = text.find("{}"); at != std::string_view::npos;
-         at = text.find("{}", start)) {
-        out.append(text.substr(start, at - start));
-        if (value != values.end()) {
-            out.append(*value++);
-        }
-        start = at + 2;
+std::size_t shown_width(std::string_view text) {
+    std::size_t width = 0;
+    for (const char c : text) {
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     }
-    out.append(text.substr(start));
-    return out;
+    return width;
 }
 
 }  // namespace tutor_command

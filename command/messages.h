@@ -8,6 +8,7 @@
 #include <libintl.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,25 @@ std::filesystem::path message_catalogues(const std::filesystem::path& executable
 // collation) stays C, so that what is written to files and CSV never changes.
 void use_user_language(const std::filesystem::path& catalogues);
 
-// `text` with each "{}" replaced, in order, by the next of `values`.
-std::string fill(std::string_view text, std::initializer_list<std::string_view> values);
+// Characters, not bytes, of UTF-8 text: what the padding to a column counts.
+std::size_t shown_width(std::string_view text);
+
+// `text` with each "{}" replaced, in order, by the next of `values` (inline: the
+// server's library uses it without linking this one).
+inline std::string fill(std::string_view text, std::initializer_list<std::string_view> values) {
+    std::string out;
+    auto value = values.begin();
+    std::size_t start = 0;
+    for (std::size_t at = text.find("{}"); at != std::string_view::npos;
+         at = text.find("{}", start)) {
+        out.append(text.substr(start, at - start));
+        if (value != values.end()) {
+            out.append(*value++);
+        }
+        start = at + 2;
+    }
+    out.append(text.substr(start));
+    return out;
+}
 
 }  // namespace tutor_command

@@ -1,18 +1,59 @@
 // `typing-tutor web [server options]`: the tutor served to web browsers. The
 // server lies beside the programs; it is given a run directory of this
 // installation, so that every session's programs find their data files there.
+#include <unistd.h>
+
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/command_line.h"
+#include "command/messages.h"
+
+// The Debian packages the server lacked when this command was built (set by
+// the build; empty when it had them all).
+#ifndef TUTOR_WEB_MISSING_PACKAGES
+#define TUTOR_WEB_MISSING_PACKAGES ""
+#endif
 
 namespace tutor_command {
+
+namespace {
+
+// What a user can do about a server that is not there: the packages it needs
+// and the build that makes it.
+void say_server_missing(const std::filesystem::path& server) {
+    const std::string_view missing = TUTOR_WEB_MISSING_PACKAGES;
+    std::cerr << "typing-tutor: "
+              << fill(gettext("the web server is not built (no {})"), {server.string()}) << '\n';
+    if (!missing.empty()) {
+        std::cerr << "typing-tutor: "
+                  << fill(gettext("it needs the Debian packages {}: sudo apt-get install {}, "
+                                  "then make run again"),
+                          {missing, missing})
+                  << '\n';
+    } else {
+        std::cerr << "typing-tutor: "
+                  << gettext(
+                         "make run builds it where its Debian packages are installed: "
+                         "sudo apt-get install libboost1.81-dev zlib1g-dev libvterm-dev "
+                         "pkg-config console-setup-linux")
+                  << '\n';
+    }
+}
+
+}  // namespace
 
 int serve_web(Context& context, Arguments rest) {
     if (!context.installation) {
         std::cerr << "typing-tutor: " << programs_not_found() << '\n';
+        return EXIT_FAILURE_STATUS;
+    }
+    const std::filesystem::path server = context.installation->programs / WEB_SERVER_NAME;
+    if (access(server.c_str(), X_OK) != 0) {
+        say_server_missing(server);
         return EXIT_FAILURE_STATUS;
     }
     try {
@@ -20,9 +61,7 @@ int serve_web(Context& context, Arguments rest) {
         // The server's own options follow ours; a --directory among them wins.
         std::vector<std::string> arguments = {"--directory", run_directory.path().string()};
         arguments.insert(arguments.end(), rest.begin(), rest.end());
-        const Ended ended = run_and_wait(
-            run_directory.path(), (context.installation->programs / WEB_SERVER_NAME).string(), {},
-            arguments);
+        const Ended ended = run_and_wait(run_directory.path(), server.string(), {}, arguments);
         return ended.signal == 0 ? ended.status : 128 + ended.signal;
     } catch (const std::runtime_error& error) {
         std::cerr << "typing-tutor: " << error.what() << '\n';

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "journal/csv_export.h"
+#include "journal/key_map.h"
 #include "journal/progress_report.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
@@ -34,15 +35,17 @@ struct UsageRow {
     const char* option;
     const char* does;
 };
-constexpr const char* USAGE_LINE = N_("Usage: typing-tutor progress [--csv] [--journal PATH]");
+constexpr const char* USAGE_LINE =
+    N_("Usage: typing-tutor progress [--keys] [--csv] [--journal PATH]");
 constexpr UsageRow USAGE_ROWS[] = {
-    {"--csv", N_("every record of the journal as CSV")},
+    {"--keys", N_("the keyboard: how each key is typed")},
+    {"--csv", N_("every record of the journal as CSV (with --keys: by key)")},
     {N_("--journal PATH"), N_("read another journal (also --journal=PATH)")},
     {"-h, --help", N_("this help")},
 };
 
 // The options that take no value, for the error of "--csv=yes".
-constexpr std::string_view FLAGS[] = {"--csv", "--help"};
+constexpr std::string_view FLAGS[] = {"--keys", "--csv", "--help"};
 
 // Characters, not bytes, of UTF-8 text: what the padding to a column counts.
 std::size_t shown_width(std::string_view text) {
@@ -119,6 +122,28 @@ std::string skipped_note(const JournalContents& contents) {
                      std::to_string(skipped) + "\n";
 }
 
+// --keys: the keys report, or with --csv a row per key.
+int run_keys_progress(const std::string& path, bool csv, int out_fd, int err_fd) {
+    const JournalKeys keys = read_journal_keys(path, csv ? KeysUse::csv : KeysUse::report);
+    const JournalContents& contents = keys.contents;
+    if (!contents.error.empty()) {
+        write_all(err_fd,
+                  "typing-tutor progress: " + std::string(gettext("cannot read the journal")) +
+                      " " + path + ": " + contents.error + "\n");
+        return 1;
+    }
+    if (keys.records == 0) {
+        write_all(csv ? err_fd : out_fd, empty_journal_line(path, contents.missing) + "\n");
+    }
+    if (csv) {
+        write_all(out_fd, keys_csv(keys.all));
+    } else if (keys.records > 0) {
+        write_all(out_fd, keys_report(keys, path, style_for(out_fd).colour));
+    }
+    write_all(err_fd, skipped_note(contents));
+    return 0;
+}
+
 }  // namespace
 
 std::optional<ProgressOptions> parse_progress_options(const std::vector<std::string>& args,
@@ -128,6 +153,8 @@ std::optional<ProgressOptions> parse_progress_options(const std::vector<std::str
         const std::string& arg = args[i];
         if (arg == "--csv") {
             options.csv = true;
+        } else if (arg == "--keys") {
+            options.keys = true;
         } else if (arg == "--journal") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
                 error = gettext("--journal needs the path of a journal");
@@ -174,6 +201,9 @@ int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
                               std::string(gettext("no home folder is known: give --journal")) +
                               "\n");
         return 1;
+    }
+    if (options->keys) {
+        return run_keys_progress(path, options->csv, out_fd, err_fd);
     }
     const JournalContents contents = read_journal(path);
     if (!contents.error.empty()) {

@@ -74,16 +74,24 @@ void draw_panel() {
 
 void move_highlight(LauncherState& state, int step) {
     console::set_background(console::LIGHT_CYAN);
-    draw_launcher_item(state.current_item, console::BLACK);
+    draw_launcher_item(state.current_item, console::BLACK, state.menu_items);
     state.current_item += step;
     console::set_background(console::RED);
-    draw_launcher_item(state.current_item, console::LIGHT_GREY);
+    draw_launcher_item(state.current_item, console::LIGHT_GREY, state.menu_items);
 }
 
 }  // namespace
 
-void draw_launcher_item(int item, int colour) {
+void draw_launcher_item(int item, int colour, int menu_items) {
     console::set_text_colour(colour);
+    if (menu_items == PRACTICE_MENU_ITEMS) {
+        console::move_to(10 + 2 * item, 25);
+        const FixedText<34>& text = item == 3   ? PRACTICE_ITEM
+                                    : item == 4 ? MENU_ITEMS[2]
+                                                : MENU_ITEMS[static_cast<std::size_t>(item - 1)];
+        console::write_text(text.c_str());
+        return;
+    }
     console::move_to(11 + 2 * item, 25);
     console::write_text(MENU_ITEMS[static_cast<std::size_t>(item - 1)].c_str());
 }
@@ -94,11 +102,11 @@ void draw_menu_screen(const LauncherState& state) {
     draw_band();
     draw_panel();
     console::set_background(console::LIGHT_CYAN);
-    for (int item = 1; item <= 3; ++item) {
-        draw_launcher_item(item, console::BLACK);
+    for (int item = 1; item <= state.menu_items; ++item) {
+        draw_launcher_item(item, console::BLACK, state.menu_items);
     }
     console::set_background(console::RED);
-    draw_launcher_item(state.current_item, console::LIGHT_GREY);
+    draw_launcher_item(state.current_item, console::LIGHT_GREY, state.menu_items);
 }
 
 int choose_launcher_item(LauncherState& state) {
@@ -109,7 +117,7 @@ int choose_launcher_item(LauncherState& state) {
         }
         if (key == UP && state.current_item > 1) {
             move_highlight(state, -1);
-        } else if (key == DOWN && state.current_item < 3) {
+        } else if (key == DOWN && state.current_item < state.menu_items) {
             move_highlight(state, +1);
         }
     }

@@ -11,6 +11,12 @@
 namespace launcher {
 
 inline constexpr int EXIT_ITEM = 3;
+// With the practice program the menu has four items, the way out the last.
+inline constexpr int PRACTICE_MENU_ITEMS = 4;
+
+constexpr int exit_item(const LauncherState& state) {
+    return state.menu_items;
+}
 
 // Spaced capitals: letters one blank apart, words three.
 inline constexpr FixedText<67> MENU_TITLE_FIRST =
@@ -23,13 +29,16 @@ inline constexpr std::array<FixedText<34>, 3> MENU_ITEMS = {
     fixed_text<34>(u8" СОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ "),
     fixed_text<34>(u8"              ВЫХОД               "),
 };
+inline constexpr FixedText<34> PRACTICE_ITEM =
+    fixed_text<34>(u8"   ПРАКТИКА ПО СЛАБЫМ КЛАВИШАМ    ");
 
 // The whole menu screen, from a reset display, with state.current_item highlighted.
 void draw_menu_screen(const LauncherState& state);
 
 // Writes the item's text at row 11 + 2 * item, column 25 in `colour` on the
 // background the caller has set; the text position stays on the blue panel.
-void draw_launcher_item(int item, int colour);
+// In the four-item menu the items stand at rows 12, 14, 16 and 18.
+void draw_launcher_item(int item, int colour, int menu_items = 3);
 
 // Reads keys until Enter or Space, moving the highlight with the arrows (or the
 // letters H and P), and returns the item chosen; state.current_item follows

@@ -7,9 +7,13 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/status.hpp>
 
+#include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "web/peer_limit.h"
 
@@ -23,15 +27,34 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                    std::shared_ptr<PeerPlace> place);
     void run();
 
+    // Waiting for a request (or its header still coming), and since when:
+    // such a connection may be closed when the server needs the room.
+    bool idle() const { return idle_ && !closed_; }
+    std::chrono::steady_clock::time_point idle_since() const { return idle_since_; }
+    bool closed() const { return closed_; }
+    void close();
+
   private:
     void read_request();
+    void read_header_done(const boost::beast::error_code& error);
     void answer();
+    // Answers with `status` and ends the connection: what else the peer
+    // sent is not read as a request.
+    void answer_and_close(boost::beast::http::status status, std::string_view text);
+    // After the last answer: what the peer still sends is read and dropped
+    // for a while, so that closing does not reset the connection before the
+    // peer has read the answer.
+    void drain(std::size_t drained);
 
     boost::beast::tcp_stream stream_;
     Server& server_;
     std::shared_ptr<PeerPlace> place_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
+    std::array<char, 4096> drained_{};
+    std::chrono::steady_clock::time_point idle_since_{};
+    bool idle_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace web

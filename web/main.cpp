@@ -1,6 +1,7 @@
 // typing-tutor-web: the tutor in a browser tab. Checks the options and who
 // runs it, finds the programs and data files (or takes --directory), prints
-// the URL, and serves until SIGINT or SIGTERM.
+// the URLs of its pages, and serves until SIGINT or SIGTERM, logging every
+// session on standard error.
 
 #include <unistd.h>
 
@@ -10,12 +11,15 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "command/installation.h"
 #include "command/messages.h"
 #include "command/run_directory.h"
 #include "web/options.h"
+#include "web/page_urls.h"
 #include "web/server.h"
 
 namespace {
@@ -98,18 +102,21 @@ int main(int argc, char** argv) {
     try {
         web::Server server(io, options);
         const auto endpoint = server.endpoint();
-        std::string host = endpoint.address().to_string();
-        if (endpoint.address().is_v6()) {
-            host = std::string("[").append(host).append("]");
-        }
         if (!server.loopback_only()) {
             std::fprintf(stderr,
-                         "typing-tutor web: warning: listening on %s: anyone who can reach this "
-                         "address can open sessions of the tutor.\n",
-                         host.c_str());
+                         "typing-tutor web: warning: listening on %s: anyone who can reach it can "
+                         "open sessions of the tutor.\n",
+                         endpoint.address().is_unspecified()
+                             ? "every address of this machine"
+                             : endpoint.address().to_string().c_str());
         }
-        std::printf("The tutor is at http://%s:%u/\n", host.c_str(),
-                    static_cast<unsigned>(endpoint.port()));
+        const std::vector<std::string> urls =
+            web::page_urls(endpoint.address(), endpoint.port(), web::interface_addresses());
+        std::string said = "The tutor is at " + urls.front() + "\n";
+        for (std::size_t i = 1; i < urls.size(); ++i) {
+            said += "             or " + urls[i] + "\n";
+        }
+        std::fputs(said.c_str(), stdout);
         std::fflush(stdout);
         io.run();
     } catch (const std::exception& error) {

@@ -4,6 +4,8 @@
 
 #include "web/options.h"
 
+#include "command/messages.h"
+
 #include <libintl.h>
 
 #include <charconv>
@@ -14,19 +16,23 @@ namespace web {
 
 namespace {
 
-// Marks a text for the catalogue; it is translated where it is shown.
-constexpr const char* N_(const char* text) {
-    return text;
-}
+using tutor_command::N_;
 
 constexpr const char* USAGE =
-    N_("usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N] [--idle-timeout TIME]\n"
-       "                        [--directory DIR] [--allow-root]\n"
+    N_("usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N]\n"
+       "                        [--max-sessions-per-address N] [--idle-timeout TIME]\n"
+       "                        [--page-timeout TIME] [--directory DIR] [--allow-root]\n"
        "Serves the tutor to web browsers: each page opened is a session of its own.\n"
-       "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6)\n"
+       "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6;\n"
+       "                         0.0.0.0:PORT or [::]:PORT for every address of the machine)\n"
        "  --max-sessions N       sessions at once (default 32)\n"
-       "  --idle-timeout TIME    end a session without a key for this long (default 30m;\n"
-       "                         90s, 30m and 2h are understood)\n"
+       "  --max-sessions-per-address N\n"
+       "                         sessions at once from one address (default 8; behind a\n"
+       "                         proxy every page comes from its address: give --max-sessions)\n"
+       "  --idle-timeout TIME    end a session without a key for this long (default 30m);\n"
+       "                         TIME is a number and its unit: s, m or h (90s, 30m, 2h)\n"
+       "  --page-timeout TIME    end the session of a page that answers nothing for this\n"
+       "                         long, its machine gone without a word (default 60s)\n"
        "  --directory DIR        where the programs and data files lie side by side\n"
        "                         (default: a run directory of the server's installation)\n"
        "  --allow-root           run even as root (the programs then run as root too)\n");
@@ -68,10 +74,11 @@ std::chrono::seconds parse_duration(const std::string& text) {
     if (text.empty()) {
         return std::chrono::seconds(0);
     }
-    long long unit = 1;
+    long long unit = 0;
     std::string_view number(text);
     switch (text.back()) {
         case 's':
+            unit = 1;
             number.remove_suffix(1);
             break;
         case 'm':
@@ -86,7 +93,7 @@ std::chrono::seconds parse_duration(const std::string& text) {
             break;
     }
     long long value = 0;
-    if (!parse_number(number, value) || value <= 0 || value > 1000LL * 3600 / unit) {
+    if (unit == 0 || !parse_number(number, value) || value <= 0 || value > 1000LL * 3600 / unit) {
         return std::chrono::seconds(0);
     }
     return std::chrono::seconds(value * unit);
@@ -112,10 +119,8 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
             attached = option.substr(equals + 1);
             option.resize(equals);
         }
-        if (option == "--help" || option == "-h" || option == "--allow-root") {
-            if (attached) {
-                return OptionError{translated("the option takes no value") + ": " + argv[i]};
-            }
+        if ((option == "--help" || option == "-h" || option == "--allow-root") && attached) {
+            return OptionError{translated("the option takes no value") + ": " + argv[i]};
         }
         if (option == "--help" || option == "-h") {
             return Usage{translated(USAGE)};
@@ -125,7 +130,9 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
             continue;
         }
         const bool takes_value = option == "--listen" || option == "--max-sessions" ||
-                                 option == "--idle-timeout" || option == "--directory";
+                                 option == "--max-sessions-per-address" ||
+                                 option == "--idle-timeout" || option == "--page-timeout" ||
+                                 option == "--directory";
         if (!takes_value) {
             return OptionError{translated("unknown option") + ": " + argv[i]};
         }
@@ -142,13 +149,22 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
             return OptionError{translated("--max-sessions takes a number from 1 to 10000") + ": " +
                                value};
         }
-        if (option == "--idle-timeout") {
-            options.idle_timeout = parse_duration(value);
-            if (options.idle_timeout.count() == 0) {
-                return OptionError{
-                    translated("--idle-timeout takes a time such as 90s, 30m or 2h") + ": " +
-                    value};
+        if (option == "--max-sessions-per-address" &&
+            (!parse_number(value, options.max_sessions_per_address) ||
+             options.max_sessions_per_address < 1 || options.max_sessions_per_address > 10000)) {
+            return OptionError{
+                translated("--max-sessions-per-address takes a number from 1 to 10000") + ": " +
+                value};
+        }
+        if (option == "--idle-timeout" || option == "--page-timeout") {
+            const std::chrono::seconds duration = parse_duration(value);
+            if (duration.count() == 0) {
+                return OptionError{tutor_command::fill(
+                    gettext("{} takes a number with its unit, s, m or h (such as 90s, 30m or "
+                            "2h): {}"),
+                    {option, value})};
             }
+            (option == "--idle-timeout" ? options.idle_timeout : options.page_timeout) = duration;
         }
         if (option == "--directory") {
             if (value.empty()) {

@@ -57,6 +57,7 @@ void ScratchInstallation::stand_in_programs(const std::string& launcher_script) 
     write_file(programs() / "launcher", "#!/bin/sh\n" + launcher_script, fs::perms(0755));
     write_file(programs() / "ud6", "#!/bin/sh\n", fs::perms(0755));
     write_file(programs() / "velta8", "#!/bin/sh\n", fs::perms(0755));
+    write_file(programs() / "practice", "#!/bin/sh\n", fs::perms(0755));
     for (const std::string& name : tutor_command::data_file_names()) {
         if (!fs::exists(data() / name)) {
             write_file(data() / name, "data");
@@ -66,7 +67,7 @@ void ScratchInstallation::stand_in_programs(const std::string& launcher_script) 
 
 void ScratchInstallation::real_programs() const {
     const fs::path built = TUTOR_RUN_DIR;
-    for (const char* name : {"launcher", "ud6", "velta8"}) {
+    for (const char* name : {"launcher", "ud6", "velta8", "practice"}) {
         fs::create_symlink(built / name, programs() / name);
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(built)) {

@@ -13,7 +13,7 @@ namespace {
 using tutor_command::find_installation;
 
 void make_programs(const fs::path& folder, fs::perms mode = fs::perms(0755)) {
-    for (const char* name : {"launcher", "ud6", "velta8"}) {
+    for (const char* name : {"launcher", "ud6", "velta8", "practice"}) {
         write_file(folder / name, "#!/bin/sh\n", mode);
     }
 }

@@ -38,7 +38,7 @@ TEST_F(CommandStartsLauncher, InARunDirectoryOfItsDataAndPassesItsStatusOn) {
     const std::string folder = text.substr(0, text.find('\n'));
     EXPECT_EQ(fs::path(folder).parent_path(), runtime.path()) << text;
     std::vector<std::string> listed = tutor_command::data_file_names();
-    listed.insert(listed.end(), {"launcher", "ud6", "velta8"});
+    listed.insert(listed.end(), {"launcher", "practice", "ud6", "velta8"});
     std::sort(listed.begin(), listed.end());
     std::string expected = "\n";
     for (const std::string& name : listed) {

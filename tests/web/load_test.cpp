@@ -19,7 +19,8 @@ namespace {
 constexpr int SESSIONS = 50;
 
 TEST(WebLoad, FiftySessionsTypeAtOnceAndEachSeesItsOwnKeys) {
-    ServerProcess server({"--max-sessions", std::to_string(SESSIONS)});
+    ServerProcess server({"--max-sessions", std::to_string(SESSIONS), "--max-sessions-per-address",
+                          std::to_string(SESSIONS)});
     ASSERT_NE(server.port(), 0);
     std::vector<std::string> failures(SESSIONS);
     std::atomic<int> at_frame = 0;

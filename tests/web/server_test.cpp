@@ -137,6 +137,88 @@ TEST(WebServer, EndsASessionWithoutKeysWithAMessage) {
     expect_gone_within(server, group, 2000ms);
 }
 
+TEST(WebServer, OnlyKeysThatReachTheProgramKeepASessionAlive) {
+    ServerProcess server({"--idle-timeout", "2s"});
+    WebClient typing(server.port());
+    WebClient chatty(server.port());
+    ASSERT_TRUE(shows(typing, TITLE));
+    ASSERT_TRUE(shows(chatty, TITLE));
+    // For twice the limit: one page types a key the title ignores, the other
+    // sends empty messages and characters that are no key.
+    for (int i = 0; i < 12; ++i) {
+        typing.send("q");
+        chatty.send(i % 2 == 0 ? "" : "\x1a", i % 3 == 0);
+        typing.poll(150ms);
+        chatty.poll(150ms);
+    }
+    EXPECT_TRUE(chatty.closed()) << chatty.dump();
+    EXPECT_TRUE(status_says(chatty, "idle")) << chatty.dump();
+    EXPECT_NE(chatty.dump().find("2 сек без нажатия клавиш"), std::string::npos) << chatty.dump();
+    EXPECT_FALSE(typing.closed()) << typing.dump();
+}
+
+TEST(WebServer, RefusesSessionsBeyondTheLimitOfOneAddress) {
+    ServerProcess server({"--max-sessions-per-address", "2"});
+    WebClient first(server.port());
+    WebClient second(server.port());
+    ASSERT_TRUE(shows(first, TITLE));
+    ASSERT_TRUE(shows(second, TITLE));
+    {
+        WebClient third(server.port());
+        EXPECT_TRUE(third.wait_for([&] { return third.closed(); })) << third.dump();
+        EXPECT_TRUE(status_says(third, "full")) << third.dump();
+        EXPECT_NE(third.dump().find("с этого компьютера"), std::string::npos) << third.dump();
+    }
+    // Another machine still has its own.
+    WebClient elsewhere(server.port(), {}, {}, "127.0.0.2");
+    EXPECT_TRUE(shows(elsewhere, TITLE)) << elsewhere.dump();
+    EXPECT_EQ(launchers(server).size(), 3u);
+    first.close();
+    ASSERT_TRUE(wait_until([&] { return launchers(server).size() == 2; }, 2000ms));
+    WebClient again(server.port());
+    EXPECT_TRUE(shows(again, TITLE)) << again.dump();
+}
+
+// The lines of the server's standard error that hold `part`.
+std::vector<std::string> log_lines(ServerProcess& server, std::string_view part) {
+    std::istringstream all(server.error_output());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(all, line);) {
+        if (line.find(part) != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(WebServer, LogsEverySessionsStartAndEndButNoKey) {
+    ServerProcess server({"--max-sessions", "2", "--idle-timeout", "3s"});
+    {
+        WebClient first(server.port());
+        WebClient second(server.port(), {}, {}, "127.0.0.3");
+        ASSERT_TRUE(shows(first, TITLE));
+        ASSERT_TRUE(shows(second, TITLE));
+        WebClient refused(server.port());
+        EXPECT_TRUE(refused.wait_for([&] { return refused.closed(); })) << refused.dump();
+        first.send("zqxjzqxj");
+        first.poll(200ms);
+        first.close();
+        ASSERT_TRUE(wait_until([&] { return log_lines(server, "ended").size() == 1; }, WAIT));
+        ASSERT_TRUE(second.wait_for([&] { return second.closed(); }, 10s)) << second.dump();
+        ASSERT_TRUE(wait_until([&] { return log_lines(server, "ended").size() == 2; }, WAIT));
+    }
+    const std::vector<std::string> expected = {
+        "typing-tutor web: session 1 of 127.0.0.1 started (1 open)",
+        "typing-tutor web: session 2 of 127.0.0.3 started (2 open)",
+        "typing-tutor web: a page of 127.0.0.1 is refused: 2 sessions are open, as many as "
+        "--max-sessions allows",
+        "typing-tutor web: session 1 of 127.0.0.1 ended: the page closed (1 open)",
+        "typing-tutor web: session 2 of 127.0.0.3 ended: no key for the idle time (0 open)",
+    };
+    EXPECT_EQ(log_lines(server, "typing-tutor web:"), expected) << server.error_output();
+    EXPECT_EQ(server.error_output().find("zqxj"), std::string::npos) << server.error_output();
+}
+
 TEST(WebServer, OpensSessionsOnlyForItsOwnPages) {
     ServerProcess server;
     const std::string here = "127.0.0.1:" + std::to_string(server.port());
@@ -454,6 +536,46 @@ TEST(WebServerStart, WarnsThatAnAddressBeyondLoopbackIsOpenToAll) {
     EXPECT_NE(open_server.error_output().find("anyone who can reach"), std::string::npos);
     ServerProcess loopback_server;
     EXPECT_EQ(loopback_server.error_output(), "");
+}
+
+TEST(WebServerStart, OnEveryAddressNamesTheMachinesOwnAddresses) {
+    for (const char* wildcard : {"0.0.0.0:0", "[::]:0"}) {
+        ServerProcess server({"--listen", wildcard});
+        ASSERT_NE(server.port(), 0) << wildcard << ": " << server.output() << server.error_output();
+        // Only the text is looked at: the tests send nothing beyond loopback.
+        std::this_thread::sleep_for(100ms);
+        const std::string printed = server.output();
+        EXPECT_EQ(printed.find("0.0.0.0"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("[::]"), std::string::npos) << printed;
+        std::istringstream lines(printed);
+        std::string line;
+        std::getline(lines, line);
+        const std::string first = "The tutor is at http://";
+        EXPECT_EQ(line.rfind(first, 0), 0u) << printed;
+        const std::string tail = ":" + std::to_string(server.port()) + "/";
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << printed;
+        for (; std::getline(lines, line);) {
+            EXPECT_EQ(line.rfind("             or http://", 0), 0u) << printed;
+            EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << printed;
+        }
+    }
+}
+
+TEST(WebServerStart, ABusyPortIsOneLineNamingItAndTheOption) {
+    ServerProcess first;
+    ASSERT_NE(first.port(), 0);
+    ServerProcess second({"--listen", "127.0.0.1:" + std::to_string(first.port())}, {}, true);
+    const std::optional<int> status = second.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    const std::string said = second.error_output();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("port " + std::to_string(first.port()) + " is in use"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("--listen"), std::string::npos) << said;
+    for (const char* internal : {"bind", "system:", "Address already in use", ".hpp"}) {
+        EXPECT_EQ(said.find(internal), std::string::npos) << said;
+    }
 }
 
 TEST(WebServerStart, NamesAWrongOptionAndEnds) {

@@ -60,21 +60,26 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments,
     }
     envp.push_back(nullptr);
     int out[2] = {-1, -1};
-    int err[2] = {-1, -1};
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    if (pipe2(out, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // Standard error goes to a file: the server logs every session there,
+    // and a pipe nobody reads would fill and stop it.
+    char error_file[] = "/tmp/tutor-web-stderr-XXXXXX";
+    err_ = mkostemp(error_file, O_CLOEXEC);
+    if (err_ < 0) {
+        throw std::runtime_error("no file for the server's standard error");
+    }
+    unlink(error_file);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
+        dup2(err_, STDERR_FILENO);
         execve(argp[0], argp.data(), envp.data());
         _exit(127);
     }
     close(out[1]);
-    close(err[1]);
     out_ = out[0];
-    err_ = err[0];
     // The URL line tells the port.
     const auto deadline = std::chrono::steady_clock::now() + WAIT;
     while (output_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
@@ -88,7 +93,8 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments,
             output_.append(bytes, static_cast<std::size_t>(got));
         }
     }
-    const std::size_t colon = output_.rfind(':');
+    // The first URL's: several lines follow it on a server listening on every address.
+    const std::size_t colon = output_.rfind(':', output_.find('\n'));
     if (colon != std::string::npos) {
         port_ = static_cast<unsigned short>(std::atoi(output_.c_str() + colon + 1));
     }
@@ -125,12 +131,9 @@ std::optional<int> ServerProcess::wait_exit(std::chrono::milliseconds timeout) {
 
 std::string ServerProcess::error_output() {
     for (;;) {
-        pollfd watched{err_, POLLIN, 0};
-        if (::poll(&watched, 1, 0) <= 0) {
-            break;
-        }
-        char bytes[512];
-        const ssize_t got = read(err_, bytes, sizeof bytes);
+        char bytes[4096];
+        const ssize_t got =
+            pread(err_, bytes, sizeof bytes, static_cast<off_t>(error_output_.size()));
         if (got <= 0) {
             break;
         }
@@ -161,7 +164,9 @@ std::vector<pid_t> group_members(pid_t group) {
         [&](const vtscreen::ProcessState& p) { return p.group == group; });
 }
 
-WebClient::WebClient(unsigned short port, std::string origin, std::string host) : socket_(io_) {
+WebClient::WebClient(unsigned short port, std::string origin, std::string host,
+                     const std::string& source)
+    : socket_(io_) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     if (host.empty()) {
         host = address;
@@ -169,8 +174,12 @@ WebClient::WebClient(unsigned short port, std::string origin, std::string host) 
     if (origin.empty()) {
         origin = "http://" + host;
     }
-    beast::get_lowest_layer(socket_).connect(
-        tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    tcp::socket& socket = beast::get_lowest_layer(socket_).socket();
+    if (!source.empty()) {
+        socket.open(tcp::v4());
+        socket.bind(tcp::endpoint(net::ip::make_address(source), 0));
+    }
+    socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
     socket_.set_option(
         beast::websocket::stream_base::decorator([origin](beast::websocket::request_type& request) {
             request.set(http::field::origin, origin);

@@ -72,7 +72,9 @@ std::vector<pid_t> group_members(pid_t group);
 
 class WebClient {
   public:
-    WebClient(unsigned short port, std::string origin = {}, std::string host = {});
+    // `source`: the loopback address the client connects from (127.0.0.1 when empty).
+    WebClient(unsigned short port, std::string origin = {}, std::string host = {},
+              const std::string& source = {});
     ~WebClient();
     WebClient(const WebClient&) = delete;
     WebClient& operator=(const WebClient&) = delete;

@@ -1,6 +1,8 @@
 // The page: draws the 80x25 cells the server sends on a canvas with the PC's
-// 8x16 glyphs and sixteen colours, blinks text and the underline cursor at
-// the PC's rates, and sends the keys typed, in whatever keyboard layout.
+// 8x16 glyphs and sixteen colours, as large as the window holds it, blinks
+// text and the underline cursor at the PC's rates, and sends the keys typed,
+// in whatever keyboard layout, or by their places as the Russian layout has
+// them where the switch says so.
 'use strict';
 
 (() => {
@@ -24,9 +26,28 @@
     'Insert', 'Delete', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12',
   ];
   const CONTROL_KEYS = { Enter: '\r', Tab: '\t', Escape: '\x1b', Backspace: '\x7f' };
+  // The standard Russian layout by the places of the keys (KeyboardEvent.code):
+  // the character without and with Shift. Caps Lock turns the letters only.
+  const RUSSIAN_LETTERS = {
+    Backquote: 'ёЁ', KeyQ: 'йЙ', KeyW: 'цЦ', KeyE: 'уУ', KeyR: 'кК', KeyT: 'еЕ', KeyY: 'нН', KeyU: 'гГ',
+    KeyI: 'шШ', KeyO: 'щЩ', KeyP: 'зЗ', BracketLeft: 'хХ', BracketRight: 'ъЪ', KeyA: 'фФ', KeyS: 'ыЫ',
+    KeyD: 'вВ', KeyF: 'аА', KeyG: 'пП', KeyH: 'рР', KeyJ: 'оО', KeyK: 'лЛ', KeyL: 'дД', Semicolon: 'жЖ',
+    Quote: 'эЭ', KeyZ: 'яЯ', KeyX: 'чЧ', KeyC: 'сС', KeyV: 'мМ', KeyB: 'иИ', KeyN: 'тТ', KeyM: 'ьЬ',
+    Comma: 'бБ', Period: 'юЮ',
+  };
+  const RUSSIAN_OTHERS = {
+    Digit1: '1!', Digit2: '2"', Digit3: '3№', Digit4: '4;', Digit5: '5%', Digit6: '6:', Digit7: '7?',
+    Digit8: '8*', Digit9: '9(', Digit0: '0)', Minus: '-_', Equal: '=+', Backslash: '\\/', Slash: '.,',
+  };
+  const RUSSIAN_KEYS_STORED = 'typing-tutor.russian-keys';
+  const STATUS_GAP = 2;  // pixels kept free below the line under the screen
 
   const canvas = document.getElementById('screen');
   const status = document.getElementById('status');
+  const sessionStatus = document.getElementById('session');
+  const layoutStatus = document.getElementById('layout');
+  const bar = document.getElementById('bar');
+  const russianSwitch = document.getElementById('russian-keys');
   const context = canvas.getContext('2d');
   const frame = document.createElement('canvas');
   frame.width = WIDTH;
@@ -63,18 +84,37 @@
     }
   }
 
-  let scale = 1;
+  let scale = 1;  // canvas pixels per pixel of the PC's screen
   function present() {
     frameContext.putImageData(image, 0, 0);
     context.imageSmoothingEnabled = false;
-    context.drawImage(frame, 0, 0, WIDTH * scale, HEIGHT * scale);
+    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
   }
 
+  // The largest size the window holds with the line under it, by any factor
+  // (never below the PC's own 640x400). The canvas has a pixel for every
+  // pixel of the display, so each shows one pixel of the PC's screen, whole:
+  // edges stay sharp, no colour is blended. The line wraps at the screen's
+  // width, and a taller line leaves the screen less room: a few rounds settle it.
   function fit() {
-    const room = Math.min(window.innerWidth / WIDTH, (window.innerHeight - 32) / HEIGHT);
-    scale = Math.max(1, Math.floor(room));
-    canvas.width = WIDTH * scale;
-    canvas.height = HEIGHT * scale;
+    const ratio = window.devicePixelRatio || 1;
+    const available = Math.min(document.documentElement.clientWidth, window.innerWidth);
+    let width = available, factor = 1;
+    for (let round = 0; round < 4; round++) {
+      bar.style.width = width + 'px';
+      const room = Math.min(available / WIDTH, (window.innerHeight - bar.offsetHeight - STATUS_GAP) / HEIGHT);
+      factor = Math.max(1, room) * ratio;  // canvas pixels per PC pixel
+      const next = Math.floor(WIDTH * factor) / ratio;
+      if (next === width) break;
+      width = next;
+    }
+    // Each side rounded down on its own, so that both fit.
+    canvas.width = Math.floor(WIDTH * factor);
+    canvas.height = Math.floor(HEIGHT * factor);
+    bar.style.width = canvas.width / ratio + 'px';
+    canvas.style.width = canvas.width / ratio + 'px';
+    canvas.style.height = canvas.height / ratio + 'px';
+    scale = canvas.width / WIDTH;
     present();
   }
 
@@ -129,8 +169,40 @@
   }
 
   function showStatus(text, isEnded) {
-    status.textContent = text;
+    sessionStatus.textContent = text;
     status.className = isEnded ? 'ended' : '';
+    fit();  // the line may now take more or fewer rows
+  }
+
+  // Physical keys as the Russian layout: the switch, kept in the browser.
+  let russianKeys = false;
+  function showLayout() {
+    layoutStatus.textContent = russianKeys
+      ? 'Клавиши: по местам русской раскладки.'
+      : 'Клавиши: по раскладке системы.';
+  }
+  function setRussianKeys(on, keep) {
+    russianKeys = on;
+    russianSwitch.checked = on;
+    if (keep) {
+      try { localStorage.setItem(RUSSIAN_KEYS_STORED, on ? '1' : '0'); } catch (error) { /* not kept, still on */ }
+    }
+    showLayout();
+    fit();
+  }
+  function storedRussianKeys() {
+    try { return localStorage.getItem(RUSSIAN_KEYS_STORED) === '1'; } catch (error) { return false; }
+  }
+
+  // The character the standard Russian layout has on the key of the event.
+  function russianText(event) {
+    const letter = RUSSIAN_LETTERS[event.code];
+    if (letter) {
+      const capsLock = Boolean(event.getModifierState && event.getModifierState('CapsLock'));
+      return letter[event.shiftKey !== capsLock ? 1 : 0];
+    }
+    const other = RUSSIAN_OTHERS[event.code];
+    return other ? other[event.shiftKey ? 1 : 0] : null;
   }
 
   function endSession(message) {
@@ -184,6 +256,10 @@
     const special = SPECIAL_KEYS.indexOf(event.key);
     if (special >= 0) return String.fromCharCode(0xe000 + special);
     if (event.key in CONTROL_KEYS) return CONTROL_KEYS[event.key];
+    if (russianKeys) {
+      const russian = russianText(event);  // whatever the layout in use makes of the key, dead keys too
+      if (russian) return russian;
+    }
     if ([...event.key].length === 1) return event.key;  // a character, in the layout in use
     return null;
   }
@@ -201,6 +277,14 @@
   }, true);
   canvas.addEventListener('mousedown', () => { canvas.focus(); if (ended) connect(); });
   window.addEventListener('resize', fit);
+  russianSwitch.addEventListener('change', () => {
+    setRussianKeys(russianSwitch.checked, true);
+    canvas.focus();  // the keys go on to the session
+  });
+  // Another tab of this page changed the switch.
+  window.addEventListener('storage', (event) => {
+    if (event.key === RUSSIAN_KEYS_STORED) setRussianKeys(storedRussianKeys(), false);
+  });
 
   setInterval(() => {
     cursorOn = !cursorOn;
@@ -221,10 +305,11 @@
     bells: () => bells,
     ended: () => ended,
     status: () => status.textContent,
+    russianKeys: () => russianKeys,
     fontLoaded: () => font !== null,
   };
 
-  fit();
+  setRussianKeys(storedRussianKeys(), false);
   window.focus();
   canvas.focus();
   fetch('/font.bin').then((response) => response.arrayBuffer()).then((bytes) => {
