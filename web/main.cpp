@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -118,6 +119,9 @@ int main(int argc, char** argv) {
         }
         std::fputs(said.c_str(), stdout);
         std::fflush(stdout);
+        // Serving, the server speaks to its log, in English as its log lines are,
+        // system errors too: the user's language was for the start.
+        std::setlocale(LC_ALL, "C");
         io.run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "typing-tutor web: %s\n", error.what());
