@@ -113,6 +113,7 @@ parts=(
   "console-setup-linux|-DTUTOR_WEB_FONT=$scratch/no-font.psf.gz||web server.*console-setup-linux|web"
   "chromium|-DTUTOR_CHROMIUM=$scratch/no-chromium||Browser tests|"
   "clang|-DCMAKE_CXX_COMPILER=g++||Fuzz targets|"
+  "gettext|-DCMAKE_DISABLE_FIND_PACKAGE_Gettext=ON||msgfmt.*not found.*English|"
 )
 all_options="" all_environment="" web_packages=()
 for part in "${parts[@]}"; do
