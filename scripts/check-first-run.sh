@@ -50,8 +50,8 @@ extra=$(grep -E '(^|/)(tests|bench|tools)/|gtest|fuzz' <<<"$built" || true)
 for-run/run/typing-tutor --version >/dev/null || fail "the built command does not answer --version"
 
 # `make run` in an 80x25 tmux window: the title screen, the menu, its last item
-# (exit) chosen; make must end with status 0. $1 is the build directory, the
-# rest are variables for make's environment.
+# (exit: the fourth, as the journal is kept) chosen; make must end with status 0.
+# $1 is the build directory, the rest are variables for make's environment.
 start_tutor() {
   local build=$1
   shift
@@ -74,7 +74,7 @@ start_tutor() {
   wait_for '╔═╗  ╔═╗' "" || fail "make run ($build) shows no title screen"
   tmux -S "$socket" send-keys -t first-run Space
   wait_for 'ВЫХОД' "" || fail "make run ($build) shows no menu after the title"
-  tmux -S "$socket" send-keys -t first-run Down Down Enter
+  tmux -S "$socket" send-keys -t first-run Down Down Down Enter
   wait_for "" "$status" || fail "the tutor started by make run ($build) did not end at its exit item"
   [ "$(cat "$status")" = 0 ] || fail "make run ($build) ended with status $(cat "$status")"
   # The next start gets a server of its own, with its own environment.
