@@ -5,11 +5,14 @@
 #include <iostream>
 
 #include "command/journal_options.h"
-#include "command/messages.h"
+#include "installation/messages.h"
 
 namespace tutor_command {
 
 namespace {
+
+using tutor_install::fill;
+using tutor_install::N_;
 
 constexpr CommandRow ROWS[] = {
     {"--help", "", N_("this help (also -h)"), print_help},

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "command/installation.h"
-#include "command/run_directory.h"
+#include "command/run_and_wait.h"
+#include "installation/installation.h"
+#include "installation/run_directory.h"
 
 namespace tutor_command {
 
@@ -21,7 +22,7 @@ inline constexpr int EXIT_USAGE = 2;
 
 // What the command line has set so far, and where the command is installed.
 struct Context {
-    std::optional<Installation> installation;
+    std::optional<tutor_install::Installation> installation;
     // Set in the launcher's environment, and so in the courses' too.
     EnvironmentChanges launcher_environment;
     // The courses append to the learner's journal (off with --no-journal).

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "command/command_line.h"
-#include "command/messages.h"
+#include "installation/messages.h"
 #include "journal/writer.h"
 
 namespace tutor_command {
 
 namespace {
+
+using tutor_install::N_;
+using tutor_install::shown_width;
 
 constexpr const char* VERSION = TUTOR_VERSION;
 
@@ -46,18 +49,25 @@ constexpr HelpTexts TEXTS = {
      {"Ctrl+C", N_("leave (from a course: back to the course menu)")}},
     N_("The terminal window must be at least 80x25."),
     N_("Files:"),
-    N_("the programs launcher, ud6 and velta8"),
+    N_("the programs launcher, ud6, velta8, practice"),
     N_("lessons, exercises and speed-test texts"),
     N_("the programs and the lesson, exercise and speed-test files"),
     N_("links to them while the tutor runs"),
     N_("the learner's journal (typing-tutor progress)"),
 };
 
+// Every line of the help fits 80 columns: a description that would not fit
+// beside its usage goes on the next line, in the descriptions' column.
 void print_line(std::ostream& out, std::string_view left, std::string_view right) {
     constexpr std::size_t COLUMN = 34;
+    constexpr std::size_t LINE_WIDTH = 80;
     const std::size_t width = 2 + shown_width(left);
-    out << "  " << left << std::string(width + 2 > COLUMN ? 2 : COLUMN - width, ' ') << right
-        << '\n';
+    const std::size_t gap = width + 2 > COLUMN ? 2 : COLUMN - width;
+    if (width + gap + shown_width(right) > LINE_WIDTH) {
+        out << "  " << left << '\n' << std::string(COLUMN, ' ') << right << '\n';
+        return;
+    }
+    out << "  " << left << std::string(gap, ' ') << right << '\n';
 }
 
 void print_help_in(std::ostream& out, const Context& context) {
@@ -78,14 +88,17 @@ void print_help_in(std::ostream& out, const Context& context) {
     }
     out << tr(texts.window) << "\n\n" << tr(texts.files_heading) << '\n';
     if (!context.installation) {
-        print_line(out, "<prefix>/" + installed_programs_dir().string() + "/", tr(texts.programs));
-        print_line(out, "<prefix>/" + installed_data_dir().string() + "/", tr(texts.data));
+        print_line(out, "<prefix>/" + tutor_install::installed_programs_dir().string() + "/",
+                   tr(texts.programs));
+        print_line(out, "<prefix>/" + tutor_install::installed_data_dir().string() + "/",
+                   tr(texts.data));
     } else if (context.installation->programs == context.installation->data) {
         print_line(out, context.installation->programs.string() + "/", tr(texts.programs_and_data));
     } else {
         print_line(out, context.installation->programs.string() + "/", tr(texts.programs));
         print_line(out, context.installation->data.string() + "/", tr(texts.data));
-        print_line(out, (run_directory_parent() / "typing-tutor-PID-XXXXXX/").string(),
+        print_line(out,
+                   (tutor_install::run_directory_parent() / "typing-tutor-PID-XXXXXX/").string(),
                    tr(texts.links));
     }
     const std::string journal = journal::default_journal_path();

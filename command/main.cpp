@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "command/command_line.h"
-#include "command/messages.h"
+#include "installation/messages.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const std::filesystem::path executable = tutor_command::own_executable();
-    tutor_command::use_user_language(tutor_command::message_catalogues(executable));
+    const std::filesystem::path executable = tutor_install::own_executable();
+    tutor_install::use_user_language(tutor_install::message_catalogues(executable));
     tutor_command::Context context;
-    context.installation = tutor_command::find_installation(executable);
+    context.installation = tutor_install::find_installation(executable);
     return tutor_command::run_command_line(context, arguments);
 }

@@ -1,6 +1,7 @@
 // `typing-tutor practice`: the practice program on the learner's weak keys,
 // started in a run directory of this installation with the journal named to it;
 // with --sheet, the next practice lines printed as UTF-8 text instead.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
@@ -11,7 +12,8 @@
 
 #include "command/command_line.h"
 #include "command/journal_options.h"
-#include "command/messages.h"
+#include "command/option_parser.h"
+#include "installation/messages.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
 #include "practice/focus.h"
@@ -40,6 +42,15 @@ std::optional<int> number_in(std::string_view text, int least, int most) {
     return value;
 }
 
+constexpr OptionSpec OPTIONS[] = {
+    {"--sheet"},
+    {"--journal", OptionValue::any, true},
+    {"--target-cpm", OptionValue::any, true},
+    {"--lines", OptionValue::any, true},
+};
+
+using tutor_install::N_;
+
 // The lines of --help, in English, translated when printed.
 constexpr const char* USAGE_LINE =
     N_("Usage: typing-tutor practice [--journal PATH] [--target-cpm N] [--sheet [--lines N]]");
@@ -56,7 +67,7 @@ void print_usage() {
     std::cout << gettext(USAGE_LINE) << '\n';
     for (const auto& [option, does] : USAGE_ROWS) {
         const std::string left = gettext(option);
-        const std::size_t width = 2 + shown_width(left);
+        const std::size_t width = 2 + tutor_install::shown_width(left);
         std::cout << "  " << left << std::string(width + 2 > COLUMN ? 2 : COLUMN - width, ' ')
                   << gettext(does) << '\n';
     }
@@ -66,52 +77,47 @@ int practice_error(const char* what, std::string_view argument) {
     return usage_error(std::string("practice: ") + gettext(what), argument);
 }
 
-// The options, or the exit status of a usage error already said (or of the help).
+// Takes one option; false, with the usage error said, for a bad number.
+bool take_option(PracticeOptions& options, std::string_view option, std::string_view value,
+                 int& status) {
+    if (option == "--sheet") {
+        options.sheet = true;
+        return true;
+    }
+    if (option == "--journal") {
+        options.journal = std::string(value);
+        return true;
+    }
+    std::optional<int>& number = option == "--target-cpm" ? options.target_cpm : options.lines;
+    number = number_in(value, 1, option == "--target-cpm" ? MOST_TARGET_CPM : MOST_SHEET_LINES);
+    if (!number) {
+        status = practice_error(N_("not a number in the option's range"), value);
+        return false;
+    }
+    return true;
+}
+
+// The options, or the exit status of a usage error already said.
 std::optional<PracticeOptions> read_options(Arguments rest, int& status) {
     PracticeOptions options;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        std::string_view option = rest[i];
-        std::optional<std::string_view> attached;  // the value of "--lines=5"
-        if (const std::size_t equals = option.find('=');
-            option.starts_with("--") && equals != std::string_view::npos) {
-            attached = option.substr(equals + 1);
-            option = option.substr(0, equals);
-        }
-        const bool flag = option == "--sheet" || option == "--help" || option == "-h";
-        if (flag && attached) {
-            status = practice_error(N_("the option takes no value"), rest[i]);
+    const OptionsEnd end =
+        parse_options(rest, OPTIONS, [&](std::string_view option, std::string_view value) {
+            return take_option(options, option, value, status);
+        });
+    switch (end.how) {
+        case OptionsEnd::How::all_taken:
+            break;
+        case OptionsEnd::How::stopped:
             return std::nullopt;
-        }
-        if (option == "--help" || option == "-h") {
-            print_usage();
-            status = EXIT_OK;
+        case OptionsEnd::How::unknown:
+            status = practice_error(N_("unknown option"), end.argument);
             return std::nullopt;
-        }
-        if (option == "--sheet") {
-            options.sheet = true;
-            continue;
-        }
-        if (option != "--journal" && option != "--target-cpm" && option != "--lines") {
-            status = practice_error(N_("unknown option"), rest[i]);
+        case OptionsEnd::How::missing_value:
+            status = practice_error(N_("the option needs a value"), end.argument);
             return std::nullopt;
-        }
-        if (!attached && i + 1 == rest.size()) {
-            status = practice_error(N_("the option needs a value"), option);
+        case OptionsEnd::How::needless_value:
+            status = practice_error(N_("the option takes no value"), end.argument);
             return std::nullopt;
-        }
-        const std::string_view value = attached ? *attached : rest[++i];
-        if (option == "--journal") {
-            options.journal = std::string(value);
-        } else if (option == "--target-cpm") {
-            options.target_cpm = number_in(value, 1, MOST_TARGET_CPM);
-        } else {
-            options.lines = number_in(value, 1, MOST_SHEET_LINES);
-        }
-        if ((option == "--target-cpm" && !options.target_cpm) ||
-            (option == "--lines" && !options.lines)) {
-            status = practice_error(N_("not a number in the option's range"), value);
-            return std::nullopt;
-        }
     }
     if (options.lines && !options.sheet) {
         status = practice_error(N_("--lines needs --sheet"), "--lines");
@@ -149,8 +155,8 @@ int print_sheet(const Context& context, const PracticeOptions& options,
                                  options.lines.value_or(practice::DEFAULT_SHEET_LINES), seed);
     if (!sheet) {
         std::cerr << "typing-tutor: "
-                  << fill(gettext("the word list is missing in {}"),
-                          {context.installation->data.string()})
+                  << tutor_install::fill(gettext("the word list is missing in {}"),
+                                         {context.installation->data.string()})
                   << '\n';
         return EXIT_FAILURE_STATUS;
     }
@@ -170,7 +176,7 @@ int start_practice(const Context& context, const PracticeOptions& options,
                              options.target_cpm ? std::to_string(*options.target_cpm) : "");
     Ended ended;
     try {
-        const RunDirectory run_directory(*context.installation);
+        const tutor_install::RunDirectory run_directory(*context.installation);
         std::optional<CollectedMessages> messages;
         if (!journal.empty()) {
             messages.emplace();
@@ -187,13 +193,18 @@ int start_practice(const Context& context, const PracticeOptions& options,
 }  // namespace
 
 int start_practice(Context& context, Arguments rest) {
+    if (std::ranges::any_of(rest,
+                            [](std::string_view arg) { return arg == "--help" || arg == "-h"; })) {
+        print_usage();
+        return EXIT_OK;
+    }
     int status = EXIT_OK;
     const std::optional<PracticeOptions> options = read_options(rest, status);
     if (!options) {
         return status;
     }
     if (!context.installation) {
-        std::cerr << "typing-tutor: " << programs_not_found() << '\n';
+        std::cerr << "typing-tutor: " << tutor_install::programs_not_found() << '\n';
         return EXIT_FAILURE_STATUS;
     }
     const std::string journal = journal_path(context, *options);

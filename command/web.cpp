@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "command/command_line.h"
-#include "command/messages.h"
+#include "installation/messages.h"
 
 // The Debian packages the server lacked when this command was built (set by
 // the build; empty when it had them all).
@@ -26,6 +26,7 @@ namespace {
 // and the build that makes it.
 void say_server_missing(const std::filesystem::path& server) {
     const std::string_view missing = TUTOR_WEB_MISSING_PACKAGES;
+    using tutor_install::fill;
     std::cerr << "typing-tutor: "
               << fill(gettext("the web server is not built (no {})"), {server.string()}) << '\n';
     if (!missing.empty()) {
@@ -48,7 +49,7 @@ void say_server_missing(const std::filesystem::path& server) {
 
 int serve_web(Context& context, Arguments rest) {
     if (!context.installation) {
-        std::cerr << "typing-tutor: " << programs_not_found() << '\n';
+        std::cerr << "typing-tutor: " << tutor_install::programs_not_found() << '\n';
         return EXIT_FAILURE_STATUS;
     }
     const std::filesystem::path server = context.installation->programs / WEB_SERVER_NAME;
@@ -57,7 +58,7 @@ int serve_web(Context& context, Arguments rest) {
         return EXIT_FAILURE_STATUS;
     }
     try {
-        const RunDirectory run_directory(*context.installation);
+        const tutor_install::RunDirectory run_directory(*context.installation);
         // The server's own options follow ours; a --directory among them wins.
         std::vector<std::string> arguments = {"--directory", run_directory.path().string()};
         arguments.insert(arguments.end(), rest.begin(), rest.end());

@@ -27,6 +27,15 @@ constexpr int PANEL_BOTTOM = 19;
 constexpr int PANEL_LEFT = 22;
 constexpr int PANEL_RIGHT = 61;
 
+constexpr std::array<console::TextAt<>, 2> TITLE_LINES = {{
+    {5, 8, MENU_TITLE_FIRST.c_str()},
+    {7, 13, MENU_TITLE_SECOND.c_str()},
+}};
+constexpr std::array<console::TextAt<>, 2> FRAME_LINES = {{
+    {PANEL_TOP, PANEL_LEFT, DOUBLE_TOP.c_str()},
+    {PANEL_BOTTOM, PANEL_LEFT, DOUBLE_BOTTOM.c_str()},
+}};
+
 // A run of forty full blocks: the unit the band and the panel are laid in.
 constexpr auto FORTY_BLOCKS = [] {
     std::array<char, 41> blocks{};
@@ -46,10 +55,7 @@ void draw_band() {
     }
     console::set_text_colour(console::LIGHT_GREY);
     console::set_background(console::MAGENTA);
-    console::move_to(5, 8);
-    console::write_text(MENU_TITLE_FIRST.c_str());
-    console::move_to(7, 13);
-    console::write_text(MENU_TITLE_SECOND.c_str());
+    console::write_texts(TITLE_LINES);
 }
 
 void draw_panel() {
@@ -60,10 +66,7 @@ void draw_panel() {
     }
     console::set_text_colour(console::LIGHT_CYAN);
     console::set_background(console::BLUE);
-    console::move_to(PANEL_TOP, PANEL_LEFT);
-    console::write_text(DOUBLE_TOP);
-    console::move_to(PANEL_BOTTOM, PANEL_LEFT);
-    console::write_text(DOUBLE_BOTTOM);
+    console::write_texts(FRAME_LINES);
     for (int row = PANEL_TOP + 1; row < PANEL_BOTTOM; ++row) {
         console::move_to(row, PANEL_LEFT);
         console::write_text(DOUBLE_SIDE);

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
-#include "launcher/fixed_text.h"
+#include "console/cp866.h"
 #include "launcher/launcher_state.h"
 
 namespace launcher {
@@ -18,19 +19,23 @@ constexpr int exit_item(const LauncherState& state) {
     return state.menu_items;
 }
 
-// Spaced capitals: letters one blank apart, words three.
-inline constexpr FixedText<67> MENU_TITLE_FIRST =
-    fixed_text<67>(u8"К Л А В И А Т У Р Н Ы Й   Т Р Е Н А Ж Е Р   Д Л Я   О Б У Ч Е Н И Я");
-inline constexpr FixedText<59> MENU_TITLE_SECOND =
-    fixed_text<59>(u8"С Л Е П О Й   П Е Ч А Т И   Д Е С Я Т Ь Ю   П А Л Ь Ц А М И");
+// A text that fills its place of WIDTH characters, as the menu's items do.
+template <std::size_t WIDTH>
+using FixedText = console::Cp866Text<WIDTH + 1>;
 
-inline constexpr std::array<FixedText<34>, 3> MENU_ITEMS = {
-    fixed_text<34>(u8"  НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ   "),
-    fixed_text<34>(u8" СОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ "),
-    fixed_text<34>(u8"              ВЫХОД               "),
+// Spaced capitals: letters one blank apart, words three.
+inline constexpr auto MENU_TITLE_FIRST = console::cp866_width<67>(
+    u8"К Л А В И А Т У Р Н Ы Й   Т Р Е Н А Ж Е Р   Д Л Я   О Б У Ч Е Н И Я");
+inline constexpr auto MENU_TITLE_SECOND =
+    console::cp866_width<59>(u8"С Л Е П О Й   П Е Ч А Т И   Д Е С Я Т Ь Ю   П А Л Ь Ц А М И");
+
+inline constexpr std::array MENU_ITEMS = {
+    console::cp866_width<34>(u8"  НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ   "),
+    console::cp866_width<34>(u8" СОВЕРШЕНСТВОВАНИЕ ТЕХНИКИ ПЕЧАТИ "),
+    console::cp866_width<34>(u8"              ВЫХОД               "),
 };
-inline constexpr FixedText<34> PRACTICE_ITEM =
-    fixed_text<34>(u8"   ПРАКТИКА ПО СЛАБЫМ КЛАВИШАМ    ");
+inline constexpr auto PRACTICE_ITEM =
+    console::cp866_width<34>(u8"   ПРАКТИКА ПО СЛАБЫМ КЛАВИШАМ    ");
 
 // The whole menu screen, from a reset display, with state.current_item highlighted.
 void draw_menu_screen(const LauncherState& state);

@@ -55,7 +55,7 @@ void record_exercise(journal::Writer* journal, const CourseState& course, std::i
                journal::TechniqueExercise{
                    course.exercise_choice, frame_count, course.error_count,
                    journal::errors_per_line_tenths(course.error_count, frame_count),
-                   seconds_of(figures)});
+                   seconds_of(figures), figures.skipped});
     } else if (figures.left) {
         append(*journal, course,
                journal::LeftExercise{journal::Unit::technique, journal::Alphabet::russian,

@@ -16,42 +16,18 @@
 #include <variant>
 #include <vector>
 
-#include "command/installation.h"
-#include "command/messages.h"
-#include "command/run_directory.h"
+#include "installation/installation.h"
+#include "installation/messages.h"
+#include "installation/run_directory.h"
 #include "web/options.h"
 #include "web/page_urls.h"
 #include "web/server.h"
 
-namespace {
-
 namespace fs = std::filesystem;
 
-// Where the programs and data files are when no --directory is given: the
-// programs beside the server, the data files beside them too (the build's run
-// directory) or in share/typing-tutor/ of the same prefix (an installation).
-std::optional<tutor_command::Installation> own_installation() {
-    const fs::path programs = tutor_command::own_executable().parent_path();
-    if (programs.empty()) {
-        return std::nullopt;
-    }
-    fs::path prefix = programs;
-    const fs::path programs_dir = tutor_command::installed_programs_dir();
-    for (auto part = programs_dir.begin(); part != programs_dir.end(); ++part) {
-        prefix = prefix.parent_path();
-    }
-    std::error_code error;
-    const fs::path data = prefix / tutor_command::installed_data_dir();
-    const bool installed =
-        !fs::exists(programs / "text1.ud", error) && fs::is_directory(data, error);
-    return tutor_command::Installation{programs, installed ? data : programs};
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    tutor_command::use_user_language(
-        tutor_command::message_catalogues(tutor_command::own_executable()));
+    tutor_install::use_user_language(
+        tutor_install::message_catalogues(tutor_install::own_executable()));
     const auto parsed = web::parse_options(argc, argv);
     if (const auto* usage = std::get_if<web::Usage>(&parsed)) {
         std::fputs(usage->text.c_str(), stdout);
@@ -70,9 +46,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Lives as long as the server: a folder of links, as typing-tutor makes one.
-    std::optional<tutor_command::RunDirectory> run_directory;
+    std::optional<tutor_install::RunDirectory> run_directory;
     if (options.directory.empty()) {
-        const std::optional<tutor_command::Installation> installation = own_installation();
+        // The programs beside the server; the data files beside them too or
+        // in the data folder of the same prefix.
+        const std::optional<tutor_install::Installation> installation =
+            tutor_install::installation_of_programs(tutor_install::own_executable().parent_path());
         try {
             if (installation) {
                 run_directory.emplace(*installation);
@@ -94,7 +73,7 @@ int main(int argc, char** argv) {
     if (access(program.c_str(), X_OK) != 0) {
         std::fprintf(
             stderr, "typing-tutor web: %s\n",
-            tutor_command::fill(gettext("no program {} (give --directory)"), {program}).c_str());
+            tutor_install::fill(gettext("no program {} (give --directory)"), {program}).c_str());
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);

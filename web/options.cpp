@@ -4,7 +4,7 @@
 
 #include "web/options.h"
 
-#include "command/messages.h"
+#include "installation/messages.h"
 
 #include <libintl.h>
 
@@ -16,7 +16,7 @@ namespace web {
 
 namespace {
 
-using tutor_command::N_;
+using tutor_install::N_;
 
 constexpr const char* USAGE =
     N_("usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N]\n"
@@ -159,7 +159,7 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
         if (option == "--idle-timeout" || option == "--page-timeout") {
             const std::chrono::seconds duration = parse_duration(value);
             if (duration.count() == 0) {
-                return OptionError{tutor_command::fill(
+                return OptionError{tutor_install::fill(
                     gettext("{} takes a number with its unit, s, m or h (such as 90s, 30m or "
                             "2h): {}"),
                     {option, value})};

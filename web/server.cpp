@@ -17,7 +17,7 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
-#include "command/messages.h"
+#include "installation/messages.h"
 #include "web/http_connection.h"
 
 namespace web {
@@ -70,7 +70,7 @@ std::string host_and_port(const tcp::endpoint& endpoint) {
 // Why the server cannot listen, in terms of its option.
 std::string listen_failure(const tcp::endpoint& endpoint, const beast::error_code& error) {
     const std::string where = host_and_port(endpoint);
-    using tutor_command::fill;
+    using tutor_install::fill;
     const std::string port = std::to_string(endpoint.port());
     if (error == net::error::address_in_use) {
         return fill(gettext("port {} is in use ({}): another server has it; give another port "
@@ -139,7 +139,7 @@ Server::Server(net::io_context& io, const Options& options)
     beast::error_code error;
     const net::ip::address address = net::ip::make_address(options.address, error);
     if (error) {
-        throw std::runtime_error(tutor_command::fill(
+        throw std::runtime_error(tutor_install::fill(
             gettext("--listen takes an IP address or localhost, not {}"), {options.address}));
     }
     const tcp::endpoint endpoint(address, options.port);

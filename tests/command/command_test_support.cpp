@@ -14,24 +14,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "command/installation.h"
+#include "installation/installation.h"
 
 extern char** environ;
 
 namespace command_test {
-
-ScratchFolder::ScratchFolder() {
-    std::string name = "/tmp/command-test-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = name;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
 
 void write_file(const fs::path& file, const std::string& text, fs::perms mode) {
     fs::create_directories(file.parent_path());
@@ -58,7 +45,7 @@ void ScratchInstallation::stand_in_programs(const std::string& launcher_script) 
     write_file(programs() / "ud6", "#!/bin/sh\n", fs::perms(0755));
     write_file(programs() / "velta8", "#!/bin/sh\n", fs::perms(0755));
     write_file(programs() / "practice", "#!/bin/sh\n", fs::perms(0755));
-    for (const std::string& name : tutor_command::data_file_names()) {
+    for (const std::string& name : tutor_install::data_file_names()) {
         if (!fs::exists(data() / name)) {
             write_file(data() / name, "data");
         }

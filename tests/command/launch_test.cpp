@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "command/installation.h"
+#include "installation/installation.h"
 #include "tests/command/command_test_support.h"
 
 namespace command_test {
@@ -37,7 +37,7 @@ TEST_F(CommandStartsLauncher, InARunDirectoryOfItsDataAndPassesItsStatusOn) {
     const std::string text = read_file(report);
     const std::string folder = text.substr(0, text.find('\n'));
     EXPECT_EQ(fs::path(folder).parent_path(), runtime.path()) << text;
-    std::vector<std::string> listed = tutor_command::data_file_names();
+    std::vector<std::string> listed = tutor_install::data_file_names();
     listed.insert(listed.end(), {"launcher", "practice", "ud6", "velta8"});
     std::sort(listed.begin(), listed.end());
     std::string expected = "\n";

@@ -10,14 +10,15 @@
 
 #include <algorithm>
 
-#include "command/run_directory.h"
+#include "command/run_and_wait.h"
+#include "installation/run_directory.h"
 #include "tests/command/command_test_support.h"
 
 namespace command_test {
 namespace {
 
-using tutor_command::Installation;
-using tutor_command::RunDirectory;
+using tutor_install::Installation;
+using tutor_install::RunDirectory;
 
 // Sets an environment variable for the test's length.
 class ScopedVariable {
@@ -172,7 +173,7 @@ TEST(RunDirectoryParent, RuntimeFolderIsTakenOnlyWhenItIsPrivateAndAbsolute) {
     };
     for (const Case& c : cases) {
         const ScopedVariable variable("XDG_RUNTIME_DIR", c.value);
-        EXPECT_EQ(tutor_command::run_directory_parent(), c.expected) << c.value;
+        EXPECT_EQ(tutor_install::run_directory_parent(), c.expected) << c.value;
     }
 }
 

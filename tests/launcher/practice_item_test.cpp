@@ -9,6 +9,7 @@
 #include "journal/writer.h"
 #include "launcher/menu_screen.h"
 #include "launcher_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace launcher {
 namespace {
@@ -57,27 +58,22 @@ TEST_F(LauncherTest, FourItemMenuShowsPracticeThirdAndEndsAtTheLastItem) {
 
 TEST_F(LauncherTest, PracticeItemStartsThePracticeProgramAndTheMenuComesBack) {
     namespace fs = std::filesystem;
-    const fs::path previous = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "launcher-practice-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path scratch = pattern;
+    const test_support::InScratchFolder folder("launcher-practice");
+    const fs::path& scratch = folder.path();
     {
         std::ofstream program(scratch / "practice");
         program << "#!/bin/sh\necho \"$0\" >> '" << (scratch / "started").string() << "'\n";
     }
     fs::permissions(scratch / "practice", fs::perms::owner_all);
-    fs::current_path(scratch);
     state.menu_items = PRACTICE_MENU_ITEMS;
     keys.type(" ");
     keys.press_extended(testing::DOWN_SCAN)
         .press_extended(testing::DOWN_SCAN)
         .press(console::key::ENTER);
     run_until_script_ends();
-    fs::current_path(previous);
     std::ifstream started(scratch / "started");
     std::string line;
     std::getline(started, line);
-    fs::remove_all(scratch);
     EXPECT_EQ(line, "./practice");
     EXPECT_EQ(keys.suspensions(), 1);
     EXPECT_EQ(highlighted_of_four(waits.back()), 3);

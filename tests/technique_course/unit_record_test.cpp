@@ -90,7 +90,8 @@ TEST_F(UnitRecord, EachExerciseAndSpeedTestThatEndsIsRecorded) {
     ASSERT_EQ(contents.records.size(), 4U);
     EXPECT_EQ(std::get<journal::TechniqueExercise>(contents.records[0].entry),
               (journal::TechniqueExercise{1, /*lines=*/13, /*errors=*/1,
-                                          /*errors_per_line_tenths=*/1, /*seconds=*/40}));
+                                          /*errors_per_line_tenths=*/1, /*seconds=*/40,
+                                          /*skipped=*/1}));
     journal::SpeedTest test = std::get<journal::SpeedTest>(contents.records[1].entry);
     EXPECT_GE(test.text, 20);
     EXPECT_LE(test.text, 25);

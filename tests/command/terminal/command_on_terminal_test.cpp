@@ -10,7 +10,7 @@
 
 #include "tests/command/command_test_support.h"
 #include "tests/e2e/pty_terminal.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
 
 namespace command_test {
 namespace {
@@ -98,7 +98,7 @@ TEST_F(CommandOnTerminal, ACommandKilledDuringACourseLeavesTheTerminalToTheShell
     ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
     const std::vector<pid_t> command = terminal.children();
     ASSERT_EQ(command.size(), 1U);
-    const std::vector<pid_t> launcher = vtscreen::children_of(command.front());
+    const std::vector<pid_t> launcher = test_support::children_of(command.front());
     ASSERT_EQ(launcher.size(), 1U);
     terminal.send(e2e::keys::SPACE);
     ASSERT_TRUE(terminal.wait_text(12, 25, FIRST_COURSE)) << terminal.dump();
@@ -106,7 +106,7 @@ TEST_F(CommandOnTerminal, ACommandKilledDuringACourseLeavesTheTerminalToTheShell
     ASSERT_TRUE(terminal.wait_for([&] { return !terminal.has_text(FIRST_COURSE); }))
         << terminal.dump();
     ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
-    const std::vector<pid_t> course = vtscreen::children_of(launcher.front());
+    const std::vector<pid_t> course = test_support::children_of(launcher.front());
     ASSERT_EQ(course.size(), 1U);
 
     kill(command.front(), SIGKILL);
