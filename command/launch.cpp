@@ -31,8 +31,7 @@ int pass_on(const Ended& ended) {
 
 int start_launcher(Context& context) {
     if (!context.installation) {
-        std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
-                  << "<prefix>/" << tutor_install::installed_programs_dir().string() << ")\n";
+        std::cerr << "typing-tutor: " << tutor_install::programs_not_found() << '\n';
         return EXIT_FAILURE_STATUS;
     }
     if (const std::string missing = tutor_install::check_data_files(*context.installation);

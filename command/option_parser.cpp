@@ -33,7 +33,12 @@ OptionsEnd parse_options(
         if (option == nullptr) {
             option = joined_option(argument, options, value);
             if (option == nullptr) {
-                return {OptionsEnd::How::unknown, argument};
+                const bool flag = std::ranges::any_of(options, [&](const OptionSpec& spec) {
+                    return spec.value == OptionValue::none && argument.starts_with(spec.name) &&
+                           argument.size() > spec.name.size() && argument[spec.name.size()] == '=';
+                });
+                return {flag ? OptionsEnd::How::needless_value : OptionsEnd::How::unknown,
+                        argument};
             }
         } else if (option->value != OptionValue::none) {
             if (i + 1 == arguments.size() ||

@@ -28,9 +28,10 @@ struct OptionSpec {
 struct OptionsEnd {
     enum class How : std::uint8_t {
         all_taken,
-        stopped,        // `take` said no: its own message is said
-        unknown,        // `argument` is no option of the list
-        missing_value,  // `argument` is the option whose value is missing
+        stopped,         // `take` said no: its own message is said
+        unknown,         // `argument` is no option of the list
+        missing_value,   // `argument` is the option whose value is missing
+        needless_value,  // `argument` is a flag of the list given "=VALUE"
     };
     How how = How::all_taken;
     std::string_view argument;

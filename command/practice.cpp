@@ -1,6 +1,7 @@
 // `typing-tutor practice`: the practice program on the learner's weak keys,
 // started in a run directory of this installation with the journal named to it;
 // with --sheet, the next practice lines printed as UTF-8 text instead.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "command/command_line.h"
 #include "command/journal_options.h"
 #include "command/option_parser.h"
+#include "installation/messages.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
 #include "practice/focus.h"
@@ -42,10 +44,38 @@ std::optional<int> number_in(std::string_view text, int least, int most) {
 
 constexpr OptionSpec OPTIONS[] = {
     {"--sheet"},
-    {"--journal", OptionValue::any},
-    {"--target-cpm", OptionValue::any},
-    {"--lines", OptionValue::any},
+    {"--journal", OptionValue::any, true},
+    {"--target-cpm", OptionValue::any, true},
+    {"--lines", OptionValue::any, true},
 };
+
+using tutor_install::N_;
+
+// The lines of --help, in English, translated when printed.
+constexpr const char* USAGE_LINE =
+    N_("Usage: typing-tutor practice [--journal PATH] [--target-cpm N] [--sheet [--lines N]]");
+constexpr const char* USAGE_ROWS[][2] = {
+    {N_("--journal PATH"), N_("read and write another journal")},
+    {N_("--target-cpm N"), N_("another target speed, 1 to 1000 characters a minute (150)")},
+    {"--sheet", N_("print the next practice lines as text and start no screen")},
+    {N_("--lines N"), N_("with --sheet: how many lines (10, at most 1000)")},
+    {"-h, --help", N_("this help")},
+};
+
+void print_usage() {
+    constexpr std::size_t COLUMN = 19;
+    std::cout << gettext(USAGE_LINE) << '\n';
+    for (const auto& [option, does] : USAGE_ROWS) {
+        const std::string left = gettext(option);
+        const std::size_t width = 2 + tutor_install::shown_width(left);
+        std::cout << "  " << left << std::string(width + 2 > COLUMN ? 2 : COLUMN - width, ' ')
+                  << gettext(does) << '\n';
+    }
+}
+
+int practice_error(const char* what, std::string_view argument) {
+    return usage_error(std::string("practice: ") + gettext(what), argument);
+}
 
 // Takes one option; false, with the usage error said, for a bad number.
 bool take_option(PracticeOptions& options, std::string_view option, std::string_view value,
@@ -61,7 +91,7 @@ bool take_option(PracticeOptions& options, std::string_view option, std::string_
     std::optional<int>& number = option == "--target-cpm" ? options.target_cpm : options.lines;
     number = number_in(value, 1, option == "--target-cpm" ? MOST_TARGET_CPM : MOST_SHEET_LINES);
     if (!number) {
-        status = usage_error("practice: неверное число", "bad number", value);
+        status = practice_error(N_("not a number in the option's range"), value);
         return false;
     }
     return true;
@@ -80,15 +110,17 @@ std::optional<PracticeOptions> read_options(Arguments rest, int& status) {
         case OptionsEnd::How::stopped:
             return std::nullopt;
         case OptionsEnd::How::unknown:
-            status = usage_error("practice: неизвестный параметр", "unknown option", end.argument);
+            status = practice_error(N_("unknown option"), end.argument);
             return std::nullopt;
         case OptionsEnd::How::missing_value:
-            status = usage_error("practice: нет значения", "missing value", end.argument);
+            status = practice_error(N_("the option needs a value"), end.argument);
+            return std::nullopt;
+        case OptionsEnd::How::needless_value:
+            status = practice_error(N_("the option takes no value"), end.argument);
             return std::nullopt;
     }
     if (options.lines && !options.sheet) {
-        status =
-            usage_error("practice: --lines только с --sheet", "--lines needs --sheet", "--lines");
+        status = practice_error(N_("--lines needs --sheet"), "--lines");
         return std::nullopt;
     }
     return options;
@@ -122,8 +154,10 @@ int print_sheet(const Context& context, const PracticeOptions& options,
                                  options.target_cpm.value_or(practice::DEFAULT_TARGET_CPM),
                                  options.lines.value_or(practice::DEFAULT_SHEET_LINES), seed);
     if (!sheet) {
-        std::cerr << "typing-tutor: нет списка слов / the word list is missing in "
-                  << context.installation->data.string() << '\n';
+        std::cerr << "typing-tutor: "
+                  << tutor_install::fill(gettext("the word list is missing in {}"),
+                                         {context.installation->data.string()})
+                  << '\n';
         return EXIT_FAILURE_STATUS;
     }
     for (const std::string& line : *sheet) {
@@ -159,14 +193,18 @@ int start_practice(const Context& context, const PracticeOptions& options,
 }  // namespace
 
 int start_practice(Context& context, Arguments rest) {
+    if (std::ranges::any_of(rest,
+                            [](std::string_view arg) { return arg == "--help" || arg == "-h"; })) {
+        print_usage();
+        return EXIT_OK;
+    }
     int status = EXIT_OK;
     const std::optional<PracticeOptions> options = read_options(rest, status);
     if (!options) {
         return status;
     }
     if (!context.installation) {
-        std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
-                  << "<prefix>/" << tutor_install::installed_programs_dir().string() << ")\n";
+        std::cerr << "typing-tutor: " << tutor_install::programs_not_found() << '\n';
         return EXIT_FAILURE_STATUS;
     }
     const std::string journal = journal_path(context, *options);

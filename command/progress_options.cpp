@@ -1,6 +1,9 @@
 // `typing-tutor progress`: its options, then the progress room's subcommand.
 #include "command/progress_options.h"
 
+#include <libintl.h>
+
+#include <string>
 #include <string_view>
 
 #include "command/option_parser.h"
@@ -16,6 +19,7 @@ using tutor_command::OptionValue;
 constexpr OptionSpec OPTIONS[] = {
     {"--csv"},
     {"--keys"},
+    {"--help"},
     {"--journal", OptionValue::nonempty, true},
 };
 
@@ -31,17 +35,23 @@ std::optional<ProgressOptions> parse_progress_options(const std::vector<std::str
                 options.csv = true;
             } else if (option == "--keys") {
                 options.keys = true;
-            } else {
+            } else if (option == "--journal") {
                 options.journal_path = std::string(value);
-            }
+            }  // --help is there for the error of "--help=...": run_progress takes it first
             return true;
         });
-    if (end.how == OptionsEnd::How::missing_value) {
-        error = "после --journal нужен путь к журналу / --journal needs a path";
+    if (end.how == OptionsEnd::How::missing_value ||
+        (end.how == OptionsEnd::How::unknown && end.argument == "--journal=")) {
+        error = gettext("--journal needs the path of a journal");
+        return std::nullopt;
+    }
+    if (end.how == OptionsEnd::How::needless_value) {
+        error =
+            std::string(gettext("the option takes no value")) + ": " + std::string(end.argument);
         return std::nullopt;
     }
     if (end.how != OptionsEnd::How::all_taken) {
-        error = "неизвестный параметр / unknown option: " + std::string(end.argument);
+        error = std::string(gettext("unknown option")) + ": " + std::string(end.argument);
         return std::nullopt;
     }
     return options;

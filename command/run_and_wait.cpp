@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+
+#include "installation/messages.h"
 
 namespace tutor_command {
 
@@ -24,7 +27,10 @@ Ended run_and_wait(const std::filesystem::path& directory, const std::string& pr
     spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
     spec.directory = directory.string();
     spec.environment = sys::changed_environment(changes);
-    spec.failure_message = "typing-tutor: cannot start the program\n";
+    // Translated here: the child only writes it.
+    const std::string failure_message =
+        std::string("typing-tutor: ") + gettext("cannot start the program") + "\n";
+    spec.failure_message = failure_message.c_str();
 
     const sys::SignalPassing passing({SIGINT, SIGQUIT}, {SIGTERM, SIGHUP}, false);
     spec.passing = &passing;
@@ -33,12 +39,12 @@ Ended run_and_wait(const std::filesystem::path& directory, const std::string& pr
     spec.death_signal = passing.was_ignored(SIGHUP) ? SIGTERM : SIGHUP;
     const sys::StartedChild child = sys::start_child(spec);
     if (child.pid < 0) {
-        throw failure("cannot start " + program, child.error);
+        throw failure(tutor_install::fill(gettext("cannot start {}"), {program}), child.error);
     }
     passing.start(child.pid);
     Ended ended;
     if (!passing.wait(child.pid, ended)) {
-        throw failure("cannot wait for " + program, errno);
+        throw failure(tutor_install::fill(gettext("cannot wait for {}"), {program}), errno);
     }
     return ended;
 }

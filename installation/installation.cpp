@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "installation/messages.h"
+
 namespace tutor_install {
 
 namespace {
@@ -62,8 +64,7 @@ std::vector<std::string> data_file_names() {
 std::string check_data_files(const Installation& installation) {
     std::error_code error;
     if (!fs::is_directory(installation.data, error)) {
-        return "нет папки с файлами данных / the data folder is missing: " +
-               installation.data.string();
+        return fill(gettext("the data folder is missing: {}"), {installation.data.string()});
     }
     std::string missing;
     for (const std::string& name : data_file_names()) {
@@ -75,8 +76,13 @@ std::string check_data_files(const Installation& installation) {
     if (missing.empty()) {
         return {};
     }
-    return "нет файлов данных / data files are missing: " + missing + " (looked for in " +
-           installation.data.string() + ")";
+    return fill(gettext("data files are missing: {} (looked for in {})"),
+                {missing, installation.data.string()});
+}
+
+std::string programs_not_found() {
+    return fill(gettext("the programs are not found (expected in {})"),
+                {"<prefix>/" + installed_programs_dir().string()});
 }
 
 fs::path own_executable() {

@@ -29,9 +29,12 @@ std::optional<Installation> find_installation(const std::filesystem::path& execu
 std::vector<std::string> data_file_names();
 
 // Empty when every data file is a readable file in the installation's data
-// folder; else the message for the user (in Russian and English) that names the
+// folder; else the message for the user (in the user's language) that names the
 // missing folder, or the missing files and the folder they were looked for in.
 std::string check_data_files(const Installation& installation);
+
+// The message for the user when no installation holds the programs.
+std::string programs_not_found();
 
 // The running command's own file, symbolic links resolved (/proc/self/exe), so
 // that a tree unpacked anywhere finds its own programs; empty if unknown.

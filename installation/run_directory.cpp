@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "installation/messages.h"
+
 namespace tutor_install {
 
 namespace fs = std::filesystem;
@@ -151,7 +153,7 @@ RunDirectory::RunDirectory(const Installation& installation) {
     std::string name =
         (parent / (std::string(RUN_PREFIX) + std::to_string(getpid()) + "-XXXXXX")).string();
     if (mkdtemp(name.data()) == nullptr) {  // mode 0700, a name no one else has
-        throw failure("cannot make a run directory in " + parent.string(), errno);
+        throw failure(fill(gettext("cannot make a run directory in {}"), {parent.string()}), errno);
     }
     path_ = name;
     made_ = true;
@@ -167,7 +169,8 @@ RunDirectory::RunDirectory(const Installation& installation) {
         std::error_code error;
         const fs::directory_iterator files(installation.data, error);
         if (error) {
-            throw failure("cannot read " + installation.data.string(), error.value());
+            throw failure(fill(gettext("cannot read {}"), {installation.data.string()}),
+                          error.value());
         }
         for (const fs::directory_entry& entry : files) {  // a failed step throws
             std::error_code unreadable;                   // a broken link is no data file
@@ -200,7 +203,8 @@ RunDirectory::~RunDirectory() {
 void RunDirectory::link_into(const fs::path& target) const {
     const fs::path link = path_ / target.filename();
     if (symlink(fs::absolute(target).c_str(), link.c_str()) != 0) {
-        throw failure("cannot link " + target.string() + " into " + path_.string(), errno);
+        throw failure(fill(gettext("cannot link {} into {}"), {target.string(), path_.string()}),
+                      errno);
     }
 }
 

@@ -2,6 +2,7 @@
 // colours on a terminal, lines as wide as the terminal (or COLUMNS, or 80).
 #include "progress/progress_command.h"
 
+#include <libintl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,11 +25,51 @@ constexpr int DEFAULT_WIDTH = 80;
 constexpr int MIN_WIDTH = 40;
 constexpr int MAX_WIDTH = 400;
 
-constexpr std::string_view USAGE =
-    "Использование: typing-tutor progress [--keys] [--csv] [--journal ПУТЬ]\n"
-    "  --keys           клавиатура: как набирается каждая клавиша\n"
-    "  --csv            все записи журнала в виде CSV (с --keys: по клавишам)\n"
-    "  --journal ПУТЬ   читать другой журнал\n";
+// Marks a text for the catalogue; it is translated where it is shown.
+constexpr const char* N_(const char* text) {
+    return text;
+}
+
+// The lines of --help, in English, translated when printed.
+struct UsageRow {
+    const char* option;
+    const char* does;
+};
+constexpr const char* USAGE_LINE =
+    N_("Usage: typing-tutor progress [--keys] [--csv] [--journal PATH]");
+constexpr UsageRow USAGE_ROWS[] = {
+    {"--keys", N_("the keyboard: how each key is typed")},
+    {"--csv", N_("every record of the journal as CSV (with --keys: by key)")},
+    {N_("--journal PATH"), N_("read another journal (also --journal=PATH)")},
+    {"-h, --help", N_("this help")},
+};
+
+// Characters, not bytes, of UTF-8 text: what the padding to a column counts.
+std::size_t shown_width(std::string_view text) {
+    std::size_t width = 0;
+    for (const char c : text) {
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return width;
+}
+
+std::string usage() {
+    constexpr std::size_t COLUMN = 19;
+    std::string text = std::string(gettext(USAGE_LINE)) + "\n";
+    for (const UsageRow& row : USAGE_ROWS) {
+        const std::string_view option = gettext(row.option);
+        const std::size_t width = 2 + shown_width(option);
+        text.append("  ").append(option);
+        text.append(width + 2 > COLUMN ? 2 : COLUMN - width, ' ').append(gettext(row.does));
+        text += '\n';
+    }
+    return text;
+}
+
+std::string cannot_read(const std::string& path, const std::string& error) {
+    return "typing-tutor progress: " + std::string(gettext("cannot read the journal")) + " " +
+           path + ": " + error + "\n";
+}
 
 // Output and messages go whole, however the descriptor takes them.
 void write_all(int fd, std::string_view text) {
@@ -71,8 +112,8 @@ std::string skipped_note(const JournalContents& contents) {
     const std::size_t skipped = contents.garbled + contents.newer + (contents.torn_end ? 1 : 0);
     return skipped == 0
                ? std::string()
-               : "typing-tutor progress: пропущено строк журнала: " + std::to_string(skipped) +
-                     "\n";
+               : "typing-tutor progress: " + std::string(gettext("journal lines skipped")) + ": " +
+                     std::to_string(skipped) + "\n";
 }
 
 // --keys: the keys report, or with --csv a row per key.
@@ -80,8 +121,7 @@ int run_keys_progress(const std::string& path, bool csv, int out_fd, int err_fd)
     const JournalKeys keys = read_journal_keys(path, csv ? KeysUse::csv : KeysUse::report);
     const JournalContents& contents = keys.contents;
     if (!contents.error.empty()) {
-        write_all(err_fd, "typing-tutor progress: не удалось прочитать журнал " + path + ": " +
-                              contents.error + "\n");
+        write_all(err_fd, cannot_read(path, contents.error));
         return 1;
     }
     if (keys.records == 0) {
@@ -99,7 +139,7 @@ int run_keys_progress(const std::string& path, bool csv, int out_fd, int err_fd)
 }  // namespace
 
 void write_progress_usage(int out_fd) {
-    write_all(out_fd, USAGE);
+    write_all(out_fd, usage());
 }
 
 void write_progress_text(int fd, const std::string& text) {
@@ -110,7 +150,9 @@ int run_progress_with(const ProgressOptions& options, int out_fd, int err_fd) {
     const std::string path =
         options.journal_path.empty() ? default_journal_path() : options.journal_path;
     if (path.empty()) {
-        write_all(err_fd, "typing-tutor progress: не найден домашний каталог, укажите --journal\n");
+        write_all(err_fd, "typing-tutor progress: " +
+                              std::string(gettext("no home folder is known: give --journal")) +
+                              "\n");
         return 1;
     }
     if (options.keys) {
@@ -118,8 +160,7 @@ int run_progress_with(const ProgressOptions& options, int out_fd, int err_fd) {
     }
     const JournalContents contents = read_journal(path);
     if (!contents.error.empty()) {
-        write_all(err_fd, "typing-tutor progress: не удалось прочитать журнал " + path + ": " +
-                              contents.error + "\n");
+        write_all(err_fd, cannot_read(path, contents.error));
         return 1;
     }
     if (options.csv) {

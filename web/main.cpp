@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "installation/installation.h"
+#include "installation/messages.h"
 #include "installation/run_directory.h"
 #include "web/options.h"
 #include "web/page_urls.h"
@@ -24,22 +26,23 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    tutor_install::use_user_language(
+        tutor_install::message_catalogues(tutor_install::own_executable()));
     const auto parsed = web::parse_options(argc, argv);
     if (const auto* usage = std::get_if<web::Usage>(&parsed)) {
         std::fputs(usage->text.c_str(), stdout);
         return 0;
     }
     if (const auto* error = std::get_if<web::OptionError>(&parsed)) {
-        std::fprintf(stderr, "typing-tutor web: неверный параметр / %s (typing-tutor web --help)\n",
+        std::fprintf(stderr, "typing-tutor web: %s (typing-tutor web --help)\n",
                      error->message.c_str());
         return 2;
     }
     web::Options options = std::get<web::Options>(parsed);
     if (geteuid() == 0 && !options.allow_root) {
-        std::fprintf(
-            stderr,
-            "typing-tutor web: refusing to run as root: every session's programs would run "
-            "as root. Run it as an ordinary user (or give --allow-root).\n");
+        std::fprintf(stderr, "typing-tutor web: %s\n",
+                     gettext("refusing to run as root: every session's programs would run "
+                             "as root. Run it as an ordinary user (or give --allow-root)."));
         return 1;
     }
     // Lives as long as the server: a folder of links, as typing-tutor makes one.
@@ -68,8 +71,9 @@ int main(int argc, char** argv) {
     }
     const std::string program = options.directory + "/" + options.program;
     if (access(program.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "typing-tutor web: no program %s (give --directory)\n",
-                     program.c_str());
+        std::fprintf(
+            stderr, "typing-tutor web: %s\n",
+            tutor_install::fill(gettext("no program {} (give --directory)"), {program}).c_str());
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
@@ -94,6 +98,9 @@ int main(int argc, char** argv) {
         }
         std::fputs(said.c_str(), stdout);
         std::fflush(stdout);
+        // Serving, the server speaks to its log, in English as its log lines are,
+        // system errors too: the user's language was for the start.
+        std::setlocale(LC_ALL, "C");
         io.run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "typing-tutor web: %s\n", error.what());

@@ -1,32 +1,41 @@
-// Parsing of the server's options; each error names the option and the value.
+// Parsing of the server's options; each error names the option and the value,
+// in the user's language (the texts are the catalogue's msgids). A value follows
+// its option as the next argument or after "=".
 
 #include "web/options.h"
 
+#include "installation/messages.h"
+
+#include <libintl.h>
+
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace web {
 
 namespace {
 
-constexpr std::string_view USAGE =
-    "usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N]\n"
-    "                        [--max-sessions-per-address N] [--idle-timeout TIME]\n"
-    "                        [--page-timeout TIME] [--directory DIR] [--allow-root]\n"
-    "Serves the tutor to web browsers: each page opened is a session of its own.\n"
-    "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6;\n"
-    "                         0.0.0.0:PORT or [::]:PORT for every address of the machine)\n"
-    "  --max-sessions N       sessions at once (default 32)\n"
-    "  --max-sessions-per-address N\n"
-    "                         sessions at once from one address (default 8; behind a\n"
-    "                         proxy every page comes from its address: give --max-sessions)\n"
-    "  --idle-timeout TIME    end a session without a key for this long (default 30m);\n"
-    "                         TIME is a number and its unit: s, m or h (90s, 30m, 2h)\n"
-    "  --page-timeout TIME    end the session of a page that answers nothing for this\n"
-    "                         long, its machine gone without a word (default 60s)\n"
-    "  --directory DIR        where the programs and data files lie side by side\n"
-    "                         (default: a run directory of the server's installation)\n"
-    "  --allow-root           run even as root (the programs then run as root too)\n";
+using tutor_install::N_;
+
+constexpr const char* USAGE =
+    N_("usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N]\n"
+       "                        [--max-sessions-per-address N] [--idle-timeout TIME]\n"
+       "                        [--page-timeout TIME] [--directory DIR] [--allow-root]\n"
+       "Serves the tutor to web browsers: each page opened is a session of its own.\n"
+       "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6;\n"
+       "                         0.0.0.0:PORT or [::]:PORT for every address of the machine)\n"
+       "  --max-sessions N       sessions at once (default 32)\n"
+       "  --max-sessions-per-address N\n"
+       "                         sessions at once from one address (default 8; behind a\n"
+       "                         proxy every page comes from its address: give --max-sessions)\n"
+       "  --idle-timeout TIME    end a session without a key for this long (default 30m);\n"
+       "                         TIME is a number and its unit: s, m or h (90s, 30m, 2h)\n"
+       "  --page-timeout TIME    end the session of a page that answers nothing for this\n"
+       "                         long, its machine gone without a word (default 60s)\n"
+       "  --directory DIR        where the programs and data files lie side by side\n"
+       "                         (default: a run directory of the server's installation)\n"
+       "  --allow-root           run even as root (the programs then run as root too)\n");
 
 template <typename Number>
 bool parse_number(std::string_view text, Number& value) {
@@ -96,12 +105,25 @@ bool is_loopback(const std::string& address) {
            (dotted_numbers && address.rfind("127.", 0) == 0);
 }
 
+std::string translated(const char* text) {
+    return gettext(text);
+}
+
 std::variant<Options, Usage, OptionError> parse_options(int argc, const char* const* argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
+        std::string option = argv[i];
+        std::optional<std::string> attached;  // the value of "--listen=ADDRESS:PORT"
+        if (const std::size_t equals = option.find('=');
+            option.starts_with("--") && equals != std::string::npos) {
+            attached = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        if ((option == "--help" || option == "-h" || option == "--allow-root") && attached) {
+            return OptionError{translated("the option takes no value") + ": " + argv[i]};
+        }
         if (option == "--help" || option == "-h") {
-            return Usage{std::string(USAGE)};
+            return Usage{translated(USAGE)};
         }
         if (option == "--allow-root") {
             options.allow_root = true;
@@ -112,40 +134,41 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
                                  option == "--idle-timeout" || option == "--page-timeout" ||
                                  option == "--directory";
         if (!takes_value) {
-            return OptionError{"unknown option " + option};
+            return OptionError{translated("unknown option") + ": " + argv[i]};
         }
-        if (i + 1 >= argc) {
-            return OptionError{option + " needs a value"};
+        if (!attached && i + 1 >= argc) {
+            return OptionError{translated("the option needs a value") + ": " + option};
         }
-        const std::string value = argv[++i];
+        const std::string value = attached ? *attached : argv[++i];
         if (option == "--listen" && !parse_listen(value, options)) {
-            return OptionError{"--listen takes ADDRESS:PORT, not " + value};
+            return OptionError{translated("--listen takes ADDRESS:PORT") + ": " + value};
         }
         if (option == "--max-sessions" &&
             (!parse_number(value, options.max_sessions) || options.max_sessions < 1 ||
              options.max_sessions > 10000)) {
-            return OptionError{"--max-sessions takes a number from 1 to 10000, not " + value};
+            return OptionError{translated("--max-sessions takes a number from 1 to 10000") + ": " +
+                               value};
         }
         if (option == "--max-sessions-per-address" &&
             (!parse_number(value, options.max_sessions_per_address) ||
              options.max_sessions_per_address < 1 || options.max_sessions_per_address > 10000)) {
-            return OptionError{"--max-sessions-per-address takes a number from 1 to 10000, not " +
-                               value};
+            return OptionError{
+                translated("--max-sessions-per-address takes a number from 1 to 10000") + ": " +
+                value};
         }
         if (option == "--idle-timeout" || option == "--page-timeout") {
             const std::chrono::seconds duration = parse_duration(value);
             if (duration.count() == 0) {
-                std::string message = option;
-                message +=
-                    " takes a number with its unit, s, m or h (such as 90s, 30m or 2h), not ";
-                message += value;
-                return OptionError{message};
+                return OptionError{tutor_install::fill(
+                    gettext("{} takes a number with its unit, s, m or h (such as 90s, 30m or "
+                            "2h): {}"),
+                    {option, value})};
             }
             (option == "--idle-timeout" ? options.idle_timeout : options.page_timeout) = duration;
         }
         if (option == "--directory") {
             if (value.empty()) {
-                return OptionError{"--directory needs a directory"};
+                return OptionError{translated("--directory needs a directory")};
             }
             options.directory = value;
         }

@@ -17,6 +17,7 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "installation/messages.h"
 #include "web/http_connection.h"
 
 namespace web {
@@ -69,20 +70,26 @@ std::string host_and_port(const tcp::endpoint& endpoint) {
 // Why the server cannot listen, in terms of its option.
 std::string listen_failure(const tcp::endpoint& endpoint, const beast::error_code& error) {
     const std::string where = host_and_port(endpoint);
+    using tutor_install::fill;
+    const std::string port = std::to_string(endpoint.port());
     if (error == net::error::address_in_use) {
-        return "port " + std::to_string(endpoint.port()) + " is in use (" + where +
-               "): another server has it; give another port with --listen ADDRESS:PORT";
+        return fill(gettext("port {} is in use ({}): another server has it; give another port "
+                            "with --listen ADDRESS:PORT"),
+                    {port, where});
     }
     if (error == net::error::access_denied) {
-        return "port " + std::to_string(endpoint.port()) +
-               " needs privileges: give one above 1023 with --listen ADDRESS:PORT";
+        return fill(
+            gettext("port {} needs privileges: give one above 1023 with --listen ADDRESS:PORT"),
+            {port});
     }
     if (error == boost::system::errc::address_not_available) {
-        return endpoint.address().to_string() +
-               " is no address of this machine: give one of its own with --listen ADDRESS:PORT";
+        return fill(gettext("{} is no address of this machine: give one of its own with --listen "
+                            "ADDRESS:PORT"),
+                    {endpoint.address().to_string()});
     }
-    return "cannot listen on " + where + " (" + error.message() +
-           "): give another address with --listen ADDRESS:PORT";
+    return fill(gettext("cannot listen on {} ({}): give another address with --listen "
+                        "ADDRESS:PORT"),
+                {where, error.message()});
 }
 
 // One line of the server's log on standard error (the journal, under its
@@ -132,8 +139,8 @@ Server::Server(net::io_context& io, const Options& options)
     beast::error_code error;
     const net::ip::address address = net::ip::make_address(options.address, error);
     if (error) {
-        throw std::runtime_error("--listen takes an IP address or localhost, not " +
-                                 options.address);
+        throw std::runtime_error(tutor_install::fill(
+            gettext("--listen takes an IP address or localhost, not {}"), {options.address}));
     }
     const tcp::endpoint endpoint(address, options.port);
     acceptor_.open(endpoint.protocol(), error);

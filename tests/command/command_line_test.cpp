@@ -22,7 +22,7 @@ struct OptionCase {
     const char* name;
     std::vector<std::string> arguments;
     int status;
-    bool prints_help;      // the usage, in both languages, on standard output
+    bool prints_help;      // the usage on standard output
     std::string out;       // else exactly this on standard output
     std::string err_word;  // empty: nothing on standard error; else one line naming it
 };
@@ -42,7 +42,7 @@ TEST_P(CommandOptions, PrintExitAndLeaveTheLauncherUnstarted) {
     ASSERT_TRUE(WIFEXITED(outcome.wait_status));
     EXPECT_EQ(WEXITSTATUS(outcome.wait_status), c.status);
     if (c.prints_help) {
-        for (const char* part : {"Клавиши:", "Файлы:", "Keys:", "Files:", "Ctrl+C", "--version"}) {
+        for (const char* part : {"Keys:", "Files:", "Ctrl+C", "--version", "-h"}) {
             EXPECT_NE(outcome.out.find(part), std::string::npos) << part << "\n" << outcome.out;
         }
         for (const fs::path& folder : {installation.programs(), installation.data()}) {
@@ -51,7 +51,7 @@ TEST_P(CommandOptions, PrintExitAndLeaveTheLauncherUnstarted) {
         }
         // The learner's journal is one of the files: help says where it is kept.
         const std::string journal = (state / "typing-tutor" / "journal").string();
-        EXPECT_EQ(count_of(outcome.out, journal), 2U) << outcome.out;
+        EXPECT_EQ(count_of(outcome.out, journal), 1U) << outcome.out;
     } else {
         EXPECT_EQ(outcome.out, c.out);
     }
@@ -73,9 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"Help", {"--help"}, 0, true, "", ""},
         OptionCase{"Version", {"--version"}, 0, false, VERSION_LINE, ""},
         OptionCase{"UnknownLongOption", {"--bogus"}, 2, false, "", "--bogus"},
-        OptionCase{"ShortOptionIsUnknown", {"-h"}, 2, false, "", "-h"},
+        OptionCase{"ShortHelp", {"-h"}, 0, true, "", ""},
+        OptionCase{"HelpAfterASetting", {"--no-journal", "-h"}, 0, true, "", ""},
+        OptionCase{"OtherShortOptionIsUnknown", {"-v"}, 2, false, "", "unknown option: -v"},
         OptionCase{"OptionsAreCaseSensitive", {"--HELP"}, 2, false, "", "--HELP"},
-        OptionCase{"OptionWithValue", {"--help=all"}, 2, false, "", "--help=all"},
+        OptionCase{"OptionWithValue", {"--help=all"}, 2, false, "", "takes no value: --help=all"},
+        OptionCase{
+            "SettingWithValue", {"--no-journal=1"}, 2, false, "", "takes no value: --no-journal=1"},
+        OptionCase{
+            "UnknownOptionWithValue", {"--bogus=1"}, 2, false, "", "unknown option: --bogus=1"},
         OptionCase{"UnknownCommand", {"lessons"}, 2, false, "", "lessons"},
         OptionCase{"ProgressUnknownOption", {"progress", "--chart"}, 2, false, "", "--chart"},
         OptionCase{"EmptyArgument", {""}, 2, false, "", "unknown"},
@@ -123,8 +129,8 @@ TEST(CommandHelp, EveryLineFitsEightyColumnsAndThePracticeProgramIsNamed) {
         EXPECT_LE(columns_of(line), 80U) << line;
         start = end == std::string::npos ? help.out.size() : end + 1;
     }
-    for (const char* part : {"typing-tutor practice", "ud6, velta8 и practice",
-                             "ud6, velta8, practice", "практика по слабым клавишам"}) {
+    for (const char* part :
+         {"typing-tutor practice", "ud6, velta8, practice", "practice on the weak keys"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
     }
 }

@@ -112,19 +112,16 @@ TEST_F(CommandStartsLauncher, AMissingDataFileOrFolderIsNamedBeforeTheLauncherSt
     };
     const Case cases[] = {
         {"one file gone", [](const fs::path& d) { fs::remove(d / "upr7.ud"); },
-         "typing-tutor: нет файлов данных / data files are missing: upr7.ud (looked for in " +
-             data + ")\n"},
+         "typing-tutor: data files are missing: upr7.ud (looked for in " + data + ")\n"},
         {"two gone, one a folder",
          [](const fs::path& d) {
              fs::remove(d / "text2.ud");
              fs::remove(d / "upr7.ud");
              fs::create_directory(d / "upr7.ud");
          },
-         "typing-tutor: нет файлов данных / data files are missing: text2.ud, upr7.ud (looked "
-         "for in " +
-             data + ")\n"},
+         "typing-tutor: data files are missing: text2.ud, upr7.ud (looked for in " + data + ")\n"},
         {"the folder gone", [](const fs::path& d) { fs::remove_all(d); },
-         "typing-tutor: нет папки с файлами данных / the data folder is missing: " + data + "\n"},
+         "typing-tutor: the data folder is missing: " + data + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,7 +38,8 @@ TEST(OptionParser, HandsOnEachOptionInOrderAndStopsAtTheFirstFault) {
         {{"--path", ""}, {}, How::missing_value, "--path"},
         {{"--path="}, {}, How::unknown, "--path="},
         {{"--any=x"}, {}, How::unknown, "--any=x"},
-        {{"--flag=1"}, {}, How::unknown, "--flag=1"},
+        {{"--flag=1"}, {}, How::needless_value, "--flag=1"},
+        {{"--flagged"}, {}, How::unknown, "--flagged"},
         {{"--flag", "-f", "--flag"}, {"--flag="}, How::unknown, "-f"},
         {{"--fla"}, {}, How::unknown, "--fla"},
     };

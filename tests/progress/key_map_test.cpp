@@ -204,7 +204,7 @@ TEST_F(KeysCommand, ReadsTheJournalItIsGivenAndSaysWhatItPassedOver) {
     std::string expected = MARKS_REPORT;
     expected.replace(expected.find("/j"), 2, path);
     EXPECT_EQ(run({"--keys", "--journal", path}), expected);
-    EXPECT_EQ(errors, "typing-tutor progress: пропущено строк журнала: 1\n");
+    EXPECT_EQ(errors, "typing-tutor progress: journal lines skipped: 1\n");
     const std::string csv = run({"--journal", path, "--csv", "--keys"});
     EXPECT_EQ(csv, keys_csv(journal_keys(weak_keys_journal(), KeysUse::csv).all));
 }
@@ -215,7 +215,7 @@ TEST_F(KeysCommand, AMissingJournalGetsItsLineAndAnUnreadableOneFails) {
               "key,typed,errors,accuracy,cpm,confused_with\r\n");
     EXPECT_EQ(errors, empty_journal_line(path, true) + "\n");
     EXPECT_EQ(run({"--keys", "--journal", directory.path()}, 1), "");
-    EXPECT_TRUE(errors.starts_with("typing-tutor progress: не удалось прочитать журнал")) << errors;
+    EXPECT_TRUE(errors.starts_with("typing-tutor progress: cannot read the journal")) << errors;
 }
 
 TEST_F(KeysCommand, ATerminalGetsColoursUnlessNoColor) {

@@ -98,7 +98,7 @@ TEST(ProgressCommand, CsvGoesToStandardOutputAndNotesToStandardError) {
     EXPECT_EQ(output.status, 0);
     EXPECT_TRUE(output.out.starts_with("date,time,")) << output.out;
     EXPECT_EQ(std::count(output.out.begin(), output.out.end(), '\n'), 4);
-    EXPECT_EQ(output.err, "typing-tutor progress: пропущено строк журнала: 1\n");
+    EXPECT_EQ(output.err, "typing-tutor progress: journal lines skipped: 1\n");
 }
 
 TEST(ProgressCommand, AnEmptyOrMissingJournalGetsAFriendlyLine) {
@@ -139,11 +139,14 @@ TEST(ProgressCommand, MistakesAndUnreadableJournalsFailWithAMessage) {
         int status;
         std::string message;
     } cases[] = {
-        {{"--journal"}, 2, "после --journal нужен путь"},
-        {{"--journal", ""}, 2, "после --journal нужен путь"},
+        {{"--journal"}, 2, "--journal needs the path of a journal"},
+        {{"--journal", ""}, 2, "--journal needs the path of a journal"},
         {{"--chart"}, 2, "unknown option: --chart"},
         {{"--csv", "extra"}, 2, "unknown option: extra"},
-        {{"--journal", scratch.path()}, 1, "не удалось прочитать журнал " + scratch.path()},
+        {{"--journal="}, 2, "--journal needs the path of a journal"},
+        {{"--csv=yes"}, 2, "the option takes no value: --csv=yes"},
+        {{"--help=me"}, 2, "the option takes no value: --help=me"},
+        {{"--journal", scratch.path()}, 1, "cannot read the journal " + scratch.path()},
     };
     for (const auto& c : cases) {
         const Output output = run(c.args);
