@@ -11,6 +11,9 @@
 #include "web/assets.h"
 #include "web/origin.h"
 #include "web/server.h"
+#ifdef TUTOR_CLASSROOM
+#include "web/classroom/classroom.h"
+#endif
 
 namespace web {
 
@@ -21,6 +24,8 @@ namespace {
 
 constexpr auto REQUEST_TIMEOUT = std::chrono::seconds(30);
 constexpr std::uint32_t MAX_HEADER_BYTES = 8192;
+// The classroom's forms are a few fields; nothing else has a body.
+constexpr std::uint64_t MAX_BODY_BYTES = 16384;
 
 http::response<http::string_body> plain(http::status status, std::string_view text,
                                         unsigned version) {
@@ -43,6 +48,7 @@ void HttpConnection::run() {
 void HttpConnection::read_request() {
     parser_.emplace();
     parser_->header_limit(MAX_HEADER_BYTES);
+    parser_->body_limit(MAX_BODY_BYTES);
     stream_.expires_after(REQUEST_TIMEOUT);
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -56,8 +62,49 @@ void HttpConnection::read_request() {
                      });
 }
 
+// In a classroom only a learner signed in opens a session: false with that
+// learner's name and journal kept, true with the refusal in `response`.
+bool HttpConnection::signed_in_learner(const http::request<http::string_body>& request,
+                                       http::response<http::string_body>& response) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom::Classroom* room = server_.classroom()) {
+        const std::optional<classroom::Signed> signed_in =
+            room->learner(request[http::field::cookie]);
+        if (!signed_in) {
+            response = plain(http::status::forbidden, "Sign in first", request.version());
+            return true;
+        }
+        learner_ = signed_in->name;
+        journal_ = signed_in->journal.string();
+    }
+#else
+    (void)request;
+    (void)response;
+#endif
+    return false;
+}
+
+// The classroom's own pages, when there is a classroom.
+bool HttpConnection::classroom_answer(const http::request<http::string_body>& request,
+                                      http::response<http::string_body>& response) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom::Classroom* room = server_.classroom()) {
+        const bool same_origin = origin_allowed(
+            request[http::field::origin], request[http::field::host], server_.loopback_only());
+        if (std::optional<classroom::Response> answer = room->answer(request, same_origin, false)) {
+            response = std::move(*answer);
+            return true;
+        }
+    }
+#else
+    (void)request;
+    (void)response;
+#endif
+    return false;
+}
+
 void HttpConnection::answer() {
-    http::request<http::empty_body> request = parser_->release();
+    http::request<http::string_body> request = parser_->release();
     const unsigned version = request.version();
     std::string_view target = request.target();
     target = target.substr(0, target.find('?'));
@@ -70,10 +117,14 @@ void HttpConnection::answer() {
                                    server_.loopback_only())) {
             response = plain(http::status::forbidden,
                              "Sessions open only from this server's own page", version);
-        } else {
-            server_.open_session(std::move(stream_), request, std::move(place_));
+        } else if (!signed_in_learner(request, response)) {
+            server_.open_session(std::move(stream_),
+                                 http::request<http::empty_body>(request.base()), std::move(place_),
+                                 learner_, journal_);
             return;
         }
+    } else if (classroom_answer(request, response)) {
+        // answered by the classroom
     } else if (request.method() != http::verb::get && request.method() != http::verb::head) {
         response = plain(http::status::method_not_allowed, "Only GET and HEAD", version);
         response.set(http::field::allow, "GET, HEAD");

@@ -7,9 +7,11 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "web/peer_limit.h"
 
@@ -26,12 +28,20 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   private:
     void read_request();
     void answer();
+    bool signed_in_learner(
+        const boost::beast::http::request<boost::beast::http::string_body>& request,
+        boost::beast::http::response<boost::beast::http::string_body>& response);
+    bool classroom_answer(
+        const boost::beast::http::request<boost::beast::http::string_body>& request,
+        boost::beast::http::response<boost::beast::http::string_body>& response);
 
     boost::beast::tcp_stream stream_;
     Server& server_;
     std::shared_ptr<PeerPlace> place_;
     boost::beast::flat_buffer buffer_;
-    std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
+    std::string learner_;  // in a classroom: who the session is for, and their journal
+    std::string journal_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
 };
 
 }  // namespace web

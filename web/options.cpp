@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view USAGE =
     "usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N] [--idle-timeout TIME]\n"
-    "                        [--directory DIR] [--allow-root]\n"
+    "                        [--directory DIR] [--allow-root] [--class DIR [COMMAND ...]]\n"
     "Serves the tutor to web browsers: each page opened is a session of its own.\n"
     "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6)\n"
     "  --max-sessions N       sessions at once (default 32)\n"
@@ -19,7 +19,9 @@ constexpr std::string_view USAGE =
     "                         90s, 30m and 2h are understood)\n"
     "  --directory DIR        where the programs and data files lie side by side\n"
     "                         (default: a run directory of the server's installation)\n"
-    "  --allow-root           run even as root (the programs then run as root too)\n";
+    "  --allow-root           run even as root (the programs then run as root too)\n"
+    "  --class DIR            a classroom: learners sign in from DIR/roster.csv, each types\n"
+    "                         with a journal of their own in DIR; the teacher at /teacher\n";
 
 template <typename Number>
 bool parse_number(std::string_view text, Number& value) {
@@ -100,7 +102,13 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
             continue;
         }
         const bool takes_value = option == "--listen" || option == "--max-sessions" ||
-                                 option == "--idle-timeout" || option == "--directory";
+                                 option == "--idle-timeout" || option == "--directory" ||
+                                 option == "--class";
+        // After --class DIR, the first word that is no option begins a class command.
+        if (!options.class_directory.empty() && option.rfind("--", 0) != 0) {
+            options.class_command.assign(argv + i, argv + argc);
+            break;
+        }
         if (!takes_value) {
             return OptionError{"unknown option " + option};
         }
@@ -128,6 +136,12 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
                 return OptionError{"--directory needs a directory"};
             }
             options.directory = value;
+        }
+        if (option == "--class") {
+            if (value.empty()) {
+                return OptionError{"--class needs a directory"};
+            }
+            options.class_directory = value;
         }
     }
     return options;

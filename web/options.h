@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace web {
 
@@ -18,6 +19,8 @@ struct Options {
     int max_sessions = 32;
     std::chrono::seconds idle_timeout = std::chrono::minutes(30);
     bool allow_root = false;
+    std::string class_directory;             // --class DIR: the classroom; empty: none
+    std::vector<std::string> class_command;  // words after the options: a class command
 };
 
 struct Usage {

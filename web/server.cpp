@@ -14,7 +14,11 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "web/assets.h"
 #include "web/http_connection.h"
+#ifdef TUTOR_CLASSROOM
+#include "web/classroom/classroom.h"
+#endif
 
 namespace web {
 
@@ -58,6 +62,13 @@ Server::Server(net::io_context& io, const Options& options)
     settings_.program = options.program;
     settings_.idle_timeout = options.idle_timeout;
     loopback_only_ = is_loopback(options.address);
+#ifdef TUTOR_CLASSROOM
+    if (!options.class_directory.empty()) {
+        const Asset* page = find_asset("/");
+        classroom_ = std::make_unique<classroom::Classroom>(
+            options.class_directory, page ? std::string(page->bytes) : std::string());
+    }
+#endif
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     // Every connection and session holds descriptors: as many as the system
     // allows this server, the programs keep the limit they would have had.
@@ -85,6 +96,8 @@ Server::Server(net::io_context& io, const Options& options)
         }
     });
 }
+
+Server::~Server() = default;
 
 void Server::accept() {
     acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
@@ -125,17 +138,44 @@ void Server::reap() {
 
 void Server::open_session(beast::tcp_stream stream,
                           const beast::http::request<beast::http::empty_body>& request,
-                          std::shared_ptr<PeerPlace> place) {
+                          std::shared_ptr<PeerPlace> place, const std::string& learner,
+                          const std::string& journal) {
     sessions_.remove_if([](const std::weak_ptr<Session>& session) { return session.expired(); });
     if (stopping_ || active_ >= options_.max_sessions) {
         refuse(std::move(stream), request, std::move(place));
         return;
     }
     ++active_;
-    auto session = std::make_shared<Session>(Session::WebSocket(std::move(stream)), settings_,
-                                             [this](pid_t) { --active_; });
+    SessionSettings settings = settings_;
+    settings.journal = journal;
+    auto session = std::make_shared<Session>(Session::WebSocket(std::move(stream)), settings,
+                                             [this, learner](pid_t) {
+                                                 --active_;
+                                                 learner_left(learner);
+                                             });
+    learner_came(learner);
     sessions_.push_back(session);
     session->start(request);
+}
+
+void Server::learner_came(const std::string& learner) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom_ && !learner.empty()) {
+        classroom_->session_started(learner);
+    }
+#else
+    (void)learner;
+#endif
+}
+
+void Server::learner_left(const std::string& learner) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom_ && !learner.empty()) {
+        classroom_->session_ended(learner);
+    }
+#else
+    (void)learner;
+#endif
 }
 
 // The page learns why it has no session, in its own status line.

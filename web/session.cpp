@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "console/keyboard.h"
+#include "journal/writer.h"
 
 namespace web {
 
@@ -34,8 +35,13 @@ constexpr auto HANG_UP_GRACE = std::chrono::milliseconds(1500);
 constexpr std::size_t MAX_PENDING_KEY_BYTES = 4096;
 constexpr std::size_t MAX_PAGE_MESSAGE = 4096;
 
-std::vector<std::string> program_environment() {
-    return {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/local/bin:/usr/bin:/bin"};
+std::vector<std::string> program_environment(const std::string& journal) {
+    std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8",
+                                            "PATH=/usr/local/bin:/usr/bin:/bin"};
+    if (!journal.empty()) {
+        environment.push_back(std::string(journal::JOURNAL_VARIABLE) + "=" + journal);
+    }
+    return environment;
 }
 
 }  // namespace
@@ -95,7 +101,7 @@ void Session::start(const beast::http::request<beast::http::empty_body>& request
         launch.directory = self->settings_.directory;
         launch.path = self->settings_.directory + "/" + self->settings_.program;
         launch.argv = {self->settings_.program};
-        launch.environment = program_environment();
+        launch.environment = program_environment(self->settings_.journal);
         launch.rows = ROWS;
         launch.columns = COLUMNS;
         launch.keep_terminal_side = false;

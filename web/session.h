@@ -32,6 +32,7 @@ struct SessionSettings {
     std::string program;
     std::chrono::seconds idle_timeout{1800};
     std::optional<rlim_t> descriptor_limit;  // the programs' own, when the server raised its
+    std::string journal;  // the learner's journal the courses append to; empty: none
 };
 
 // What the page is told in a text message, as JSON {"state": ..., "message": ...}.
