@@ -136,7 +136,9 @@ void HttpConnection::answer() {
         response.body() = std::string(asset->bytes);
     }
     response.set(http::field::server, "typing-tutor");
-    response.set(http::field::cache_control, "no-cache");
+    if (response.find(http::field::cache_control) == response.end()) {
+        response.set(http::field::cache_control, "no-cache");
+    }
     response.set("X-Content-Type-Options", "nosniff");
     response.set(
         "Content-Security-Policy",

@@ -161,7 +161,8 @@ std::vector<pid_t> group_members(pid_t group) {
         [&](const vtscreen::ProcessState& p) { return p.group == group; });
 }
 
-WebClient::WebClient(unsigned short port, std::string origin, std::string host) : socket_(io_) {
+WebClient::WebClient(unsigned short port, std::string origin, std::string host, std::string cookie)
+    : socket_(io_) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     if (host.empty()) {
         host = address;
@@ -171,9 +172,12 @@ WebClient::WebClient(unsigned short port, std::string origin, std::string host) 
     }
     beast::get_lowest_layer(socket_).connect(
         tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    socket_.set_option(
-        beast::websocket::stream_base::decorator([origin](beast::websocket::request_type& request) {
+    socket_.set_option(beast::websocket::stream_base::decorator(
+        [origin, cookie](beast::websocket::request_type& request) {
             request.set(http::field::origin, origin);
+            if (!cookie.empty()) {
+                request.set(http::field::cookie, cookie);
+            }
         }));
     socket_.read_message_max(1 << 20);
     socket_.handshake(host, "/session");

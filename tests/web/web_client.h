@@ -72,7 +72,9 @@ std::vector<pid_t> group_members(pid_t group);
 
 class WebClient {
   public:
-    WebClient(unsigned short port, std::string origin = {}, std::string host = {});
+    // `cookie`: a Cookie header for the upgrade (a classroom's signed-in learner).
+    WebClient(unsigned short port, std::string origin = {}, std::string host = {},
+              std::string cookie = {});
     ~WebClient();
     WebClient(const WebClient&) = delete;
     WebClient& operator=(const WebClient&) = delete;

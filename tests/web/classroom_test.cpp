@@ -1,0 +1,295 @@
+// The classroom's parts without a server: the roster file, the class
+// commands, the hold on wrong codes, the hashes, the formula-safe CSV and the
+// class table's rows.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "journal/csv_export.h"
+#include "web/classroom/class_command.h"
+#include "web/classroom/class_directory.h"
+#include "web/classroom/class_table.h"
+#include "web/classroom/code_hold.h"
+#include "web/classroom/html.h"
+#include "web/classroom/roster.h"
+#include "web/classroom/secrets.h"
+
+namespace classroom {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Roster, ReadsLearnersAndPassesOverBadLinesNamingThem) {
+    const Roster roster = parse_roster(
+        "\xef\xbb\xbfName, Group ,Code\r\n"
+        "Иванов Петя,5А,1234\r\n"
+        "\"O'Neil, Ann\",\"5 \"\"Б\"\"\",\r\n"
+        "Solo\n"
+        "\n"
+        ",5А,1111\n"         // no name
+        "Иванов Петя,5Б,\n"  // twice
+        "Bad,5А,12ab\n"      // a code neither digits nor a hash
+        "\"open,5А,1\n"      // the quote never closes
+        "A,B,C,D\n"          // four fields
+        "Tab\tname,5А,\n"    // a control character
+        "\xff\xfe,5А,\n");   // not UTF-8
+    ASSERT_EQ(roster.learners.size(), 3u);
+    EXPECT_EQ(roster.learners[0].name, "Иванов Петя");
+    EXPECT_EQ(roster.learners[0].group, "5А");
+    EXPECT_EQ(roster.learners[0].code, "1234");
+    EXPECT_EQ(roster.learners[1].name, "O'Neil, Ann");
+    EXPECT_EQ(roster.learners[1].group, "5 \"Б\"");
+    EXPECT_EQ(roster.learners[1].code, "");
+    EXPECT_EQ(roster.learners[2].name, "Solo");
+    EXPECT_EQ(roster.problems.size(), 7u);
+    EXPECT_NE(roster.problems[0].find("line 6"), std::string::npos) << roster.problems[0];
+}
+
+TEST(Roster, AWrongHeaderReadsNothingAndWrittenRostersReadBack) {
+    EXPECT_TRUE(parse_roster("name,code\nA,1\n").learners.empty());
+    EXPECT_EQ(parse_roster("name,code\nA,1\n").problems.size(), 1u);
+    const std::vector<Learner> learners = {
+        {"Ann, \"the\" first", "5А", "$argon2id$v=19$m=1024,t=2,p=1$abc$def"},
+        {"=1+2", "", ""},
+        {" spaced", "g", "0042"}};
+    const Roster back = parse_roster(format_roster(learners));
+    EXPECT_TRUE(back.problems.empty());
+    ASSERT_EQ(back.learners.size(), 3u);
+    EXPECT_EQ(back.learners[0].name, learners[0].name);
+    EXPECT_EQ(back.learners[0].code, learners[0].code);
+    EXPECT_EQ(back.learners[1].name, "=1+2");
+    EXPECT_EQ(back.learners[2].name, "spaced");  // names are trimmed
+    EXPECT_EQ(back.learners[2].code, "0042");
+}
+
+TEST(Roster, JournalNamesComeFromAHashNeverFromTheName) {
+    for (const std::string name : {"../../etc/passwd", "a/b", ".", "..", "con", "Иванов"}) {
+        const std::string id = learner_id(name);
+        EXPECT_EQ(id.size(), 32u);
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+    }
+    EXPECT_EQ(learner_id("Иванов"), learner_id("Иванов"));
+    EXPECT_NE(learner_id("Иванов"), learner_id("Иванова"));
+    const ClassDirectory directory("/class");
+    EXPECT_EQ(directory.journal_path("../../x").parent_path(), fs::path("/class/journals"));
+}
+
+TEST(CodeHold, FiveWrongCodesInARowHoldTheNameForAMinute) {
+    CodeHold hold;
+    const auto start = CodeHold::Clock::time_point{} + std::chrono::hours(1);
+    for (int i = 0; i < 4; ++i) {
+        hold.wrong("Ann", start);
+    }
+    EXPECT_EQ(hold.held_for("Ann", start).count(), 0);
+    hold.right("Ann");  // a right code starts the count again
+    for (int i = 0; i < 4; ++i) {
+        hold.wrong("Ann", start);
+    }
+    EXPECT_EQ(hold.held_for("Ann", start).count(), 0);
+    hold.wrong("Ann", start);
+    EXPECT_EQ(hold.held_for("Ann", start).count(), 60);
+    EXPECT_EQ(hold.held_for("Bob", start).count(), 0) << "another name is not held";
+    hold.wrong("Ann", start + std::chrono::seconds(30));  // a try while held adds nothing
+    EXPECT_EQ(hold.held_for("Ann", start + std::chrono::seconds(59)).count(), 1);
+    EXPECT_EQ(hold.held_for("Ann", start + std::chrono::seconds(60)).count(), 0);
+    hold.wrong("Ann", start + std::chrono::seconds(61));
+    EXPECT_EQ(hold.held_for("Ann", start + std::chrono::seconds(61)).count(), 0)
+        << "after the hold the count starts from nothing";
+}
+
+TEST(Secrets, HashesAreArgon2idAndCheckOnlyTheirSecret) {
+    const std::optional<std::string> password = hash_password("correct horse");
+    ASSERT_TRUE(password);
+    EXPECT_EQ(password->rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(password->find("correct horse"), std::string::npos);
+    EXPECT_TRUE(secret_matches(*password, "correct horse"));
+    EXPECT_FALSE(secret_matches(*password, "correct horsE"));
+    EXPECT_FALSE(secret_matches(*password, ""));
+    const std::optional<std::string> code = hash_code("0042");
+    ASSERT_TRUE(code);
+    EXPECT_NE(*code, *hash_code("0042")) << "salted";
+    EXPECT_TRUE(secret_matches(*code, "0042"));
+    EXPECT_FALSE(secret_matches(*code, "42"));
+    // Digits a teacher wrote by hand.
+    EXPECT_TRUE(secret_matches("1234", "1234"));
+    EXPECT_FALSE(secret_matches("1234", "12345"));
+    EXPECT_FALSE(secret_matches("", ""));
+    const std::string drawn = random_code();
+    EXPECT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(drawn.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_NE(random_token(), random_token());
+    EXPECT_EQ(random_token().size(), 64u);
+}
+
+TEST(Csv, CellsASpreadsheetWouldTakeForAFormulaStayText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ann", "Ann"},
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"a,b", "\"a,b\""},
+        {"", ""},
+        {"Ива=нов", "Ива=нов"},
+    };
+    for (const auto& [cell, safe] : cases) {
+        EXPECT_EQ(safe_csv_cell(cell), safe) << cell;
+    }
+}
+
+TEST(Html, EscapesAndDecodes) {
+    EXPECT_EQ(escape_html("<a href=\"x\">'&'</a>"),
+              "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+    const auto form = parse_form("name=%D0%98%D0%B2+%D0%9F&code=12%3&x&=y&csrf=ab");
+    EXPECT_EQ(form.at("name"), "Ив П");
+    EXPECT_EQ(form.at("code"), "12%3");
+    EXPECT_EQ(form.at("csrf"), "ab");
+    EXPECT_EQ(cookie_value("a=1; tt_learner=abc; b=2", "tt_learner"), "abc");
+    EXPECT_EQ(cookie_value("xtt_learner=abc", "tt_learner"), "");
+    EXPECT_EQ(url_encode("a b/ц"), "a%20b%2F%D1%86");
+}
+
+journal::Record speed_test(int day, int speed) {
+    journal::Record record;
+    record.time = {2026, 9, day, 10, 0, 0, 180};
+    journal::SpeedTest test;
+    test.speed = speed;
+    test.characters = 300;
+    test.seconds = 120;
+    test.accuracy_tenths = 975;
+    record.entry = test;
+    return record;
+}
+
+TEST(ClassTable, RowsCarryTheFiguresAndTheTrendAndSortByGroupThenColumn) {
+    journal::Record exercise;
+    exercise.time = {2026, 9, 1, 9, 0, 0, 180};
+    exercise.entry = journal::InitialExercise{journal::Alphabet::russian, 2, 10, 0, 1, 0, 0, 60};
+    const std::vector<journal::Record> rising = {exercise, speed_test(1, 100), speed_test(2, 100),
+                                                 speed_test(3, 130)};
+    const ClassRow row = class_row({"=Ann", "5А", ""}, rising);
+    EXPECT_EQ(row.last_day, "2026-09-03");
+    EXPECT_EQ(row.initial_done, 1);
+    EXPECT_EQ(row.latest_speed, 130);
+    EXPECT_EQ(row.best_speed, 130);
+    EXPECT_EQ(row.accuracy_tenths, 975);
+    EXPECT_EQ(row.trend, "↑");
+    EXPECT_EQ(row.records, 4);
+    EXPECT_EQ(class_row({"B", "", ""}, {speed_test(1, 100), speed_test(2, 80)}).trend, "↓");
+    EXPECT_EQ(class_row({"B", "", ""}, {speed_test(1, 100), speed_test(2, 102)}).trend, "→");
+    EXPECT_EQ(class_row({"B", "", ""}, {speed_test(1, 100)}).trend, "");
+    EXPECT_EQ(class_row({"B", "", ""}, {}).last_day, "");
+
+    std::vector<ClassRow> rows = {class_row({"Zed", "5Б", ""}, rising),
+                                  class_row({"Amy", "5А", ""}, {speed_test(1, 90)}),
+                                  class_row({"Bob", "5А", ""}, rising)};
+    sort_rows(rows, sort_column("speed"));
+    EXPECT_EQ(rows[0].name, "Bob");
+    EXPECT_EQ(rows[1].name, "Amy");
+    EXPECT_EQ(rows[2].name, "Zed");
+    sort_rows(rows, sort_column("no such column"));
+    EXPECT_EQ(rows[0].name, "Amy");
+
+    const std::string csv = class_csv({row});
+    EXPECT_NE(csv.find("\r\n'=Ann,5А,2026-09-03,1,0,130,130,97.5,↑,4\r\n"), std::string::npos)
+        << csv;
+    const std::string records = records_csv_header() + records_csv_rows({"=Ann", "5А", ""}, rising);
+    EXPECT_EQ(records.rfind("\xef\xbb\xbfname,group,date,", 0), 0u) << records;
+    EXPECT_NE(records.find("\r\n'=Ann,5А,2026-09-03,"), std::string::npos) << records;
+}
+
+// The class commands on a scratch directory.
+class ClassCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() /
+                     ("classroom_test_" + std::to_string(getpid()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    int run(const std::vector<std::string>& arguments) {
+        out_.str("");
+        err_.str("");
+        return run_class_command(directory_.string(), arguments, out_, err_);
+    }
+    Roster roster() {
+        std::ifstream in(directory_ / "roster.csv");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return parse_roster(text.str());
+    }
+
+    fs::path directory_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(ClassCommands, AddImportResetAndRemoveKeepOnlyHashesOfTheCodesPrintedOnce) {
+    ASSERT_EQ(run({"add", "Иванов Петя", "5А"}), 0) << err_.str();
+    const std::string printed = out_.str();
+    ASSERT_EQ(printed.rfind("Иванов Петя: ", 0), 0u) << printed;
+    const std::string code = printed.substr(std::string("Иванов Петя: ").size(), 4);
+    Roster now = roster();
+    ASSERT_EQ(now.learners.size(), 1u);
+    EXPECT_EQ(now.learners[0].group, "5А");
+    EXPECT_TRUE(secret_matches(now.learners[0].code, code));
+    EXPECT_EQ(now.learners[0].code.find(code + ","), std::string::npos);
+    EXPECT_EQ((fs::status(directory_ / "roster.csv").permissions() & fs::perms::others_read),
+              fs::perms::none);
+
+    EXPECT_EQ(run({"add", "Иванов Петя"}), 1) << "a name twice";
+    EXPECT_EQ(run({"add", "bad\x01name"}), 2);
+
+    const fs::path import = directory_ / "import.csv";
+    std::ofstream(import) << "name,group\r\nСидорова,5А\r\n\"=cmd()\",5Б\r\n";
+    ASSERT_EQ(run({"import", import.string()}), 0) << err_.str();
+    const Roster after_import = roster();
+    ASSERT_EQ(after_import.learners.size(), 3u);
+    const Roster printed_codes = parse_roster(out_.str());
+    ASSERT_EQ(printed_codes.learners.size(), 2u) << out_.str();
+    EXPECT_TRUE(secret_matches(after_import.learners[1].code, printed_codes.learners[0].code));
+    EXPECT_EQ(run({"import", import.string()}), 1) << "the same names again";
+    EXPECT_EQ(roster().learners.size(), 3u) << "nothing of a refused import is kept";
+
+    ASSERT_EQ(run({"reset-code", "Сидорова"}), 0) << err_.str();
+    const std::string new_code = out_.str().substr(std::string("Сидорова: ").size(), 4);
+    EXPECT_TRUE(secret_matches(roster().learners[1].code, new_code));
+    EXPECT_EQ(run({"reset-code", "Никто"}), 1);
+
+    ASSERT_EQ(run({"remove", "Иванов Петя"}), 0) << err_.str();
+    EXPECT_EQ(roster().learners.size(), 2u);
+    EXPECT_EQ(roster().find("Иванов Петя"), nullptr);
+    EXPECT_EQ(run({"remove", "Иванов Петя"}), 1);
+    EXPECT_EQ(run({"frobnicate"}), 2);
+}
+
+TEST_F(ClassCommands, ARosterWithBadLinesIsNotRewrittenOverThem) {
+    fs::create_directories(directory_);
+    std::ofstream(directory_ / "roster.csv") << "name,group,code\nA,,1\nBad,,x1\n";
+    EXPECT_EQ(run({"add", "B"}), 1);
+    EXPECT_NE(err_.str().find("line 3"), std::string::npos) << err_.str();
+    std::ifstream in(directory_ / "roster.csv");
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "name,group,code\nA,,1\nBad,,x1\n");
+}
+
+TEST_F(ClassCommands, TheRosterIsReadAgainWhenItChanges) {
+    ASSERT_EQ(run({"add", "A"}), 0);
+    ClassDirectory directory(directory_);
+    EXPECT_EQ(directory.roster().learners.size(), 1u);
+    ASSERT_EQ(run({"add", "B"}), 0);
+    EXPECT_EQ(directory.roster().learners.size(), 2u);
+    fs::remove(directory_ / "roster.csv");
+    EXPECT_TRUE(directory.roster().learners.empty());
+}
+
+}  // namespace
+}  // namespace classroom
