@@ -35,6 +35,16 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
         error = temporary.string() + ": " + std::strerror(errno);
         return false;
     }
+    // Run as root on a directory of the service's user (its state directory),
+    // the file stays that user's, or the server could no longer read it.
+    struct stat folder {};
+    if (geteuid() == 0 && stat(file.parent_path().c_str(), &folder) == 0 &&
+        fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+        error = temporary.string() + ": " + std::strerror(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
@@ -77,6 +87,7 @@ const Roster& ClassDirectory::roster() {
         size_ = now.st_size;
         inode_ = now.st_ino;
         read_once_ = true;
+        ++readings_;
     }
     return roster_;
 }

@@ -22,6 +22,8 @@ class ClassDirectory {
     const std::filesystem::path& path() const { return path_; }
     // The roster as the file holds it now (read again if it changed).
     const Roster& roster();
+    // Counts the readings of the roster: a new one after each change.
+    int readings() const { return readings_; }
     // Writes the roster (mode 0600); false and `error` set when it cannot.
     bool save_roster(const std::vector<Learner>& learners, std::string& error);
 
@@ -33,6 +35,7 @@ class ClassDirectory {
     std::filesystem::path path_;
     Roster roster_;
     bool read_once_ = false;
+    int readings_ = 0;
     timespec mtime_{};
     off_t size_ = -1;
     ino_t inode_ = 0;

@@ -6,6 +6,7 @@
 #include "web/classroom/classroom.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "journal/reader.h"
 #include "web/classroom/html.h"
@@ -93,7 +94,7 @@ std::optional<Signed> Classroom::learner(std::string_view cookie_header) {
         return std::nullopt;
     }
     // Taken off the roster meanwhile: signed out.
-    if (directory_.roster().find(found->second) == nullptr) {
+    if (roster().find(found->second) == nullptr) {
         learners_.erase(found);
         return std::nullopt;
     }
@@ -158,7 +159,7 @@ std::optional<Response> Classroom::answer(const Request& request, bool same_orig
 Response Classroom::learner_page(const Request& request) {
     const std::optional<Signed> signed_in = learner(request[http::field::cookie]);
     if (!signed_in) {
-        return html(http::status::ok, sign_in_html(directory_.roster().learners, ""),
+        return html(http::status::ok, sign_in_html(roster().learners, ""),
                     request.version());
     }
     return html(http::status::ok, tutor_html(tutor_page_, signed_in->name), request.version());
@@ -168,10 +169,9 @@ Response Classroom::sign_in(const Request& request, bool secure) {
     const std::map<std::string, std::string> form = parse_form(request.body());
     const std::string name = field(form, "name");
     const std::string code = field(form, "code");
-    const Roster& roster = directory_.roster();
-    const Learner* learner = roster.find(name);
+    const Learner* learner = roster().find(name);
     const auto refuse = [&](http::status status, const std::string& message) {
-        return html(status, sign_in_html(directory_.roster().learners, message), request.version());
+        return html(status, sign_in_html(roster().learners, message), request.version());
     };
     if (learner == nullptr) {
         return refuse(http::status::forbidden, "Такого имени нет в списке класса.");
@@ -231,8 +231,19 @@ const Classroom::Teacher* Classroom::teacher(std::string_view cookie_header) {
     return &found->second;
 }
 
+const Roster& Classroom::roster() {
+    const Roster& now = directory_.roster();
+    if (directory_.readings() != reported_reading_) {
+        reported_reading_ = directory_.readings();
+        for (const std::string& problem : now.problems) {
+            std::fprintf(stderr, "typing-tutor web: %s\n", problem.c_str());
+        }
+    }
+    return now;
+}
+
 const Learner* Classroom::learner_by_id(std::string_view id) {
-    for (const Learner& learner : directory_.roster().learners) {
+    for (const Learner& learner : roster().learners) {
         if (learner_id(learner.name) == id) {
             return &learner;
         }
@@ -298,7 +309,7 @@ Response Classroom::teacher_page(const Request& request, std::string_view target
                                                            : "attachment; filename=\"class.csv\"");
         std::vector<ClassRow> rows;
         std::string body = records ? records_csv_header() : std::string();
-        for (const Learner& learner : directory_.roster().learners) {
+        for (const Learner& learner : roster().learners) {
             const journal::JournalContents contents =
                 journal::read_journal(directory_.journal_path(learner.name).string());
             if (records) {
@@ -353,7 +364,7 @@ Response Classroom::teacher_login(const Request& request, bool secure) {
 
 Response Classroom::class_table(const Request& request, const Teacher& teacher) {
     std::vector<ClassRow> rows;
-    for (const Learner& learner : directory_.roster().learners) {
+    for (const Learner& learner : roster().learners) {
         ClassRow row = class_row(
             learner, journal::read_journal(directory_.journal_path(learner.name).string()).records);
         row.typing_now = typing_.count(learner.name) > 0;
@@ -373,7 +384,14 @@ Response Classroom::teacher_action(const Request& request, std::string_view targ
         return plain(http::status::not_found, "No such learner", version);
     }
     const std::string name = learner->name;
-    std::vector<Learner> learners = directory_.roster().learners;
+    if (!roster().problems.empty()) {
+        return plain(http::status::conflict,
+                     "roster.csv has lines that are passed over (" +
+                         roster().problems.front() +
+                         "): mend the file first, or the change would lose them",
+                     version);
+    }
+    std::vector<Learner> learners = roster().learners;
     std::string error;
     if (target == "/teacher/remove") {
         std::erase_if(learners, [&](const Learner& l) { return l.name == name; });

@@ -68,6 +68,9 @@ class Classroom {
                             const Teacher& teacher);
     const Teacher* teacher(std::string_view cookie_header);
     const Learner* learner_by_id(std::string_view id);
+    // The roster now; the lines it passes over are said on standard error
+    // once each time it is read.
+    const Roster& roster();
 
     ClassDirectory directory_;
     std::string tutor_page_;
@@ -75,6 +78,7 @@ class Classroom {
     std::map<std::string, std::string, std::less<>> learners_;  // token -> name
     std::map<std::string, Teacher, std::less<>> teachers_;      // token -> session
     std::map<std::string, int, std::less<>> typing_;            // name -> sessions
+    int reported_reading_ = 0;
     int login_failures_ = 0;
     Clock::time_point next_login_{};
     std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
