@@ -13,7 +13,7 @@ namespace {
 constexpr CommandRow ROWS[] = {
     {"--help", "", "эта справка", "this help", print_help},
     {"--version", "", "версия программы", "the version", print_version},
-    {"progress", "[--csv] [--journal PATH]", "успехи по журналу занятий",
+    {"progress", "[--keys] [--csv] [--journal PATH]", "успехи по журналу занятий",
      "the learner's progress from the journal", show_progress},
     {"web", "[--listen ADDRESS:PORT] [--help]", "тренажёр в окне браузера (сервер)",
      "the tutor in web browsers (a server)", serve_web},

@@ -113,6 +113,10 @@ std::int32_t monotonic_seconds() {
     return active_backend().monotonic_seconds();
 }
 
+std::int64_t now_milliseconds() {
+    return active_backend().monotonic_milliseconds();
+}
+
 void seed_random(std::uint16_t seed) {
     state().random_state = seed;
 }

@@ -62,6 +62,9 @@ class Backend {
     // Whole seconds on a clock that only moves on, whatever is done to the
     // calendar clock; 32 bits, from an arbitrary start. For measuring durations.
     virtual std::int32_t monotonic_seconds() = 0;
+    // Milliseconds on the same kind of clock, 64 bits: for the time between
+    // keystrokes.
+    virtual std::int64_t monotonic_milliseconds() = 0;
     // A child process is about to take the terminal over, and has given it back.
     virtual void suspend(const Screen& /*screen*/) {}
     virtual void resume() {}
@@ -106,6 +109,7 @@ bool key_waiting();
 void beep();
 std::int32_t now_seconds();
 std::int32_t monotonic_seconds();
+std::int64_t now_milliseconds();
 void seed_random(std::uint16_t seed);
 int random_int();
 

@@ -208,6 +208,12 @@ class TerminalBackend final : public Backend {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(now.tv_sec));
     }
 
+    std::int64_t monotonic_milliseconds() override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    }
+
     void suspend(const Screen& screen) override {
         // The screen up to date, and the terminal given back as at exit.
         paint(screen, painter_.exit_sequence());

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+namespace journal {
+class KeyRecorder;
+}
+
 namespace ud6 {
 
 // The value of hint_pair that shows no finger hint.
@@ -56,6 +60,8 @@ struct CourseState {
     std::int16_t previous_hint_pair = 0;
     std::int16_t counter_mode = 0;  // how the frames-to-end bar answers a frame
     ExerciseStats exercise_stats;
+    // The keys typed in the exercise under way, for the journal; none without one.
+    journal::KeyRecorder* key_recorder = nullptr;
 
     // Lesson reader.
     bool lesson_file_open = false;

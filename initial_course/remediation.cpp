@@ -12,6 +12,7 @@
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
 #include "initial_course/screen_furniture.h"
+#include "journal/key_recorder.h"
 
 namespace ud6 {
 
@@ -72,6 +73,10 @@ void work_off_error(CourseState& course, const FrameLine& line, std::int16_t p, 
     show_frame_line(line, p);
     course.counter_mode = COUNTER_SHOW;
     update_frame_counter(course, 77);
+    if (course.key_recorder != nullptr) {
+        // Its next key comes after the cryptograms: no time, no pair across them.
+        course.key_recorder->start_line();
+    }
 }
 
 }  // namespace
@@ -120,7 +125,7 @@ FrameEnd present_remedial_frame(CourseState& course, const FrameLine& line) {
     draw_exercise_header(course.current_exercise);
     show_frame_line(line, 0);
     for (;;) {
-        const LineTyped typed = type_line(line, position);
+        const LineTyped typed = type_line(line, position, course.key_recorder);
         position = typed.position;
         if (position >= length) {
             return typed.end;

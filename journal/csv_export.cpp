@@ -107,6 +107,15 @@ struct RowFiller {
         }
         row[REACHED] = std::to_string(e.reached);
     }
+    void operator()(const PracticeSession& e) const {
+        row[COURSE] = "practice";
+        row[ALPHABET] = alphabet_name(e.alphabet);
+        row[CHARACTERS] = std::to_string(e.characters);
+        row[SECONDS] = std::to_string(e.seconds);
+        row[ERRORS] = std::to_string(e.errors);
+        row[SPEED] = std::to_string(e.speed);
+        row[ACCURACY] = tenths_text(e.accuracy_tenths);
+    }
 };
 
 void append_row(std::string& out, const Row& row) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "journal/csv_export.h"
+#include "journal/key_map.h"
 #include "journal/progress_report.h"
 #include "journal/reader.h"
 #include "journal/writer.h"
@@ -23,8 +24,9 @@ constexpr int MIN_WIDTH = 40;
 constexpr int MAX_WIDTH = 400;
 
 constexpr std::string_view USAGE =
-    "Использование: typing-tutor progress [--csv] [--journal ПУТЬ]\n"
-    "  --csv            все записи журнала в виде CSV\n"
+    "Использование: typing-tutor progress [--keys] [--csv] [--journal ПУТЬ]\n"
+    "  --keys           клавиатура: как набирается каждая клавиша\n"
+    "  --csv            все записи журнала в виде CSV (с --keys: по клавишам)\n"
     "  --journal ПУТЬ   читать другой журнал\n";
 
 void write_all(int fd, std::string_view text) {
@@ -78,6 +80,27 @@ std::string skipped_note(const JournalContents& contents) {
                      "\n";
 }
 
+// --keys: the keys report, or with --csv a row per key.
+int run_keys_progress(const std::string& path, bool csv, int out_fd, int err_fd) {
+    const JournalKeys keys = read_journal_keys(path, csv ? KeysUse::csv : KeysUse::report);
+    const JournalContents& contents = keys.contents;
+    if (!contents.error.empty()) {
+        write_all(err_fd, "typing-tutor progress: не удалось прочитать журнал " + path + ": " +
+                              contents.error + "\n");
+        return 1;
+    }
+    if (keys.records == 0) {
+        write_all(csv ? err_fd : out_fd, empty_journal_line(path, contents.missing) + "\n");
+    }
+    if (csv) {
+        write_all(out_fd, keys_csv(keys.all));
+    } else if (keys.records > 0) {
+        write_all(out_fd, keys_report(keys, path, style_for(out_fd).colour));
+    }
+    write_all(err_fd, skipped_note(contents));
+    return 0;
+}
+
 }  // namespace
 
 std::optional<ProgressOptions> parse_progress_options(const std::vector<std::string>& args,
@@ -87,6 +110,8 @@ std::optional<ProgressOptions> parse_progress_options(const std::vector<std::str
         const std::string& arg = args[i];
         if (arg == "--csv") {
             options.csv = true;
+        } else if (arg == "--keys") {
+            options.keys = true;
         } else if (arg == "--journal") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
                 error = "после --journal нужен путь к журналу / --journal needs a path";
@@ -121,6 +146,9 @@ int run_progress(const std::vector<std::string>& args, int out_fd, int err_fd) {
     if (path.empty()) {
         write_all(err_fd, "typing-tutor progress: не найден домашний каталог, укажите --journal\n");
         return 1;
+    }
+    if (options->keys) {
+        return run_keys_progress(path, options->csv, out_fd, err_fd);
     }
     const JournalContents contents = read_journal(path);
     if (!contents.error.empty()) {

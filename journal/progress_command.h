@@ -10,6 +10,7 @@ namespace journal {
 
 struct ProgressOptions {
     bool csv = false;
+    bool keys = false;         // the keyboard by how well each key is typed
     std::string journal_path;  // empty: the learner's own journal
 };
 

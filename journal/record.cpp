@@ -108,6 +108,15 @@ struct EntryWriter {
         }
         append_field(out, "reached", e.reached);
     }
+    void operator()(const PracticeSession& e) const {
+        out += "\tpractice";
+        append_field(out, "alphabet", alphabet_name(e.alphabet));
+        append_field(out, "characters", e.characters);
+        append_field(out, "seconds", e.seconds);
+        append_field(out, "errors", e.errors);
+        append_field(out, "speed", e.speed);
+        append_tenths(out, "accuracy", e.accuracy_tenths);
+    }
 };
 
 // The fields of one line, read front to back.
@@ -141,6 +150,18 @@ class Fields {
             return std::nullopt;
         }
         return field->substr(name.size() + 1);
+    }
+    // The value of the next field if it is NAME=VALUE; otherwise nothing is taken.
+    std::optional<std::string_view> value_if(std::string_view name) {
+        if (at_end()) {
+            return std::nullopt;
+        }
+        const std::string_view field = fields_[next_];
+        if (field.size() <= name.size() || !field.starts_with(name) || field[name.size()] != '=') {
+            return std::nullopt;
+        }
+        ++next_;
+        return field.substr(name.size() + 1);
     }
 
   private:
@@ -336,6 +357,43 @@ std::optional<Entry> read_left(Fields& f) {
     return left;
 }
 
+std::optional<Entry> read_practice(Fields& f) {
+    const auto alphabet = to_alphabet(f.value("alphabet"));
+    const auto characters = to_count(f.value("characters"));
+    const auto seconds = to_count(f.value("seconds"));
+    const auto errors = to_count(f.value("errors"));
+    const auto speed = to_count(f.value("speed"));
+    const auto accuracy = to_tenths(f.value("accuracy"), 1000);
+    if (!alphabet || !characters || !seconds || !errors || !speed || !accuracy) {
+        return std::nullopt;
+    }
+    return PracticeSession{*alphabet, *characters, *errors, *seconds, *speed, *accuracy};
+}
+
+// The optional statistics fields at the end of a record of version 2.
+bool read_key_statistics(Fields& f, KeyStatistics& statistics) {
+    if (const auto keys = f.value_if("keys")) {
+        auto stats = parse_key_stats(*keys, false);
+        if (!stats) {
+            return false;
+        }
+        statistics.keys = std::move(*stats);
+    }
+    if (const auto pairs = f.value_if("pairs")) {
+        auto stats = parse_key_stats(*pairs, true);
+        if (!stats) {
+            return false;
+        }
+        statistics.pairs = std::move(*stats);
+    }
+    return true;
+}
+
+// The oldest version that can hold the record.
+int record_version(const Record& record) {
+    return record.keys.empty() && !std::holds_alternative<PracticeSession>(record.entry) ? 1 : 2;
+}
+
 }  // namespace
 
 std::string_view alphabet_name(Alphabet alphabet) {
@@ -355,7 +413,8 @@ std::string_view unit_name(Unit unit) {
 }
 
 std::string_view kind_name(const Entry& entry) {
-    constexpr std::array<std::string_view, 4> NAMES = {"initial", "technique", "speed", "left"};
+    constexpr std::array<std::string_view, 5> NAMES = {"initial", "technique", "speed", "left",
+                                                       "practice"};
     return NAMES[entry.index()];
 }
 
@@ -368,11 +427,12 @@ std::string header_line() {
 
 std::string format_record(const Record& record) {
     std::string line;
-    line.reserve(160);
-    append_number(line, FORMAT_VERSION);
+    line.reserve(record.keys.empty() ? 160 : 1024);
+    append_number(line, record_version(record));
     line += '\t';
     append_timestamp(line, record.time);
     std::visit(EntryWriter{line}, record.entry);
+    append_key_statistics(line, record.keys);
     line += '\n';
     return line;
 }
@@ -410,11 +470,14 @@ ParsedLine parse_line(std::string_view line) {
         entry = read_speed(fields);
     } else if (kind == "left") {
         entry = read_left(fields);
+    } else if (kind == "practice" && *version >= 2) {
+        entry = read_practice(fields);
     }
-    if (!entry || !fields.at_end()) {
+    KeyStatistics statistics;
+    if (!entry || (*version >= 2 && !read_key_statistics(fields, statistics)) || !fields.at_end()) {
         return {LineKind::garbled, {}};
     }
-    return {LineKind::record, Record{*time, *entry}};
+    return {LineKind::record, Record{*time, *entry, std::move(statistics)}};
 }
 
 int accuracy_tenths(int characters, int errors) {

@@ -59,6 +59,8 @@ struct Summariser {
                 break;
         }
     }
+    // Practice sessions are listed on their own, not as a course's exercises.
+    void operator()(const PracticeSession& /*e*/) const {}
 };
 
 }  // namespace

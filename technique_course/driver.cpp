@@ -128,6 +128,7 @@ ExerciseEnd run_chosen_exercise(CourseState& course, journal::Writer* journal) {
     }
     course.error_count = 0;
     course.errors_per_line = 0;
+    const UnitKeys keys(journal, course);
     const ExerciseEnd end = run_exercise_frames(course, frame_count);
     course.course_file.close();
     record_exercise(journal, course, frame_count, end);
@@ -154,6 +155,7 @@ void run_chosen_speed_test(CourseState& course, journal::Writer* journal) {
         return;
     }
     course.error_count = 0;
+    const UnitKeys keys(journal, course);
     const std::optional<std::int16_t> counted = run_speed_test(course);
     course.course_file.close();
     record_speed_test(journal, course, counted);

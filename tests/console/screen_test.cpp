@@ -311,6 +311,24 @@ TEST_F(ConsoleTest, SettingTheCalendarClockLeavesTheMonotonicClockAlone) {
     EXPECT_EQ(seconds_between(start, monotonic_seconds()), 7);
 }
 
+TEST_F(ConsoleTest, TheMillisecondClockMovesWithTheScriptAndWithWholeSeconds) {
+    keys.set_milliseconds(999'500);
+    const std::int32_t start = monotonic_seconds();
+    keys.type_at_intervals("ab", 300).advance_clock(2).press('c');
+    keys.shift_calendar_clock(-60).press('d');
+    read_key();
+    EXPECT_EQ(now_milliseconds(), 999'800);
+    EXPECT_EQ(monotonic_seconds(), start);
+    read_key();
+    EXPECT_EQ(now_milliseconds(), 1'000'100);
+    EXPECT_EQ(seconds_between(start, monotonic_seconds()), 1);
+    read_key();
+    EXPECT_EQ(now_milliseconds(), 1'002'100);
+    EXPECT_EQ(seconds_between(start, monotonic_seconds()), 3);
+    read_key();
+    EXPECT_EQ(now_milliseconds(), 1'002'100);
+}
+
 TEST(SecondsBetween, DifferenceAcrossTheSignedWrap) {
     EXPECT_EQ(seconds_between(INT32_MAX - 1, INT32_MIN + 1), 3);
     EXPECT_EQ(seconds_between(100, 280), 180);

@@ -280,6 +280,20 @@ TEST(JournalOnTerminal, TheTutorRecordsEachUnitInAPrivateJournal) {
     EXPECT_EQ(exercise.exercise, 15);
     EXPECT_EQ(exercise.errors, 0);
     EXPECT_EQ(std::get<journal::SpeedTest>(contents.records[3].entry).characters, 363);
+    // The keys typed in the test, timed on the real clock; none in the exercise,
+    // whose every frame was skipped.
+    EXPECT_TRUE(contents.records[2].keys.empty());
+    int typed = 0;
+    int errors = 0;
+    int timed = 0;
+    for (const journal::KeyStat& k : contents.records[3].keys.keys) {
+        typed += k.typed;
+        errors += k.errors;
+        timed += k.timed;
+    }
+    EXPECT_EQ(typed, 364);
+    EXPECT_EQ(errors, 0);
+    EXPECT_GT(timed, 0);
     EXPECT_EQ(
         std::get<journal::LeftExercise>(contents.records[4].entry),
         (journal::LeftExercise{journal::Unit::speed_test, journal::Alphabet::russian, 0, 20}));

@@ -44,7 +44,7 @@ TEST(RecordLine, EachKindWritesItsDocumentedLine) {
 }
 
 TEST(RecordLine, HeaderNamesTheVersion) {
-    EXPECT_EQ(header_line(), "typing-tutor journal 1\n");
+    EXPECT_EQ(header_line(), "typing-tutor journal 2\n");
     EXPECT_EQ(parse_line("typing-tutor journal 1").kind, LineKind::header);
     EXPECT_EQ(parse_line("typing-tutor journal 7").kind, LineKind::header);
 }
@@ -59,7 +59,7 @@ TEST(RecordLine, AnythingButAWholeRecordIsNoRecord) {
         LineKind kind;
     } cases[] = {
         {"", LineKind::blank},
-        {"2\t2027-01-01T00:00:00+00:00\tspeed\twhatever=1", LineKind::newer_version},
+        {"3\t2027-01-01T00:00:00+00:00\tspeed\twhatever=1", LineKind::newer_version},
         {"12\tanything at all", LineKind::newer_version},
         {good.substr(0, good.size() - 3), LineKind::garbled},  // torn inside the last field
         {good.substr(0, 40), LineKind::garbled},
