@@ -221,6 +221,7 @@ TEST_F(Classroom, ASessionNeedsASignInAndTypesIntoTheLearnersOwnJournal) {
     EXPECT_EQ(mine.status, 200);
     EXPECT_NE(mine.body.find("Успехи: Аня"), std::string::npos);
     EXPECT_NE(mine.body.find("<pre id=\"report\">"), std::string::npos) << mine.body;
+    EXPECT_NE(mine.body.find("<svg id=\"keyboard\""), std::string::npos) << "the keys typed";
     const Answer his = ask(port(), {"GET", "/class/progress", "", borya});
     EXPECT_NE(his.body.find("Успехи: Боря"), std::string::npos);
     EXPECT_NE(his.body.find("Записей пока нет"), std::string::npos) << his.body;

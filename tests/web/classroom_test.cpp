@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "journal/csv_export.h"
@@ -14,6 +15,7 @@
 #include "web/classroom/class_table.h"
 #include "web/classroom/code_hold.h"
 #include "web/classroom/html.h"
+#include "web/classroom/key_svg.h"
 #include "web/classroom/roster.h"
 #include "web/classroom/secrets.h"
 
@@ -196,11 +198,49 @@ TEST(ClassTable, RowsCarryTheFiguresAndTheTrendAndSortByGroupThenColumn) {
     EXPECT_EQ(rows[0].name, "Amy");
 
     const std::string csv = class_csv({row});
-    EXPECT_NE(csv.find("\r\n'=Ann,5А,2026-09-03,1,0,130,130,97.5,↑,4\r\n"), std::string::npos)
+    EXPECT_NE(csv.find("\r\n'=Ann,5А,2026-09-03,1,0,130,130,97.5,↑,,4\r\n"), std::string::npos)
         << csv;
     const std::string records = records_csv_header() + records_csv_rows({"=Ann", "5А", ""}, rising);
     EXPECT_EQ(records.rfind("\xef\xbb\xbfname,group,date,", 0), 0u) << records;
     EXPECT_NE(records.find("\r\n'=Ann,5А,2026-09-03,"), std::string::npos) << records;
+}
+
+journal::KeyStat key_stat(std::string key, int typed, int errors, int timed, int time_ms) {
+    journal::KeyStat stat;
+    stat.key = std::move(key);
+    stat.typed = typed;
+    stat.errors = errors;
+    stat.timed = timed;
+    stat.time_ms = time_ms;
+    return stat;
+}
+
+// The fill of a key's cap in the keyboard picture.
+std::string fill_of(const std::string& svg, const std::string& key) {
+    std::smatch found;
+    if (!std::regex_search(svg, found,
+                           std::regex("fill=\"(#[0-9a-f]+)\"[^>]*/><text[^>]*>" + key + "<"))) {
+        return "none";
+    }
+    return found[1];
+}
+
+TEST(Keys, TheKeyboardColoursEachKeyCapitalsIncludedAndTheTableNamesTheWeakest) {
+    journal::KeyStatistics statistics;
+    statistics.keys = {key_stat("а", 40, 0, 39, 39 * 200),  // 300 a minute, never wrong
+                       key_stat("ш", 20, 5, 15, 15 * 300),  // 75 per cent
+                       key_stat("Щ", 10, 3, 7, 7 * 300),    // 70, on the key of щ
+                       key_stat("о", 40, 2, 38, 38 * 500),  // 95 per cent, 120 a minute
+                       key_stat("ы", 3, 3, 0, 0)};          // too few presses to rank
+    const std::string svg = keyboard_svg(statistics, false);
+    EXPECT_EQ(fill_of(svg, "а"), "#3c3");
+    EXPECT_EQ(fill_of(svg, "о"), "#ec3");
+    EXPECT_EQ(fill_of(svg, "ш"), "#c00");
+    EXPECT_EQ(fill_of(svg, "щ"), "#c00") << "Щ counts on its key";
+    EXPECT_EQ(fill_of(svg, "ж"), "#eee") << "never typed";
+    EXPECT_EQ(weakest_keys(statistics), "Щ 70%, ш 75%, о 95%");
+    EXPECT_EQ(weakest_keys(statistics, 1), "Щ 70%");
+    EXPECT_EQ(keyboard_svg({}, false), "");
 }
 
 // The class commands on a scratch directory.

@@ -7,8 +7,10 @@
 #include <cstdio>
 
 #include "journal/csv_export.h"
+#include "journal/key_map.h"
 #include "journal/summary.h"
 #include "web/classroom/html.h"
+#include "web/classroom/key_svg.h"
 
 namespace classroom {
 
@@ -86,6 +88,8 @@ ClassRow class_row(const Learner& learner, const std::vector<journal::Record>& r
         row.best_speed = progress.speed.best ? speed_of(*progress.speed.best) : latest.speed;
     }
     row.trend = trend_of(progress.speed.tests);
+    const journal::JournalKeys keys = journal::journal_keys(records, journal::KeysUse::csv);
+    row.weakest = weakest_keys(keys.all);
     return row;
 }
 
@@ -139,7 +143,7 @@ void sort_rows(std::vector<ClassRow>& rows, SortColumn column) {
 std::string class_csv(const std::vector<ClassRow>& rows) {
     std::string csv =
         "\xef\xbb\xbfname,group,last_day,initial_done,technique_done,latest_speed,best_speed,"
-        "accuracy,trend,records\r\n";
+        "accuracy,trend,weakest_keys,records\r\n";
     for (const ClassRow& row : rows) {
         const std::string accuracy = row.accuracy_tenths < 0
                                          ? ""
@@ -148,8 +152,8 @@ std::string class_csv(const std::vector<ClassRow>& rows) {
         csv += safe_csv_cell(row.name) + "," + safe_csv_cell(row.group) + "," + row.last_day + "," +
                std::to_string(row.initial_done) + "," + std::to_string(row.technique_done) + "," +
                std::to_string(row.latest_speed) + "," + std::to_string(row.best_speed) + "," +
-               accuracy + "," + safe_csv_cell(row.trend) + "," + std::to_string(row.records) +
-               "\r\n";
+               accuracy + "," + safe_csv_cell(row.trend) + "," + safe_csv_cell(row.weakest) + "," +
+               std::to_string(row.records) + "\r\n";
     }
     return csv;
 }

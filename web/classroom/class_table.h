@@ -23,6 +23,7 @@ struct ClassRow {
     int best_speed = 0;
     int accuracy_tenths = -1;  // of the last speed test; -1 without one
     std::string trend;         // "↑", "↓", "→", or empty with fewer than two tests
+    std::string weakest;       // "ш 82%, щ 85%": the weakest keys of the latest presses
     int records = 0;
     bool typing_now = false;
 };

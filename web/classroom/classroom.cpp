@@ -159,8 +159,7 @@ std::optional<Response> Classroom::answer(const Request& request, bool same_orig
 Response Classroom::learner_page(const Request& request) {
     const std::optional<Signed> signed_in = learner(request[http::field::cookie]);
     if (!signed_in) {
-        return html(http::status::ok, sign_in_html(roster().learners, ""),
-                    request.version());
+        return html(http::status::ok, sign_in_html(roster().learners, ""), request.version());
     }
     return html(http::status::ok, tutor_html(tutor_page_, signed_in->name), request.version());
 }
@@ -386,8 +385,7 @@ Response Classroom::teacher_action(const Request& request, std::string_view targ
     const std::string name = learner->name;
     if (!roster().problems.empty()) {
         return plain(http::status::conflict,
-                     "roster.csv has lines that are passed over (" +
-                         roster().problems.front() +
+                     "roster.csv has lines that are passed over (" + roster().problems.front() +
                          "): mend the file first, or the change would lose them",
                      version);
     }

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <map>
 
+#include "journal/key_map.h"
 #include "journal/progress_report.h"
 #include "journal/summary.h"
 #include "web/classroom/html.h"
+#include "web/classroom/key_svg.h"
 
 namespace classroom {
 
@@ -133,6 +135,14 @@ std::string progress_html(std::string_view name, const journal::JournalContents&
     body += speed_svg(journal::summarise(contents.records).speed.days);
     body += "\n<pre id=\"report\">" +
             escape_html(journal::progress_report(contents, std::string(name), style)) + "</pre>";
+    const journal::JournalKeys keys =
+        journal::journal_keys(contents.records, journal::KeysUse::report);
+    body += "\n<h2>Клавиши</h2>\n" + keyboard_svg(keys.russian, false);
+    if (keys.latin) {
+        body += keyboard_svg(keys.latin_keys, true);
+    }
+    body += "\n<pre id=\"keys\">" +
+            escape_html(journal::keys_report(keys, std::string(name), false)) + "</pre>";
     return page("Успехи", body);
 }
 
@@ -160,6 +170,7 @@ std::string table_html(const std::vector<ClassRow>& rows, SortColumn column,
     struct Heading {
         SortColumn column;
         const char* text;
+        bool sorts = true;
     };
     static constexpr Heading HEADINGS[] = {
         {SortColumn::name, "Имя"},
@@ -170,6 +181,7 @@ std::string table_html(const std::vector<ClassRow>& rows, SortColumn column,
         {SortColumn::best_speed, "Лучшая"},
         {SortColumn::accuracy, "Точность, %"},
         {SortColumn::trend, "Ход"},
+        {SortColumn::name, "Слабые клавиши", false},
         {SortColumn::records, "Записей"},
     };
     std::string body =
@@ -189,6 +201,10 @@ std::string table_html(const std::vector<ClassRow>& rows, SortColumn column,
             body += "<h2>" + (group.empty() ? std::string("Без группы") : escape_html(group)) +
                     "</h2>\n<table class=\"class\"><tr>";
             for (const Heading& heading : HEADINGS) {
+                if (!heading.sorts) {
+                    body += std::string("<th>") + heading.text + "</th>";
+                    continue;
+                }
                 body += "<th><a href=\"/teacher?sort=" + std::string(sort_key(heading.column)) +
                         "\">" + heading.text + (heading.column == column ? " ▼" : "") + "</a></th>";
             }
@@ -204,8 +220,8 @@ std::string table_html(const std::vector<ClassRow>& rows, SortColumn column,
                 "</td><td class=\"n\">" + (row.best_speed ? std::to_string(row.best_speed) : "") +
                 "</td><td class=\"n\">" +
                 (row.accuracy_tenths >= 0 ? tenths(row.accuracy_tenths) : "") + "</td><td>" +
-                row.trend + "</td><td class=\"n\">" + std::to_string(row.records) + "</td><td>" +
-                (row.typing_now ? "печатает" : "") +
+                row.trend + "</td><td>" + escape_html(row.weakest) + "</td><td class=\"n\">" +
+                std::to_string(row.records) + "</td><td>" + (row.typing_now ? "печатает" : "") +
                 "</td><td><form class=\"inline\" method=\"post\" action=\"/teacher/reset-code\">" +
                 hidden("csrf", csrf) + hidden("id", row.id) +
                 "<button type=\"submit\">Новый код</button></form> <a href=\"/teacher/remove?id=" +
