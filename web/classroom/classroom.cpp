@@ -152,7 +152,7 @@ std::optional<Response> Classroom::answer(const Request& request, bool same_orig
         response = plain(http::status::not_found, "Not found", version);
     }
     response.set(http::field::cache_control, "no-store");
-    response.set("Referrer-Policy", "no-referrer");
+    response.set("Referrer-Policy", "same-origin");  // no-referrer would make Origin null
     return response;
 }
 
