@@ -5,6 +5,8 @@
 
 #include "web/classroom/classroom.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -241,6 +243,29 @@ const Roster& Classroom::roster() {
     return now;
 }
 
+ClassRow Classroom::row_of(const Learner& learner) {
+    const std::filesystem::path journal = directory_.journal_path(learner.name);
+    struct stat now {};
+    const bool exists = stat(journal.c_str(), &now) == 0;
+    CachedRow& cached = rows_[learner.name];
+    const long long size = exists ? static_cast<long long>(now.st_size) : -1;
+    const long long mtime_ns =
+        exists ? static_cast<long long>(now.st_mtim.tv_sec) * 1'000'000'000LL + now.st_mtim.tv_nsec
+               : 0;
+    const unsigned long long inode = exists ? static_cast<unsigned long long>(now.st_ino) : 0;
+    if (cached.size != size || cached.mtime_ns != mtime_ns || cached.inode != inode ||
+        cached.group != learner.group || cached.row.name.empty()) {
+        cached.row = class_row(learner, journal::read_journal(journal.string()).records);
+        cached.size = size;
+        cached.mtime_ns = mtime_ns;
+        cached.inode = inode;
+        cached.group = learner.group;
+    }
+    ClassRow row = cached.row;
+    row.typing_now = typing_.count(learner.name) > 0;
+    return row;
+}
+
 const Learner* Classroom::learner_by_id(std::string_view id) {
     for (const Learner& learner : roster().learners) {
         if (learner_id(learner.name) == id) {
@@ -309,12 +334,12 @@ Response Classroom::teacher_page(const Request& request, std::string_view target
         std::vector<ClassRow> rows;
         std::string body = records ? records_csv_header() : std::string();
         for (const Learner& learner : roster().learners) {
-            const journal::JournalContents contents =
-                journal::read_journal(directory_.journal_path(learner.name).string());
             if (records) {
-                body += records_csv_rows(learner, contents.records);
+                body += records_csv_rows(
+                    learner,
+                    journal::read_journal(directory_.journal_path(learner.name).string()).records);
             } else {
-                rows.push_back(class_row(learner, contents.records));
+                rows.push_back(row_of(learner));
             }
         }
         if (!records) {
@@ -364,11 +389,10 @@ Response Classroom::teacher_login(const Request& request, bool secure) {
 Response Classroom::class_table(const Request& request, const Teacher& teacher) {
     std::vector<ClassRow> rows;
     for (const Learner& learner : roster().learners) {
-        ClassRow row = class_row(
-            learner, journal::read_journal(directory_.journal_path(learner.name).string()).records);
-        row.typing_now = typing_.count(learner.name) > 0;
-        rows.push_back(std::move(row));
+        rows.push_back(row_of(learner));
     }
+    // Rows of learners no longer on the roster are not kept.
+    std::erase_if(rows_, [&](const auto& entry) { return roster().find(entry.first) == nullptr; });
     const SortColumn column = sort_column(field(query_of(request.target()), "sort"));
     sort_rows(rows, column);
     return html(http::status::ok, table_html(rows, column, teacher.csrf), request.version());

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "web/classroom/class_directory.h"
+#include "web/classroom/class_table.h"
 #include "web/classroom/code_hold.h"
 
 namespace classroom {
@@ -71,6 +72,9 @@ class Classroom {
     // The roster now; the lines it passes over are said on standard error
     // once each time it is read.
     const Roster& roster();
+    // The learner's row, worked out again only when the journal has changed
+    // (its size, time or file), since the table reads every learner's year.
+    ClassRow row_of(const Learner& learner);
 
     ClassDirectory directory_;
     std::string tutor_page_;
@@ -78,6 +82,14 @@ class Classroom {
     std::map<std::string, std::string, std::less<>> learners_;  // token -> name
     std::map<std::string, Teacher, std::less<>> teachers_;      // token -> session
     std::map<std::string, int, std::less<>> typing_;            // name -> sessions
+    struct CachedRow {
+        ClassRow row;
+        long long size = -1;
+        long long mtime_ns = 0;
+        unsigned long long inode = 0;
+        std::string group;
+    };
+    std::map<std::string, CachedRow, std::less<>> rows_;  // by learner name
     int reported_reading_ = 0;
     int login_failures_ = 0;
     Clock::time_point next_login_{};
