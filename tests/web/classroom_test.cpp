@@ -13,6 +13,7 @@
 #include "web/classroom/class_command.h"
 #include "web/classroom/class_directory.h"
 #include "web/classroom/class_table.h"
+#include "web/classroom/classroom.h"
 #include "web/classroom/code_hold.h"
 #include "web/classroom/html.h"
 #include "web/classroom/key_svg.h"
@@ -329,6 +330,98 @@ TEST_F(ClassCommands, TheRosterIsReadAgainWhenItChanges) {
     EXPECT_EQ(directory.roster().learners.size(), 2u);
     fs::remove(directory_ / "roster.csv");
     EXPECT_TRUE(directory.roster().learners.empty());
+}
+
+}  // namespace
+}  // namespace classroom
+
+namespace classroom {
+namespace {
+
+namespace http = boost::beast::http;
+
+// The classroom's answers without a server, on a clock of the test's own.
+class ClassroomPages : public ClassCommands {
+  protected:
+    void SetUp() override {
+        ClassCommands::SetUp();
+        ASSERT_EQ(run({"add", "Аня", "5А"}), 0);
+        code_ = out_.str().substr(std::string("Аня: ").size(), 4);
+        std::ofstream(directory_ / "teacher.pass") << *hash_password("учитель-2026") << '\n';
+        room_ = std::make_unique<Classroom>(directory_, "<html><head></head><body></body></html>");
+        room_->set_clock([this] { return now_; });
+    }
+
+    Response post(const std::string& target, const std::string& body,
+                  const std::string& cookie = {}) {
+        Request request{http::verb::post, target, 11};
+        request.set(http::field::cookie, cookie);
+        request.body() = body;
+        return *room_->answer(request, true, false);
+    }
+    Response get(const std::string& target, const std::string& cookie) {
+        Request request{http::verb::get, target, 11};
+        request.set(http::field::cookie, cookie);
+        return *room_->answer(request, true, false);
+    }
+    int sign_in(const std::string& code) {
+        return static_cast<int>(
+            post("/class/sign-in", "name=" + url_encode("Аня") + "&code=" + code).result_int());
+    }
+    int log_in(const std::string& password, std::string* cookie = nullptr) {
+        const Response answer = post("/teacher/login", "password=" + url_encode(password));
+        if (cookie != nullptr) {
+            const std::string set(answer[http::field::set_cookie]);
+            *cookie = set.substr(0, set.find(';'));
+        }
+        return static_cast<int>(answer.result_int());
+    }
+
+    std::string code_;
+    std::unique_ptr<Classroom> room_;
+    Classroom::Clock::time_point now_ = Classroom::Clock::time_point{} + std::chrono::hours(5);
+};
+
+TEST_F(ClassroomPages, AHeldNameSignsInAgainAfterTheMinute) {
+    const std::string wrong = code_ == "0000" ? "1111" : "0000";
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(sign_in(wrong), 403);
+    }
+    EXPECT_EQ(sign_in(code_), 429);
+    now_ += std::chrono::seconds(59);
+    EXPECT_EQ(sign_in(code_), 429);
+    now_ += std::chrono::seconds(1);
+    EXPECT_EQ(sign_in(code_), 303);
+}
+
+TEST_F(ClassroomPages, WrongPasswordsSlowTheLoginsDown) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(log_in("guess"), 403);
+    }
+    EXPECT_EQ(log_in("учитель-2026"), 429) << "after three, the next waits a second";
+    now_ += std::chrono::seconds(1);
+    EXPECT_EQ(log_in("guess"), 403);
+    now_ += std::chrono::seconds(1);
+    EXPECT_EQ(log_in("учитель-2026"), 429) << "then two";
+    now_ += std::chrono::seconds(1);
+    std::string cookie;
+    EXPECT_EQ(log_in("учитель-2026", &cookie), 303);
+    EXPECT_EQ(get("/teacher", cookie).result(), http::status::ok);
+    now_ += std::chrono::hours(9);
+    EXPECT_NE(get("/teacher", cookie).body().find("id=\"password\""), std::string::npos)
+        << "the teacher's session ends after eight hours";
+}
+
+TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
+    std::string cookie;
+    ASSERT_EQ(log_in("учитель-2026", &cookie), 303);
+    EXPECT_NE(get("/teacher/class.csv", cookie).body().find("\r\nАня,5А,,0,0,0,0,,,,0\r\n"),
+              std::string::npos);
+    journal::Record record = speed_test(4, 140);
+    std::ofstream(directory_ / "journals" / learner_id("Аня"), std::ios::app)
+        << journal::header_line() << journal::format_record(record);
+    const std::string csv = get("/teacher/class.csv", cookie).body();
+    EXPECT_NE(csv.find("\r\nАня,5А,2026-09-04,0,0,140,140,97.5,,,1\r\n"), std::string::npos) << csv;
 }
 
 }  // namespace
