@@ -357,4 +357,38 @@ std::pair<int, std::string> http_get(unsigned short port, const std::string& met
     return {static_cast<int>(parser.get().result_int()), parser.get().body()};
 }
 
+std::string class_sign_in(unsigned short port, const std::string& name, const std::string& code) {
+    const auto encode = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            static constexpr char HEX[] = "0123456789ABCDEF";
+            out += '%';
+            out += HEX[byte >> 4U];
+            out += HEX[byte & 15U];
+        }
+        return out;
+    };
+    net::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    http::request<http::string_body> request{http::verb::post, "/class/sign-in", 11};
+    request.set(http::field::host, host);
+    request.set(http::field::origin, "http://" + host);
+    request.set(http::field::content_type, "application/x-www-form-urlencoded");
+    request.body() = "name=" + encode(name) + "&code=" + encode(code);
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    beast::error_code error;
+    http::read(stream, buffer, response, error);
+    if (error || response.result() != http::status::see_other) {
+        return {};
+    }
+    const std::string cookie(response[http::field::set_cookie]);
+    return cookie.substr(0, cookie.find(';'));
+}
+
 }  // namespace webtest

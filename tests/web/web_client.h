@@ -128,4 +128,8 @@ int upgrade_status(unsigned short port, const std::string& origin, const std::st
 std::pair<int, std::string> http_get(unsigned short port, const std::string& method,
                                      const std::string& target);
 
+// In a classroom (--class): signs the name in with its code through the
+// sign-in form; the Cookie header for the session, empty when refused.
+std::string class_sign_in(unsigned short port, const std::string& name, const std::string& code);
+
 }  // namespace webtest
