@@ -3,6 +3,9 @@
 // class table's rows.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <sstream>
 
 #include "journal/csv_export.h"
+#include "vtscreen/pty_process.h"
 #include "web/classroom/class_command.h"
 #include "web/classroom/class_directory.h"
 #include "web/classroom/class_table.h"
@@ -422,6 +426,64 @@ TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
         << journal::header_line() << journal::format_record(record);
     const std::string csv = get("/teacher/class.csv", cookie).body();
     EXPECT_NE(csv.find("\r\nАня,5А,2026-09-04,0,0,140,140,97.5,,,1\r\n"), std::string::npos) << csv;
+}
+
+}  // namespace
+}  // namespace classroom
+
+namespace classroom {
+namespace {
+
+// set-password at a terminal: the password is not echoed, and Ctrl+C at the
+// prompt leaves the terminal echoing again.
+TEST(SetPassword, AtATerminalNothingIsEchoedAndCtrlCPutsTheEchoBack) {
+    const fs::path directory =
+        fs::temp_directory_path() / ("classroom_password_" + std::to_string(getpid()));
+    fs::remove_all(directory);
+    const auto launch = [&] {
+        vtscreen::PtyLaunch launch;
+        launch.path = WEB_SERVER;
+        launch.argv = {"typing-tutor-web", "--class", directory.string(), "set-password"};
+        launch.directory = fs::temp_directory_path();
+        launch.environment = {"TERM=xterm", "LANG=C.UTF-8"};
+        return launch;
+    };
+    const auto read_until = [](vtscreen::PtyProcess& process, const std::string& text) {
+        std::string out;
+        for (int i = 0; i < 100 && out.find(text) == std::string::npos; ++i) {
+            process.read_some(out, 50);
+        }
+        return out;
+    };
+    {
+        vtscreen::PtyProcess process(launch());
+        EXPECT_NE(read_until(process, "password: ").find("password: "), std::string::npos);
+        process.write_all("secret-word\r");
+        read_until(process, "Once more: ");
+        process.write_all("secret-word\r");
+        const std::string out = read_until(process, "is set");
+        EXPECT_NE(out.find("is set"), std::string::npos) << out;
+        EXPECT_EQ(out.find("secret-word"), std::string::npos) << "echoed: " << out;
+        ASSERT_TRUE(process.wait_exit(std::chrono::seconds(10)));
+        std::ifstream stored(directory / "teacher.pass");
+        std::string hash;
+        std::getline(stored, hash);
+        EXPECT_TRUE(secret_matches(hash, "secret-word"));
+    }
+    {
+        vtscreen::PtyProcess process(launch());
+        read_until(process, "password: ");
+        termios modes{};
+        ASSERT_EQ(tcgetattr(process.terminal_side(), &modes), 0);
+        EXPECT_EQ(modes.c_lflag & ECHO, 0u) << "no echo at the prompt";
+        process.write_all("\x03");
+        const std::optional<int> status = process.wait_exit(std::chrono::seconds(10));
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT);
+        ASSERT_EQ(tcgetattr(process.terminal_side(), &modes), 0);
+        EXPECT_NE(modes.c_lflag & ECHO, 0u) << "the echo is back";
+    }
+    fs::remove_all(directory);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -28,6 +29,17 @@ std::optional<std::string> hash(std::string_view secret, unsigned long long opsl
         return std::nullopt;
     }
     return std::string(out.data());
+}
+
+// The terminal's modes while echo is off, put back by a signal that ends the
+// command (Ctrl+C at the prompt), which then ends it as it would have.
+termios saved_modes{};
+constexpr std::array<int, 4> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void restore_and_end(int signal_number) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
 }
 
 }  // namespace
@@ -80,19 +92,29 @@ bool same_token(std::string_view a, std::string_view b) {
 
 std::optional<std::string> read_secret(const char* prompt) {
     const bool terminal = isatty(STDIN_FILENO) != 0;
-    termios saved{};
-    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::array<struct sigaction, ENDING_SIGNALS.size()> before{};
+    const bool quiet = terminal && tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+    if (quiet) {
+        struct sigaction restore {};
+        restore.sa_handler = restore_and_end;
+        sigemptyset(&restore.sa_mask);
+        for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
+            sigaction(ENDING_SIGNALS[i], &restore, &before[i]);
+        }
+        termios no_echo = saved_modes;
+        no_echo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        no_echo.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &no_echo);
     }
     std::fputs(prompt, stderr);
     std::fflush(stderr);
     std::string line;
     const bool got = static_cast<bool>(std::getline(std::cin, line));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (quiet) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+        for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
+            sigaction(ENDING_SIGNALS[i], &before[i], nullptr);
+        }
     }
     if (!got) {
         return std::nullopt;
