@@ -173,8 +173,10 @@ std::string records_csv_rows(const Learner& learner, const std::vector<journal::
         const std::size_t end = all.find("\r\n", start);
         // The journal's own fields are figures, dates and kind names of its
         // own making: a negative offset from UTC stays a number.
-        const std::string line = all.substr(start, end - start);
-        rows += prefix + "," + line + "\r\n";
+        rows += prefix;
+        rows += ',';
+        rows.append(all, start, end - start);
+        rows += "\r\n";
         start = end;
     }
     return rows;

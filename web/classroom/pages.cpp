@@ -3,6 +3,7 @@
 #include "web/classroom/pages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "journal/key_map.h"
@@ -114,7 +115,7 @@ std::string speed_svg(const std::vector<journal::DaySpeed>& days) {
         svg += "<rect fill=\"#3a3\" x=\"" + std::to_string(x) + "\" y=\"" +
                std::to_string(HEIGHT - height) + "\" width=\"" +
                std::to_string(std::max(1.0, bar - 1)) + "\" height=\"" + std::to_string(height) +
-               "\"><title>" + std::to_string(static_cast<int>(day.mean_speed + 0.5)) +
+               "\"><title>" + std::to_string(std::lround(day.mean_speed)) +
                " зн/мин</title></rect>";
     }
     svg += "<line x1=\"40\" y1=\"" + std::to_string(HEIGHT) + "\" x2=\"" + std::to_string(WIDTH) +

@@ -16,7 +16,7 @@ namespace classroom {
 namespace {
 
 constexpr unsigned long long CODE_OPSLIMIT = 2;
-constexpr std::size_t CODE_MEMLIMIT = 1024 * 1024;
+constexpr std::size_t CODE_MEMLIMIT = std::size_t{1024} * 1024;
 
 std::optional<std::string> hash(std::string_view secret, unsigned long long opslimit,
                                 std::size_t memlimit) {
