@@ -21,6 +21,7 @@
 #include "web/classroom/code_hold.h"
 #include "web/classroom/html.h"
 #include "web/classroom/key_svg.h"
+#include "web/classroom/pages.h"
 #include "web/classroom/roster.h"
 #include "web/classroom/secrets.h"
 
@@ -146,6 +147,22 @@ TEST(Csv, CellsASpreadsheetWouldTakeForAFormulaStayText) {
     };
     for (const auto& [cell, safe] : cases) {
         EXPECT_EQ(safe_csv_cell(cell), safe) << cell;
+    }
+}
+
+TEST(Html, TheTutorsPageGetsTheLearnersBarWithTheNameEscaped) {
+    for (const std::string page :
+         {"<html><head><title>t</title></head><body>\n<main></main></body></html>",
+          "<html><head></head><body class=\"x\"><main></main></body></html>"}) {
+        const std::string shown = tutor_html(page, "<Аня & Co>");
+        EXPECT_NE(shown.find("/class/class.css\">\n</head>"), std::string::npos) << shown;
+        const std::size_t bar = shown.find("<nav class=\"learner\">");
+        ASSERT_NE(bar, std::string::npos) << shown;
+        EXPECT_LT(shown.find("<body"), bar);
+        EXPECT_LT(bar, shown.find("<main>"));
+        EXPECT_NE(shown.find("Печатает: &lt;Аня &amp; Co&gt;"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("action=\"/class/sign-out\""), std::string::npos);
+        EXPECT_NE(shown.find("href=\"/class/progress\""), std::string::npos);
     }
 }
 

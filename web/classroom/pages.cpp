@@ -84,9 +84,13 @@ std::string tutor_html(std::string tutor_page, std::string_view name) {
     if (head != std::string::npos) {
         tutor_page.insert(head, "<link rel=\"stylesheet\" href=\"/class/class.css\">\n");
     }
-    const std::size_t body = tutor_page.find("<body>");
-    if (body != std::string::npos) {
-        tutor_page.insert(body + 6, "\n" + bar);
+    // After the body's opening tag, whatever attributes it has.
+    const std::size_t body = tutor_page.find("<body");
+    const std::size_t opened = body == std::string::npos ? body : tutor_page.find('>', body);
+    if (opened != std::string::npos) {
+        tutor_page.insert(opened + 1, "\n" + bar);
+    } else {
+        tutor_page.insert(0, bar);
     }
     return tutor_page;
 }
