@@ -505,3 +505,33 @@ TEST(SetPassword, AtATerminalNothingIsEchoedAndCtrlCPutsTheEchoBack) {
 
 }  // namespace
 }  // namespace classroom
+
+namespace classroom {
+namespace {
+
+// Run as root on a folder of the service's user, the commands leave what
+// they make to that user.
+TEST(ClassCommandsAsRoot, WhatTheyMakeBelongsToTheOwnerOfTheFolderAround) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    const fs::path state =
+        fs::temp_directory_path() / ("classroom_state_" + std::to_string(getpid()));
+    fs::remove_all(state);
+    fs::create_directories(state);
+    ASSERT_EQ(chown(state.c_str(), 4321, 4321), 0);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(run_class_command((state / "class").string(), {"add", "Аня"}, out, err), 0)
+        << err.str();
+    for (const fs::path& made :
+         {state / "class", state / "class" / "journals", state / "class" / "roster.csv"}) {
+        struct stat now {};
+        ASSERT_EQ(stat(made.c_str(), &now), 0) << made;
+        EXPECT_EQ(now.st_uid, 4321u) << made;
+    }
+    fs::remove_all(state);
+}
+
+}  // namespace
+}  // namespace classroom

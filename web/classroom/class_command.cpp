@@ -3,6 +3,7 @@
 #include "web/classroom/class_command.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,14 +35,32 @@ struct Context {
     std::ostream& err;
 };
 
+// Run as root, the folders made here go to the owner of the folder they are
+// made in (the service's state directory), so that the server can use them.
+void give_to_owner_of(const fs::path& made, const fs::path& container) {
+    struct stat owner {};
+    struct stat now {};
+    if (geteuid() == 0 && stat(container.c_str(), &owner) == 0 && stat(made.c_str(), &now) == 0 &&
+        now.st_uid == 0 && owner.st_uid != 0) {
+        if (chown(made.c_str(), owner.st_uid, owner.st_gid) != 0) {
+            return;  // the server then says it cannot read the class
+        }
+    }
+}
+
 bool prepare(const fs::path& path, std::ostream& err) {
     std::error_code error;
+    const bool existed = fs::exists(path, error);
     fs::create_directories(path / "journals", error);
     if (error) {
         err << "typing-tutor web: " << path.string() << ": " << error.message() << '\n';
         return false;
     }
-    chmod(path.c_str(), 0700);
+    if (!existed) {
+        chmod(path.c_str(), 0700);
+        give_to_owner_of(path, fs::absolute(path, error).parent_path());
+    }
+    give_to_owner_of(path / "journals", path);
     return true;
 }
 
