@@ -92,6 +92,24 @@ async function typeAFrame(page) {
   await waitText(page, UD6_MENU);
 }
 
+// From the initial course's menu out to the launcher, into the technique
+// course's first exercise and out of it with ESC: its record written.
+async function leaveATechniqueExercise(page) {
+  for (let i = 0; i < 8; i++) await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await waitText(page, LAUNCHER_MENU);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await waitText(page, 'Выполнение упpажнений');
+  await page.keyboard.press('Enter');
+  await waitText(page, 'Отpаботка кpиптогpамм гласных букв');
+  await page.keyboard.press('Enter');
+  await waitText(page, 'ТАВ - следующий кадp');
+  await typeRussian(page, 'ао');
+  await page.keyboard.press('Escape');
+  await waitText(page, 'Отpаботка кpиптогpамм гласных букв');
+}
+
 async function teacher() {
   const context = await browser.browser.createBrowserContext();
   const page = await context.newPage();
@@ -114,6 +132,7 @@ test('two learners type at once, each sees their own progress, the teacher sees 
   assert.match(await anna.page.$eval('#learner', (e) => e.textContent), /Аня/);
   assert.match(await borya.page.$eval('#learner', (e) => e.textContent), /Боря/);
   await typeAFrame(anna.page);
+  await leaveATechniqueExercise(anna.page);
 
   const annaProgress = await fetchText(anna.page, '/class/progress');
   assert.match(annaProgress.text, /Успехи: Аня/);
@@ -137,7 +156,8 @@ test('two learners type at once, each sees their own progress, the teacher sees 
   const records = await fetchText(page, '/teacher/records.csv');
   assert.equal(records.status, 200);
   assert.match(records.text, /^\uFEFF?name,group,date,/);
-  assert.match(records.text, /\r\nАня,5А,/);
+  assert.match(records.text, /\r\nАня,5А,[^\r]*,left,initial,/);
+  assert.match(records.text, /\r\nАня,5А,[^\r]*,left,technique,/);
   assert.doesNotMatch(records.text, /Боря/);
   // The learner's page as the learner sees it.
   await Promise.all([page.waitForNavigation(), page.click('a[href^="/teacher/learner"]')]);
