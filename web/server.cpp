@@ -15,10 +15,8 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include "web/assets.h"
+#include "web/classroom/classroom.h"  // its type, for the server's pointer even without --class
 #include "web/http_connection.h"
-#ifdef TUTOR_CLASSROOM
-#include "web/classroom/classroom.h"
-#endif
 
 namespace web {
 
