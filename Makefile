@@ -1,7 +1,9 @@
 # The two everyday commands:
-#   make run    build the programs alone and start the tutor from the run directory
+#   make run    build the programs alone (and the web server where its packages
+#               are there) and start the tutor from the run directory
 #   make test   build everything and run every test
-# (make programs builds what make run starts, and starts nothing.)
+# (make programs builds what make run starts, and starts nothing; make builds
+# everything the build directory is configured for.)
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
@@ -12,9 +14,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+# A build directory make run configures has no tests, so that its configure
+# speaks only of what running needs (make test turns them on).
 $(BUILD)/build.ninja:
 	@scripts/ensure-deps.sh build
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	$(CONFIGURE) -DTUTOR_TESTS=OFF $(CMAKE_FLAGS)
 
 programs: $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target programs -j $(JOBS)
@@ -24,7 +30,7 @@ run: programs
 
 test:
 	@scripts/ensure-deps.sh test
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	$(CONFIGURE) -DTUTOR_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 

@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "console/cp866.h"
-#include "journal/csv_export.h"
-#include "journal/key_map.h"
 #include "journal/key_recorder.h"
-#include "journal/progress_report.h"
 #include "journal/reader.h"
 #include "journal/record.h"
 #include "journal/writer.h"
+#include "progress/csv_export.h"
+#include "progress/key_map.h"
+#include "progress/progress_report.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -106,12 +107,8 @@ class TypingLearner {
 
 int main(int argc, char** argv) {
     const int record_count = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    std::string directory = (std::filesystem::temp_directory_path() / "journal-bench-XXXXXX");
-    if (mkdtemp(directory.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string path = directory + "/typing-tutor/journal";
+    const test_support::ScratchFolder directory("journal-bench");
+    const std::string path = directory / "typing-tutor/journal";
 
     std::vector<double> append_us;
     {
@@ -151,7 +148,7 @@ int main(int argc, char** argv) {
                 median(csv_ms), csv_bytes, RUNS);
 
     // The same journal, every record with the keys typed in it.
-    const std::string keys_path = directory + "/typing-tutor/journal-keys";
+    const std::string keys_path = directory / "typing-tutor/journal-keys";
     std::vector<std::size_t> line_bytes;
     {
         journal::Writer writer(keys_path);
@@ -210,6 +207,5 @@ int main(int argc, char** argv) {
                 median(keys_ms), keys_bytes, RUNS);
     std::printf("progress --keys --csv                %.1f ms (%zu bytes), median of %d\n",
                 median(keys_csv_ms), keys_csv_bytes, RUNS);
-    std::filesystem::remove_all(directory);
     return 0;
 }

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/web/course_road.h"
-#include "tests/web/web_client.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/course_road.h"
+#include "tests/support/process_info.h"
+#include "tests/support/web_client.h"
 
 namespace {
 
@@ -108,7 +108,9 @@ std::string class_directory(int sessions) {
 
 RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interval, bool in_class) {
     const std::string directory = in_class ? class_directory(sessions) : std::string();
-    std::vector<std::string> arguments = {"--max-sessions", std::to_string(sessions)};
+    // Every session comes from this machine's one address.
+    std::vector<std::string> arguments = {"--max-sessions", std::to_string(sessions),
+                                          "--max-sessions-per-address", std::to_string(sessions)};
     if (in_class) {
         arguments.insert(arguments.end(), {"--class", directory});
     }
@@ -122,7 +124,7 @@ RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interva
         sched_setaffinity(server.pid(), sizeof set, &set);  // its sessions' programs inherit it
     }
     std::this_thread::sleep_for(200ms);
-    const std::uint64_t memory_before = vtscreen::process_figures(server.pid()).resident_kb;
+    const std::uint64_t memory_before = test_support::process_figures(server.pid()).resident_kb;
 
     std::vector<SessionResult> results(static_cast<std::size_t>(sessions));
     std::atomic<int> ready = 0;
@@ -140,7 +142,7 @@ RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interva
                     in_class
                         ? webtest::class_sign_in(server.port(), "learner " + std::to_string(i), "")
                         : std::string();
-                WebClient client(server.port(), {}, {}, cookie);
+                WebClient client(server.port(), {}, {}, {}, cookie);
                 result.failure = webtest::open_first_frame(client, russian);
                 ++ready;
                 while (!go.load()) {
@@ -170,13 +172,13 @@ RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interva
     while (ready.load() < sessions) {
         std::this_thread::sleep_for(10ms);
     }
-    memory_with_sessions = vtscreen::process_figures(server.pid()).resident_kb;
-    cpu_at_start = vtscreen::process_figures(server.pid()).cpu_ns;
+    memory_with_sessions = test_support::process_figures(server.pid()).resident_kb;
+    cpu_at_start = test_support::process_figures(server.pid()).cpu_ns;
     go = true;
     while (done.load() < sessions) {
         std::this_thread::sleep_for(5ms);
     }
-    const std::uint64_t cpu_after = vtscreen::process_figures(server.pid()).cpu_ns;
+    const std::uint64_t cpu_after = test_support::process_figures(server.pid()).cpu_ns;
     for (std::thread& thread : threads) {
         thread.join();
     }

@@ -15,6 +15,8 @@ constexpr CommandRow ROWS[] = {
     {"--version", "", "версия программы", "the version", print_version},
     {"progress", "[--keys] [--csv] [--journal PATH]", "успехи по журналу занятий",
      "the learner's progress from the journal", show_progress},
+    {"practice", "[--journal PATH] [--target-cpm N] [--sheet [--lines N]]",
+     "практика по слабым клавишам", "practice on the weak keys", start_practice},
     {"web", "[--listen ADDRESS:PORT] [--help]", "тренажёр в окне браузера (сервер)",
      "the tutor in web browsers (a server)", serve_web},
     {"--no-journal", "", "не вести журнал занятий", "keep no journal", nullptr, keep_no_journal},

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "command/installation.h"
-#include "command/run_directory.h"
+#include "command/run_and_wait.h"
+#include "installation/installation.h"
+#include "installation/run_directory.h"
 
 namespace tutor_command {
 
@@ -20,7 +21,7 @@ inline constexpr int EXIT_USAGE = 2;
 
 // What the command line has set so far, and where the command is installed.
 struct Context {
-    std::optional<Installation> installation;
+    std::optional<tutor_install::Installation> installation;
     // Set in the launcher's environment, and so in the courses' too.
     EnvironmentChanges launcher_environment;
     // The courses append to the learner's journal (off with --no-journal).
@@ -63,5 +64,7 @@ int start_launcher(Context& context);
 // `web`: the web server, given a run directory (command/web.cpp).
 int serve_web(Context& context, Arguments rest);
 inline constexpr const char* WEB_SERVER_NAME = "typing-tutor-web";
+// `practice`: the practice program, or its sheet (command/practice.cpp).
+int start_practice(Context& context, Arguments rest);
 
 }  // namespace tutor_command

@@ -45,7 +45,7 @@ constexpr HelpTexts RUSSIAN = {
      {"Ctrl+C", "выйти (из курса: в меню курсов)"}},
     "Окно терминала нужно не меньше 80x25.",
     "Файлы:",
-    "программы launcher, ud6 и velta8",
+    "программы launcher, ud6, velta8 и practice",
     "уроки, упражнения и тексты проверки скорости",
     "программы и файлы уроков, упражнений и текстов",
     "ссылки на них на время работы",
@@ -67,7 +67,7 @@ constexpr HelpTexts ENGLISH = {
      {"Ctrl+C", "leave (from a course: back to the course menu)"}},
     "The terminal window must be at least 80x25.",
     "Files:",
-    "the programs launcher, ud6 and velta8",
+    "the programs launcher, ud6, velta8, practice",
     "lessons, exercises and speed-test texts",
     "the programs and the lesson, exercise and speed-test files",
     "links to them while the tutor runs",
@@ -80,11 +80,18 @@ std::size_t shown_width(std::string_view text) {
         text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+// Every line of the help fits 80 columns: a description that would not fit
+// beside its usage goes on the next line, in the descriptions' column.
 void print_line(std::ostream& out, std::string_view left, std::string_view right) {
     constexpr std::size_t COLUMN = 34;
+    constexpr std::size_t LINE_WIDTH = 80;
     const std::size_t width = 2 + shown_width(left);
-    out << "  " << left << std::string(width + 2 > COLUMN ? 2 : COLUMN - width, ' ') << right
-        << '\n';
+    const std::size_t gap = width + 2 > COLUMN ? 2 : COLUMN - width;
+    if (width + gap + shown_width(right) > LINE_WIDTH) {
+        out << "  " << left << '\n' << std::string(COLUMN, ' ') << right << '\n';
+        return;
+    }
+    out << "  " << left << std::string(gap, ' ') << right << '\n';
 }
 
 void print_help_in(std::ostream& out, const HelpTexts& texts, const Context& context) {
@@ -104,14 +111,18 @@ void print_help_in(std::ostream& out, const HelpTexts& texts, const Context& con
     }
     out << texts.window << "\n\n" << texts.files_heading << '\n';
     if (!context.installation) {
-        print_line(out, "<prefix>/" + installed_programs_dir().string() + "/", texts.programs);
-        print_line(out, "<prefix>/" + installed_data_dir().string() + "/", texts.data);
+        print_line(out, "<prefix>/" + tutor_install::installed_programs_dir().string() + "/",
+                   texts.programs);
+        print_line(out, "<prefix>/" + tutor_install::installed_data_dir().string() + "/",
+                   texts.data);
     } else if (context.installation->programs == context.installation->data) {
         print_line(out, context.installation->programs.string() + "/", texts.programs_and_data);
     } else {
         print_line(out, context.installation->programs.string() + "/", texts.programs);
         print_line(out, context.installation->data.string() + "/", texts.data);
-        print_line(out, (run_directory_parent() / "typing-tutor-XXXXXX/").string(), texts.links);
+        print_line(out,
+                   (tutor_install::run_directory_parent() / "typing-tutor-PID-XXXXXX/").string(),
+                   texts.links);
     }
     const std::string journal = journal::default_journal_path();
     print_line(out, journal.empty() ? "$XDG_STATE_HOME/typing-tutor/journal" : journal,

@@ -8,6 +8,6 @@
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     tutor_command::Context context;
-    context.installation = tutor_command::find_installation(tutor_command::own_executable());
+    context.installation = tutor_install::find_installation(tutor_install::own_executable());
     return tutor_command::run_command_line(context, arguments);
 }

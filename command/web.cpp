@@ -1,29 +1,61 @@
 // `typing-tutor web [server options]`: the tutor served to web browsers. The
 // server lies beside the programs; it is given a run directory of this
 // installation, so that every session's programs find their data files there.
+#include <unistd.h>
+
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/command_line.h"
 
+// The Debian packages the server lacked when this command was built (set by
+// the build; empty when it had them all).
+#ifndef TUTOR_WEB_MISSING_PACKAGES
+#define TUTOR_WEB_MISSING_PACKAGES ""
+#endif
+
 namespace tutor_command {
+
+namespace {
+
+// What a user can do about a server that is not there: the packages it needs
+// and the build that makes it.
+void say_server_missing(const std::filesystem::path& server) {
+    const std::string_view missing = TUTOR_WEB_MISSING_PACKAGES;
+    std::cerr << "typing-tutor: веб-сервер не собран / the web server is not built (no "
+              << server.string() << ")\n";
+    if (!missing.empty()) {
+        std::cerr << "typing-tutor: it needs the Debian packages " << missing
+                  << ": sudo apt-get install " << missing << ", then make run again\n";
+    } else {
+        std::cerr << "typing-tutor: make run builds it where its Debian packages are installed: "
+                     "sudo apt-get install libboost1.81-dev zlib1g-dev libvterm-dev pkg-config "
+                     "console-setup-linux\n";
+    }
+}
+
+}  // namespace
 
 int serve_web(Context& context, Arguments rest) {
     if (!context.installation) {
         std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
-                  << "<prefix>/" << installed_programs_dir().string() << ")\n";
+                  << "<prefix>/" << tutor_install::installed_programs_dir().string() << ")\n";
+        return EXIT_FAILURE_STATUS;
+    }
+    const std::filesystem::path server = context.installation->programs / WEB_SERVER_NAME;
+    if (access(server.c_str(), X_OK) != 0) {
+        say_server_missing(server);
         return EXIT_FAILURE_STATUS;
     }
     try {
-        const RunDirectory run_directory(*context.installation);
+        const tutor_install::RunDirectory run_directory(*context.installation);
         // The server's own options follow ours; a --directory among them wins.
         std::vector<std::string> arguments = {"--directory", run_directory.path().string()};
         arguments.insert(arguments.end(), rest.begin(), rest.end());
-        const Ended ended = run_and_wait(
-            run_directory.path(), (context.installation->programs / WEB_SERVER_NAME).string(), {},
-            arguments);
+        const Ended ended = run_and_wait(run_directory.path(), server.string(), {}, arguments);
         return ended.signal == 0 ? ended.status : 128 + ended.signal;
     } catch (const std::runtime_error& error) {
         std::cerr << "typing-tutor: " << error.what() << '\n';

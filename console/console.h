@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 
 #include "console/colours.h"
 #include "console/screen.h"
+#include "console/text_at.h"
 
 namespace console {
 
@@ -103,6 +105,8 @@ int get_text_colour();
 void clear_screen();
 void move_to(int row, int column);
 void write_text(const char* text);
+// Each text at its place, in the colours in force, in order.
+void write_texts(std::span<const TextAt<>> texts);
 void set_text_window(int top, int left, int bottom, int right);
 int read_key();
 bool key_waiting();

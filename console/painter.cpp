@@ -132,7 +132,7 @@ std::string Painter::paint_notice(const std::vector<PlacedText>& lines) {
     }
     for (const PlacedText& line : lines) {
         move_cursor(line.row, line.column);
-        out_ += line.bytes;
+        out_ += line.text;
         cursor_row_ = -1;  // the line's width in cells is not known here
         cursor_column_ = -1;
     }
@@ -421,9 +421,9 @@ void Painter::put_cell(int row, int column, const Cell& cell) {
     }
 }
 
-// Writes the cell at `column` and, where the terminal repeats the character
-// just written (rep) and that is shorter, the run of the same cell after it up
-// to its last change. Returns how many cells it wrote.
+// Writes the cell at `column` and, where its glyph is one byte, the terminal
+// repeats the character just written (rep) and that is shorter, the run of the
+// same cell after it up to its last change. Returns how many cells it wrote.
 int Painter::put_cells(const Screen& screen, int row, int column) {
     const Cell& cell = screen.cell(row + 1, column + 1);
     put_cell(row, column, cell);
@@ -449,16 +449,18 @@ int Painter::put_cells(const Screen& screen, int row, int column) {
         return 1;
     }
     // rep writes its character itself, as one byte; the glyph is already out,
-    // in whatever bytes it takes, so only the repeating part is sent.
+    // so only the repeating part is sent. Terminals agree only on repeating a
+    // printable character of one byte: tmux ignores a repeat after a glyph of
+    // several bytes, and a control byte (a character set shift) would change
+    // what repeats.
     constexpr int PROBE = 'x';
     const std::string& glyph = glyph_bytes_[cell.ch];
+    if (glyph.size() != 1 || static_cast<unsigned char>(glyph[0]) < 0x20 || glyph[0] == 0x7f) {
+        return 1;
+    }
     const std::string& repeat = format(caps_.repeat_char, PROBE, repeats + 1);
     if (repeat.size() < 2 || repeat[0] != PROBE ||
-        repeat.size() - 1 >= glyph.size() * static_cast<std::size_t>(repeats) ||
-        !std::all_of(glyph.begin(), glyph.end(), [](char byte) {
-            // A control byte (a character set shift) would change what repeats.
-            return static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f;
-        })) {
+        repeat.size() - 1 >= static_cast<std::size_t>(repeats)) {
         return 1;
     }
     out_.append(repeat, 1);

@@ -14,8 +14,8 @@
 namespace journal {
 
 // The newest version this program reads and writes. A record holding nothing that
-// version 1 lacks (key statistics, a practice session) is written as version 1, so
-// that older readers go on reading it.
+// version 1 lacks (key statistics, a practice session, skipped lines of the
+// technique course) is written as version 1, so that older readers go on reading it.
 inline constexpr int FORMAT_VERSION = 2;
 // The first line of every journal.
 inline constexpr std::string_view HEADER_PREFIX = "typing-tutor journal ";
@@ -59,6 +59,7 @@ struct TechniqueExercise {
     int errors = 0;
     int errors_per_line_tenths = 0;  // errors per line, to one decimal
     int seconds = 0;
+    int skipped = 0;  // lines skipped with TAB, among `lines`
 
     friend bool operator==(const TechniqueExercise&, const TechniqueExercise&) = default;
 };

@@ -2,6 +2,9 @@
 // private name and linked into place, so that a reader or a second writer never
 // sees a journal without its header line. Before each record the writer makes sure
 // the file ends with a line feed: a line torn by a crash stays alone on its line.
+// The way to the journal is walked a folder at a time and never through a folder
+// that another user owns or may write in, so that no one can plant a link that
+// makes the learner's tutor write into a file of theirs choosing.
 #include "journal/writer.h"
 
 #include <fcntl.h>
@@ -12,7 +15,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
+
+#include "system/write_all.h"
 
 namespace journal {
 
@@ -33,51 +39,162 @@ std::string parent_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Makes the directories along `directory` that are missing, each 0700. Directories
-// that exist are left as they are.
-int make_directories(const std::string& directory) {
-    struct stat status {};
-    if (stat(directory.c_str(), &status) == 0) {
-        return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-    }
-    if (errno != ENOENT) {
-        return errno;
-    }
-    const std::string parent = parent_of(directory);
-    if (parent != directory) {
-        if (const int error = make_directories(parent); error != 0) {
-            return error;
-        }
-    }
-    if (mkdir(directory.c_str(), DIRECTORY_MODE) != 0 && errno != EEXIST) {
-        return errno;
-    }
-    return 0;
+std::string name_of(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
 }
 
+// A descriptor closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+bool owned_by_user_or_root(uid_t owner) {
+    return owner == geteuid() || owner == 0;
+}
+
+// Why the folder open at `fd` is no safe place for the journal: another user's,
+// or one that others may write in (a sticky folder such as /tmp excepted: there
+// no one takes away or replaces what another has made). Empty when it is safe.
+std::string unsafe_folder(int fd, const std::string& shown) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return errno_text(errno);
+    }
+    if (!owned_by_user_or_root(status.st_uid)) {
+        return "the folder " + shown + " belongs to another user";
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0) {
+        return "others may write in the folder " + shown;
+    }
+    return {};
+}
+
+// Opens the folder `name` inside `parent`, making it (0700) when it is missing.
+// A symbolic link is taken only when its own folder is safe and its owner is the
+// user or root, and the folder it leads to must be safe itself. -1 and `reason`
+// when the way is refused.
+int step_into(int parent, const std::string& name, const std::string& shown, std::string& reason) {
+    for (int look = 0; look < 2; ++look) {
+        struct stat status {};
+        if (fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT ||
+                (mkdirat(parent, name.c_str(), DIRECTORY_MODE) != 0 && errno != EEXIST)) {
+                reason = errno_text(errno);
+                return -1;
+            }
+            continue;  // made (or made meanwhile by another writer): look again
+        }
+        int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        if (S_ISLNK(status.st_mode)) {
+            if (!owned_by_user_or_root(status.st_uid)) {
+                reason = shown + " is a symbolic link of another user";
+                return -1;
+            }
+        } else if (S_ISDIR(status.st_mode)) {
+            flags |= O_NOFOLLOW;
+        } else {
+            reason = errno_text(ENOTDIR);
+            return -1;
+        }
+        Descriptor folder(openat(parent, name.c_str(), flags));
+        if (folder.get() < 0) {
+            reason = errno_text(errno);
+            return -1;
+        }
+        reason = unsafe_folder(folder.get(), shown);
+        return reason.empty() ? folder.release() : -1;
+    }
+    reason = errno_text(ENOENT);
+    return -1;
+}
+
+// The folder `path` (absolute), opened from the root one step at a time, every
+// folder on the way looked at before it is entered; -1 and `reason` if refused.
+int open_folder(const std::string& path, std::string& reason) {
+    Descriptor folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        reason = errno_text(errno);
+        return -1;
+    }
+    if (reason = unsafe_folder(folder.get(), "/"); !reason.empty()) {
+        return -1;
+    }
+    std::string shown;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string name = path.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".") {
+            continue;
+        }
+        shown += "/" + name;
+        folder.reset(step_into(folder.get(), name, shown, reason));
+        if (folder.get() < 0) {
+            return -1;
+        }
+    }
+    return folder.release();
+}
+
+// False with errno set when not all of `bytes` went.
 bool write_all(int fd, std::string_view bytes) {
+    const int error = sys::write_all(fd, bytes);
+    errno = error;
+    return error == 0;
+}
+
+// Appends `bytes` in one write. A write cut short (a full disk, a file size limit)
+// is taken back, so that no half record is left in the journal; only where nothing
+// was appended after it meanwhile.
+bool append_whole(int fd, std::string_view bytes) {
     while (true) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written >= 0) {
-            if (static_cast<std::size_t>(written) == bytes.size()) {
-                return true;
-            }
-            errno = ENOSPC;  // a short write to a regular file: the disk is full
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
             return false;
         }
-        if (errno != EINTR) {
-            return false;
+        if (static_cast<std::size_t>(written) == bytes.size()) {
+            return true;
         }
+        const off_t end = lseek(fd, 0, SEEK_CUR);  // O_APPEND: just after these bytes
+        struct stat status {};
+        if (written > 0 && end >= written && fstat(fd, &status) == 0 && status.st_size == end) {
+            [[maybe_unused]] const int undone = ftruncate(fd, end - written);
+        }
+        errno = ENOSPC;
+        return false;
     }
 }
 
-// Creates the journal with its header line unless it exists; 0 or an errno value.
-int create_journal(const std::string& path) {
+// Creates the journal `name` in `folder` with its header line unless it exists;
+// 0 or an errno value.
+int create_journal(int folder, const std::string& name) {
     static unsigned attempt = 0;
     const std::string private_name =
-        path + ".new." + std::to_string(getpid()) + "." + std::to_string(++attempt);
-    const int fd =
-        open(private_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, FILE_MODE);
+        name + ".new." + std::to_string(getpid()) + "." + std::to_string(++attempt);
+    const int fd = openat(folder, private_name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, FILE_MODE);
     if (fd < 0) {
         return errno;
     }
@@ -86,15 +203,17 @@ int create_journal(const std::string& path) {
     const int write_error = written ? 0 : errno;
     close(fd);
     int error = write_error;
-    if (error == 0 && link(private_name.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+    if (error == 0 && linkat(folder, private_name.c_str(), folder, name.c_str(), 0) != 0 &&
+        errno != EEXIST) {
         error = errno;
     }
-    unlink(private_name.c_str());
+    unlinkat(folder, private_name.c_str(), 0);
     if (error == EPERM || error == ENOTSUP) {
         // A file system without hard links: create in place. A second writer that
         // opens the file in the moment before the header is written puts its record
         // first; the reader then takes the header for a line of its own.
-        const int direct = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, FILE_MODE);
+        const int direct = openat(folder, name.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, FILE_MODE);
         if (direct < 0) {
             return errno == EEXIST ? 0 : errno;
         }
@@ -141,28 +260,42 @@ bool Writer::open_journal() {
         fail("not an absolute path");
         return false;
     }
-    // Read as well as write: the last byte tells whether a line was left torn.
-    constexpr int FLAGS = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(path_.c_str(), FLAGS);
+    std::string reason;
+    const Descriptor folder(open_folder(parent_of(path_), reason));
+    if (folder.get() < 0) {
+        fail(reason);
+        return false;
+    }
+    const std::string name = name_of(path_);
+    // Read as well as write: the last byte tells whether a line was left torn. A
+    // symbolic link is never followed to the journal.
+    constexpr int FLAGS = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+    int fd = openat(folder.get(), name.c_str(), FLAGS);
     if (fd < 0 && errno == ENOENT) {
-        if (const int error = make_directories(parent_of(path_)); error != 0) {
+        if (const int error = create_journal(folder.get(), name); error != 0) {
             fail(errno_text(error));
             return false;
         }
-        if (const int error = create_journal(path_); error != 0) {
-            fail(errno_text(error));
-            return false;
-        }
-        fd = open(path_.c_str(), FLAGS);
+        fd = openat(folder.get(), name.c_str(), FLAGS);
     }
     if (fd < 0) {
-        fail(errno_text(errno));
+        struct stat status {};
+        const bool link = errno == ELOOP &&
+                          fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISLNK(status.st_mode);
+        fail(link ? "a symbolic link" : errno_text(errno));
         return false;
     }
     struct stat status {};
+    std::string refused;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        refused = "not a regular file";
+    } else if (status.st_uid != geteuid()) {
+        refused = "a file of another user";
+    }
+    if (!refused.empty()) {
         close(fd);
-        fail("not a regular file");
+        fail(refused);
         return false;
     }
     fd_ = fd;
@@ -190,7 +323,7 @@ bool Writer::append_line(std::string_view line) {
     bytes.reserve(prefix.size() + line.size());
     bytes.append(prefix.data(), prefix.size());
     bytes.append(line.data(), line.size());
-    if (!write_all(fd_, bytes)) {
+    if (!append_whole(fd_, bytes)) {
         fail(errno_text(errno));
         return false;
     }

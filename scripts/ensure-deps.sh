@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 need=(cmake ninja-build g++ libncurses-dev)
 if [ "${1:-build}" = test ]; then
   need+=(libgtest-dev libvterm-dev pkg-config tmux clang libclang-rt-14-dev python3
-         dpkg-dev lintian desktop-file-utils libxml2-utils groff-base man-db git)
+         dpkg-dev lintian desktop-file-utils libxml2-utils groff-base man-db git
+         systemd init-system-helpers)
   # The web server: Boost.Beast and Asio, zlib, and the console font whose
   # glyphs its page draws with.
   need+=(libboost1.81-dev zlib1g-dev console-setup-linux)

@@ -46,6 +46,7 @@ struct UnitFigures {
     std::int16_t done = 0;     // frames marked, or characters of a speed test stored
     std::int32_t seconds = 0;  // an exercise's from its start to its last frame; a test's as timed
     bool left = false;         // ended by ESC
+    std::int16_t skipped = 0;  // frames of an exercise skipped with TAB, among those done
 };
 
 // What the course keeps from one step to the next: the menus' choices, the

@@ -92,6 +92,8 @@ ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count) {
             course.errors_per_line = static_cast<std::int16_t>(course.error_count / (k + 1));
             show_error_figures(course);
             record_line_keys(course, line_length);
+        } else {
+            ++course.unit_figures.skipped;
         }
         mark_frame(place);
         course.unit_figures.done = static_cast<std::int16_t>(k + 1);

@@ -55,7 +55,7 @@ void record_exercise(journal::Writer* journal, const CourseState& course, std::i
                journal::TechniqueExercise{
                    course.exercise_choice, frame_count, course.error_count,
                    journal::errors_per_line_tenths(course.error_count, frame_count),
-                   seconds_of(figures)});
+                   seconds_of(figures), figures.skipped});
     } else if (figures.left) {
         append(*journal, course,
                journal::LeftExercise{journal::Unit::technique, journal::Alphabet::russian,
@@ -74,7 +74,8 @@ void record_speed_test(journal::Writer* journal, const CourseState& course,
                journal::SpeedTest{speed_text_number(course.course_file_name), *counted,
                                   seconds_of(figures), course.error_count, course.typing_speed,
                                   journal::accuracy_tenths(*counted, course.error_count)});
-    } else if (figures.left) {
+    } else if (figures.left && figures.done > 0) {
+        // ESC at the prompt, or before the first key, is no test taken.
         append(*journal, course,
                journal::LeftExercise{journal::Unit::speed_test, journal::Alphabet::russian, 0,
                                      figures.done});

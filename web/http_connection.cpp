@@ -3,6 +3,8 @@
 
 #include "web/http_connection.h"
 
+#include <boost/asio/error.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
@@ -24,8 +26,14 @@ namespace {
 
 constexpr auto REQUEST_TIMEOUT = std::chrono::seconds(30);
 constexpr std::uint32_t MAX_HEADER_BYTES = 8192;
+// What is kept of a connection's input at once: a request's header and the
+// start of the next one sent behind it.
+constexpr std::size_t MAX_BUFFERED_BYTES = std::size_t{2} * MAX_HEADER_BYTES;
 // The classroom's forms are a few fields; nothing else has a body.
 constexpr std::uint64_t MAX_BODY_BYTES = 16384;
+// After an answer that ends the connection, what is read and dropped.
+constexpr auto DRAIN_TIME = std::chrono::seconds(2);
+constexpr std::size_t MAX_DRAINED_BYTES = std::size_t{64} * 1024;
 
 http::response<http::string_body> plain(http::status status, std::string_view text,
                                         unsigned version) {
@@ -35,31 +43,159 @@ http::response<http::string_body> plain(http::status status, std::string_view te
     return response;
 }
 
+// The peer went, or was too slow: there is no one to answer.
+bool nobody_to_answer(const beast::error_code& error) {
+    return error == http::error::end_of_stream || error == http::error::partial_message ||
+           error == beast::error::timeout || error == boost::asio::error::operation_aborted ||
+           error.category() == boost::system::system_category() ||
+           error.category() == boost::asio::error::get_misc_category();
+}
+
+void set_common_fields(http::response<http::string_body>& response) {
+    response.set(http::field::server, "typing-tutor");
+    if (response.find(http::field::cache_control) == response.end()) {
+        response.set(http::field::cache_control, "no-cache");
+    }
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set(
+        "Content-Security-Policy",
+        "default-src 'self'; connect-src 'self'; img-src 'self' data:; frame-ancestors 'none'");
+}
+
 }  // namespace
 
 HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, Server& server,
                                std::shared_ptr<PeerPlace> place)
-    : stream_(std::move(socket)), server_(server), place_(std::move(place)) {}
+    : stream_(std::move(socket)),
+      server_(server),
+      place_(std::move(place)),
+      buffer_(MAX_BUFFERED_BYTES) {}
 
 void HttpConnection::run() {
     read_request();
 }
 
+void HttpConnection::close() {
+    closed_ = true;
+    stream_.close();
+}
+
 void HttpConnection::read_request() {
     parser_.emplace();
     parser_->header_limit(MAX_HEADER_BYTES);
-    parser_->body_limit(MAX_BODY_BYTES);
+    // Any length is let through the header: what has a body is decided after it.
+    parser_->body_limit(boost::none);
+    idle_ = true;
+    idle_since_ = std::chrono::steady_clock::now();
     stream_.expires_after(REQUEST_TIMEOUT);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                self->idle_ = false;
+                                self->read_header_done(error);
+                            });
+}
+
+void HttpConnection::read_header_done(const beast::error_code& error) {
+    if (closed_) {
+        return;
+    }
+    if (error == http::error::header_limit || error == http::error::buffer_overflow) {
+        answer_and_close(http::status::request_header_fields_too_large, "Request header too large");
+        return;
+    }
+    if (error && nobody_to_answer(error)) {
+        beast::error_code ignored;
+        stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+        return;
+    }
+    if (error) {
+        answer_and_close(http::status::bad_request, "Bad request");
+        return;
+    }
+    const http::request<http::string_body>& request = parser_->get();
+    const bool get_or_head =
+        request.method() == http::verb::get || request.method() == http::verb::head;
+    // Only the classroom's forms are posted, and their length is said first.
+    const bool form = request.method() == http::verb::post && server_.classroom() != nullptr;
+    if (!get_or_head && !form) {
+        answer_and_close(http::status::method_not_allowed, "Only GET and HEAD");
+        return;
+    }
+    if (request.count(http::field::transfer_encoding) != 0) {
+        answer_and_close(http::status::bad_request, get_or_head
+                                                        ? "A GET or HEAD request carries no body"
+                                                        : "A form's length comes first");
+        return;
+    }
+    if (parser_->is_done()) {
+        answer();
+    } else if (get_or_head) {
+        // The server reads no body here: one announced would be taken for the next request.
+        answer_and_close(http::status::bad_request, "A GET or HEAD request carries no body");
+    } else if (parser_->content_length().value_or(0) > MAX_BODY_BYTES) {
+        answer_and_close(http::status::payload_too_large, "Form too large");
+    } else {
+        parser_->body_limit(MAX_BODY_BYTES);
+        read_body();
+    }
+}
+
+void HttpConnection::read_body() {
+    idle_ = true;
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
-                         if (error) {
+                         self->idle_ = false;
+                         if (self->closed_) {
+                             return;
+                         }
+                         if (error == http::error::body_limit) {
+                             self->answer_and_close(http::status::payload_too_large,
+                                                    "Form too large");
+                         } else if (error && nobody_to_answer(error)) {
                              beast::error_code ignored;
                              self->stream_.socket().shutdown(
                                  boost::asio::ip::tcp::socket::shutdown_both, ignored);
-                             return;
+                         } else if (error) {
+                             self->answer_and_close(http::status::bad_request, "Bad request");
+                         } else {
+                             self->answer();
                          }
-                         self->answer();
                      });
+}
+
+void HttpConnection::answer_and_close(http::status status, std::string_view text) {
+    const unsigned version = parser_->is_header_done() ? parser_->get().version() : 11;
+    auto response = std::make_shared<http::response<http::string_body>>(
+        plain(status, text, version < 11 ? 10 : 11));
+    if (status == http::status::method_not_allowed) {
+        response->set(http::field::allow, "GET, HEAD");
+    }
+    set_common_fields(*response);
+    response->keep_alive(false);
+    response->prepare_payload();
+    stream_.expires_after(REQUEST_TIMEOUT);
+    http::async_write(stream_, *response,
+                      [self = shared_from_this(), response](beast::error_code error, std::size_t) {
+                          if (error || self->closed_) {
+                              return;
+                          }
+                          beast::error_code ignored;
+                          self->stream_.socket().shutdown(
+                              boost::asio::ip::tcp::socket::shutdown_send, ignored);
+                          self->stream_.expires_after(DRAIN_TIME);
+                          self->idle_ = true;
+                          self->drain(0);
+                      });
+}
+
+void HttpConnection::drain(std::size_t drained) {
+    stream_.async_read_some(
+        boost::asio::buffer(drained_),
+        [self = shared_from_this(), drained](beast::error_code error, std::size_t got) {
+            if (!error && !self->closed_ && drained + got <= MAX_DRAINED_BYTES) {
+                self->drain(drained + got);
+            }
+        });
 }
 
 // In a classroom only a learner signed in opens a session: false with that
@@ -135,14 +271,7 @@ void HttpConnection::answer() {
         response.set(http::field::content_type, asset->content_type);
         response.body() = std::string(asset->bytes);
     }
-    response.set(http::field::server, "typing-tutor");
-    if (response.find(http::field::cache_control) == response.end()) {
-        response.set(http::field::cache_control, "no-cache");
-    }
-    response.set("X-Content-Type-Options", "nosniff");
-    response.set(
-        "Content-Security-Policy",
-        "default-src 'self'; connect-src 'self'; img-src 'self' data:; frame-ancestors 'none'");
+    set_common_fields(response);
     response.keep_alive(request.keep_alive());
     response.prepare_payload();
     // HEAD: the length of what GET would send, and no body, whatever the

@@ -7,11 +7,15 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "web/peer_limit.h"
 
@@ -25,15 +29,32 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                    std::shared_ptr<PeerPlace> place);
     void run();
 
+    // Waiting for a request (or its header still coming), and since when:
+    // such a connection may be closed when the server needs the room.
+    bool idle() const { return idle_ && !closed_; }
+    std::chrono::steady_clock::time_point idle_since() const { return idle_since_; }
+    bool closed() const { return closed_; }
+    void close();
+
   private:
     void read_request();
+    void read_header_done(const boost::beast::error_code& error);
     void answer();
+    // A form's body, read once its header has been let through.
+    void read_body();
     bool signed_in_learner(
         const boost::beast::http::request<boost::beast::http::string_body>& request,
         boost::beast::http::response<boost::beast::http::string_body>& response);
     bool classroom_answer(
         const boost::beast::http::request<boost::beast::http::string_body>& request,
         boost::beast::http::response<boost::beast::http::string_body>& response);
+    // Answers with `status` and ends the connection: what else the peer
+    // sent is not read as a request.
+    void answer_and_close(boost::beast::http::status status, std::string_view text);
+    // After the last answer: what the peer still sends is read and dropped
+    // for a while, so that closing does not reset the connection before the
+    // peer has read the answer.
+    void drain(std::size_t drained);
 
     boost::beast::tcp_stream stream_;
     Server& server_;
@@ -42,6 +63,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     std::string learner_;  // in a classroom: who the session is for, and their journal
     std::string journal_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+    std::array<char, 4096> drained_{};
+    std::chrono::steady_clock::time_point idle_since_{};
+    bool idle_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace web

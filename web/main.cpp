@@ -1,6 +1,7 @@
 // typing-tutor-web: the tutor in a browser tab. Checks the options and who
 // runs it, finds the programs and data files (or takes --directory), prints
-// the URL, and serves until SIGINT or SIGTERM.
+// the URLs of its pages, and serves until SIGINT or SIGTERM, logging every
+// session on standard error.
 
 #include <unistd.h>
 
@@ -10,11 +11,14 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <variant>
+#include <vector>
 
-#include "command/installation.h"
-#include "command/run_directory.h"
+#include "installation/installation.h"
+#include "installation/run_directory.h"
 #include "web/options.h"
+#include "web/page_urls.h"
 #include "web/server.h"
 #ifdef TUTOR_CLASSROOM
 #include <iostream>
@@ -22,29 +26,9 @@
 #include "web/classroom/class_command.h"
 #endif
 
-namespace {
-
 namespace fs = std::filesystem;
 
-// Where the programs and data files are when no --directory is given: the
-// programs beside the server, the data files beside them too (the build's run
-// directory) or in share/typing-tutor/ of the same prefix (an installation).
-std::optional<tutor_command::Installation> own_installation() {
-    const fs::path programs = tutor_command::own_executable().parent_path();
-    if (programs.empty()) {
-        return std::nullopt;
-    }
-    fs::path prefix = programs;
-    const fs::path programs_dir = tutor_command::installed_programs_dir();
-    for (auto part = programs_dir.begin(); part != programs_dir.end(); ++part) {
-        prefix = prefix.parent_path();
-    }
-    std::error_code error;
-    const fs::path data = prefix / tutor_command::installed_data_dir();
-    const bool installed =
-        !fs::exists(programs / "text1.ud", error) && fs::is_directory(data, error);
-    return tutor_command::Installation{programs, installed ? data : programs};
-}
+namespace {
 
 // --class: a class command is run and ends here (its status); a class
 // directory to serve is made ready (-1 then, or 1 when it cannot be).
@@ -110,9 +94,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Lives as long as the server: a folder of links, as typing-tutor makes one.
-    std::optional<tutor_command::RunDirectory> run_directory;
+    std::optional<tutor_install::RunDirectory> run_directory;
     if (options.directory.empty()) {
-        const std::optional<tutor_command::Installation> installation = own_installation();
+        // The programs beside the server; the data files beside them too or
+        // in the data folder of the same prefix.
+        const std::optional<tutor_install::Installation> installation =
+            tutor_install::installation_of_programs(tutor_install::own_executable().parent_path());
         try {
             if (installation) {
                 run_directory.emplace(*installation);
@@ -142,18 +129,21 @@ int main(int argc, char** argv) {
     try {
         web::Server server(io, options);
         const auto endpoint = server.endpoint();
-        std::string host = endpoint.address().to_string();
-        if (endpoint.address().is_v6()) {
-            host = std::string("[").append(host).append("]");
-        }
         if (!server.loopback_only()) {
             std::fprintf(stderr,
-                         "typing-tutor web: warning: listening on %s: anyone who can reach this "
-                         "address can open sessions of the tutor.\n",
-                         host.c_str());
+                         "typing-tutor web: warning: listening on %s: anyone who can reach it can "
+                         "open sessions of the tutor.\n",
+                         endpoint.address().is_unspecified()
+                             ? "every address of this machine"
+                             : endpoint.address().to_string().c_str());
         }
-        std::printf("The tutor is at http://%s:%u/\n", host.c_str(),
-                    static_cast<unsigned>(endpoint.port()));
+        const std::vector<std::string> urls =
+            web::page_urls(endpoint.address(), endpoint.port(), web::interface_addresses());
+        std::string said = "The tutor is at " + urls.front() + "\n";
+        for (std::size_t i = 1; i < urls.size(); ++i) {
+            said += "             or " + urls[i] + "\n";
+        }
+        std::fputs(said.c_str(), stdout);
         std::fflush(stdout);
         io.run();
     } catch (const std::exception& error) {

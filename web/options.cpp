@@ -10,13 +10,21 @@ namespace web {
 namespace {
 
 constexpr std::string_view USAGE =
-    "usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N] [--idle-timeout TIME]\n"
-    "                        [--directory DIR] [--allow-root] [--class DIR [COMMAND ...]]\n"
+    "usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N]\n"
+    "                        [--max-sessions-per-address N] [--idle-timeout TIME]\n"
+    "                        [--page-timeout TIME] [--directory DIR] [--allow-root]\n"
+    "                        [--class DIR [COMMAND ...]]\n"
     "Serves the tutor to web browsers: each page opened is a session of its own.\n"
-    "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6)\n"
+    "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6;\n"
+    "                         0.0.0.0:PORT or [::]:PORT for every address of the machine)\n"
     "  --max-sessions N       sessions at once (default 32)\n"
-    "  --idle-timeout TIME    end a session without a key for this long (default 30m;\n"
-    "                         90s, 30m and 2h are understood)\n"
+    "  --max-sessions-per-address N\n"
+    "                         sessions at once from one address (default 8; behind a\n"
+    "                         proxy every page comes from its address: give --max-sessions)\n"
+    "  --idle-timeout TIME    end a session without a key for this long (default 30m);\n"
+    "                         TIME is a number and its unit: s, m or h (90s, 30m, 2h)\n"
+    "  --page-timeout TIME    end the session of a page that answers nothing for this\n"
+    "                         long, its machine gone without a word (default 60s)\n"
     "  --directory DIR        where the programs and data files lie side by side\n"
     "                         (default: a run directory of the server's installation)\n"
     "  --allow-root           run even as root (the programs then run as root too)\n"
@@ -60,10 +68,11 @@ std::chrono::seconds parse_duration(const std::string& text) {
     if (text.empty()) {
         return std::chrono::seconds(0);
     }
-    long long unit = 1;
+    long long unit = 0;
     std::string_view number(text);
     switch (text.back()) {
         case 's':
+            unit = 1;
             number.remove_suffix(1);
             break;
         case 'm':
@@ -78,7 +87,7 @@ std::chrono::seconds parse_duration(const std::string& text) {
             break;
     }
     long long value = 0;
-    if (!parse_number(number, value) || value <= 0 || value > 1000LL * 3600 / unit) {
+    if (unit == 0 || !parse_number(number, value) || value <= 0 || value > 1000LL * 3600 / unit) {
         return std::chrono::seconds(0);
     }
     return std::chrono::seconds(value * unit);
@@ -102,8 +111,9 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
             continue;
         }
         const bool takes_value = option == "--listen" || option == "--max-sessions" ||
-                                 option == "--idle-timeout" || option == "--directory" ||
-                                 option == "--class";
+                                 option == "--max-sessions-per-address" ||
+                                 option == "--idle-timeout" || option == "--page-timeout" ||
+                                 option == "--directory" || option == "--class";
         // After --class DIR, the first word that is no option begins a class command.
         if (!options.class_directory.empty() && option.rfind("--", 0) != 0) {
             options.class_command.assign(argv + i, argv + argc);
@@ -124,12 +134,22 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
              options.max_sessions > 10000)) {
             return OptionError{"--max-sessions takes a number from 1 to 10000, not " + value};
         }
-        if (option == "--idle-timeout") {
-            options.idle_timeout = parse_duration(value);
-            if (options.idle_timeout.count() == 0) {
-                return OptionError{"--idle-timeout takes a time such as 90s, 30m or 2h, not " +
-                                   value};
+        if (option == "--max-sessions-per-address" &&
+            (!parse_number(value, options.max_sessions_per_address) ||
+             options.max_sessions_per_address < 1 || options.max_sessions_per_address > 10000)) {
+            return OptionError{"--max-sessions-per-address takes a number from 1 to 10000, not " +
+                               value};
+        }
+        if (option == "--idle-timeout" || option == "--page-timeout") {
+            const std::chrono::seconds duration = parse_duration(value);
+            if (duration.count() == 0) {
+                std::string message = option;
+                message +=
+                    " takes a number with its unit, s, m or h (such as 90s, 30m or 2h), not ";
+                message += value;
+                return OptionError{message};
             }
+            (option == "--idle-timeout" ? options.idle_timeout : options.page_timeout) = duration;
         }
         if (option == "--directory") {
             if (value.empty()) {

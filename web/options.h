@@ -17,7 +17,11 @@ struct Options {
     std::string directory;               // the programs and data; empty: the server's own
     std::string program = "launcher";
     int max_sessions = 32;
+    // Behind a proxy every page comes from the proxy's address: raise it to --max-sessions.
+    int max_sessions_per_address = 8;
     std::chrono::seconds idle_timeout = std::chrono::minutes(30);
+    // A page that answers nothing, not even the server's pings, for this long is gone.
+    std::chrono::seconds page_timeout = std::chrono::seconds(60);
     bool allow_root = false;
     std::string class_directory;             // --class DIR: the classroom; empty: none
     std::vector<std::string> class_command;  // words after the options: a class command
@@ -32,7 +36,7 @@ struct OptionError {
 
 std::variant<Options, Usage, OptionError> parse_options(int argc, const char* const* argv);
 
-// "90s", "30m", "2h" or plain seconds; nothing for anything else or for zero.
+// "90s", "30m" or "2h"; nothing for anything else (a number without its unit too) or for zero.
 std::chrono::seconds parse_duration(const std::string& text);
 
 // Loopback: 127.0.0.0/8, ::1, or the name localhost.

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -36,6 +39,60 @@ constexpr int PLACES_PER_PEER = 128;
 // After an accept that failed for want of descriptors or memory: the
 // connection stays queued, and trying again at once would only spin.
 constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
+// Connections of all peers that are not sessions: what a school's pages
+// open at once with room to spare, and at most a quarter of the server's
+// descriptors, so that the rest are the sessions'.
+constexpr std::size_t MAX_WAITING = 1024;
+constexpr std::size_t MIN_WAITING = 16;
+
+std::size_t waiting_limit() {
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur == RLIM_INFINITY) {
+        return MAX_WAITING;
+    }
+    return std::clamp<std::size_t>(static_cast<std::size_t>(descriptors.rlim_cur / 4), MIN_WAITING,
+                                   MAX_WAITING);
+}
+
+// An IPv4 peer seen through a dual-stack socket as itself.
+net::ip::address plain_address(const net::ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
+    }
+    return address;
+}
+
+std::string host_and_port(const tcp::endpoint& endpoint) {
+    const std::string host = endpoint.address().to_string();
+    return (endpoint.address().is_v6() ? "[" + host + "]" : host) + ":" +
+           std::to_string(endpoint.port());
+}
+
+// Why the server cannot listen, in terms of its option.
+std::string listen_failure(const tcp::endpoint& endpoint, const beast::error_code& error) {
+    const std::string where = host_and_port(endpoint);
+    if (error == net::error::address_in_use) {
+        return "port " + std::to_string(endpoint.port()) + " is in use (" + where +
+               "): another server has it; give another port with --listen ADDRESS:PORT";
+    }
+    if (error == net::error::access_denied) {
+        return "port " + std::to_string(endpoint.port()) +
+               " needs privileges: give one above 1023 with --listen ADDRESS:PORT";
+    }
+    if (error == boost::system::errc::address_not_available) {
+        return endpoint.address().to_string() +
+               " is no address of this machine: give one of its own with --listen ADDRESS:PORT";
+    }
+    return "cannot listen on " + where + " (" + error.message() +
+           "): give another address with --listen ADDRESS:PORT";
+}
+
+// One line of the server's log on standard error (the journal, under its
+// service): sessions and refusals, never what is typed in them.
+void log(const std::string& line) {
+    const std::string whole = "typing-tutor web: " + line + "\n";
+    std::fwrite(whole.data(), 1, whole.size(), stderr);
+}
 
 bool out_of_resources(const beast::error_code& error) {
     if (error.category() != boost::system::system_category()) {
@@ -59,6 +116,7 @@ Server::Server(net::io_context& io, const Options& options)
     settings_.directory = options.directory;
     settings_.program = options.program;
     settings_.idle_timeout = options.idle_timeout;
+    settings_.page_timeout = options.page_timeout;
     loopback_only_ = is_loopback(options.address);
 #ifdef TUTOR_CLASSROOM
     if (!options.class_directory.empty()) {
@@ -78,14 +136,31 @@ Server::Server(net::io_context& io, const Options& options)
         setrlimit(RLIMIT_NOFILE, &descriptors);
     }
 
-    const tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
-    acceptor_.open(endpoint.protocol());
-    acceptor_.set_option(net::socket_base::reuse_address(true));
-    if (endpoint.address().is_v6()) {
-        acceptor_.set_option(net::ip::v6_only(true));
+    max_waiting_ = waiting_limit();
+
+    beast::error_code error;
+    const net::ip::address address = net::ip::make_address(options.address, error);
+    if (error) {
+        throw std::runtime_error("--listen takes an IP address or localhost, not " +
+                                 options.address);
     }
-    acceptor_.bind(endpoint);
-    acceptor_.listen(net::socket_base::max_listen_connections);
+    const tcp::endpoint endpoint(address, options.port);
+    acceptor_.open(endpoint.protocol(), error);
+    if (!error) {
+        acceptor_.set_option(net::socket_base::reuse_address(true), error);
+    }
+    if (!error && endpoint.address().is_v6()) {
+        acceptor_.set_option(net::ip::v6_only(true), error);
+    }
+    if (!error) {
+        acceptor_.bind(endpoint, error);
+    }
+    if (!error) {
+        acceptor_.listen(net::socket_base::max_listen_connections, error);
+    }
+    if (error) {
+        throw std::runtime_error(listen_failure(endpoint, error));
+    }
     accept();
     reap();
     stop_signals_.async_wait([this](beast::error_code error, int) {
@@ -105,10 +180,17 @@ void Server::accept() {
         if (!error) {
             beast::error_code peer_error;
             const tcp::endpoint peer = socket.remote_endpoint(peer_error);
-            if (std::shared_ptr<PeerPlace> place =
-                    peer_error ? nullptr : peers_.take(peer.address())) {
-                std::make_shared<HttpConnection>(std::move(socket), *this, std::move(place))->run();
-            }  // otherwise closed at once: that peer holds all its places
+            std::shared_ptr<PeerPlace> place = peer_error ? nullptr : peers_.take(peer.address());
+            // Otherwise closed at once: that peer holds all its places, or
+            // every connection is busy with an answer.
+            if (place && (waiting() < max_waiting_ || close_longest_idle())) {
+                auto connection =
+                    std::make_shared<HttpConnection>(std::move(socket), *this, std::move(place));
+                waiting_.push_back(connection);
+                connection->run();
+            }
+        } else if (out_of_resources(error) && close_longest_idle()) {
+            // An idle connection has given up its descriptor: the next one may have it.
         } else if (out_of_resources(error)) {
             accept_timer_.expires_after(ACCEPT_RETRY);
             accept_timer_.async_wait([this](beast::error_code timer_error) {
@@ -120,6 +202,30 @@ void Server::accept() {
         }
         accept();  // any other error is the one connection's
     });
+}
+
+std::size_t Server::waiting() {
+    waiting_.remove_if([](const std::weak_ptr<HttpConnection>& weak) {
+        const std::shared_ptr<HttpConnection> connection = weak.lock();
+        return !connection || connection->closed();
+    });
+    return waiting_.size();
+}
+
+bool Server::close_longest_idle() {
+    std::shared_ptr<HttpConnection> oldest;
+    for (const std::weak_ptr<HttpConnection>& weak : waiting_) {
+        const std::shared_ptr<HttpConnection> connection = weak.lock();
+        if (connection && connection->idle() &&
+            (!oldest || connection->idle_since() < oldest->idle_since())) {
+            oldest = connection;
+        }
+    }
+    if (!oldest) {
+        return false;
+    }
+    oldest->close();
+    return true;
 }
 
 void Server::reap() {
@@ -139,18 +245,47 @@ void Server::open_session(beast::tcp_stream stream,
                           std::shared_ptr<PeerPlace> place, const std::string& learner,
                           const std::string& journal) {
     sessions_.remove_if([](const std::weak_ptr<Session>& session) { return session.expired(); });
-    if (stopping_ || active_ >= options_.max_sessions) {
-        refuse(std::move(stream), request, std::move(place));
+    beast::error_code peer_error;
+    const net::ip::address peer =
+        plain_address(stream.socket().remote_endpoint(peer_error).address());
+    if (stopping_) {
+        refuse(std::move(stream), request, std::move(place), "stopped",
+               "Сервер тренажера остановлен.");
+        return;
+    }
+    if (active_ >= options_.max_sessions) {
+        log("a page of " + peer.to_string() + " is refused: " + std::to_string(active_) +
+            " sessions are open, as many as --max-sessions allows");
+        refuse(std::move(stream), request, std::move(place), "full",
+               "Нет мест: открыто наибольшее число сеансов (" +
+                   std::to_string(options_.max_sessions) + "). Попробуйте позже.");
+        return;
+    }
+    int& of_peer = sessions_per_address_[peer];
+    if (of_peer >= options_.max_sessions_per_address) {
+        log("a page of " + peer.to_string() + " is refused: " + std::to_string(of_peer) +
+            " sessions are open from its address, as many as --max-sessions-per-address allows");
+        refuse(std::move(stream), request, std::move(place), "full",
+               "Нет мест: с этого компьютера открыто наибольшее число сеансов (" +
+                   std::to_string(options_.max_sessions_per_address) +
+                   "). Закройте лишние вкладки или попробуйте позже.");
         return;
     }
     ++active_;
+    ++of_peer;
+    const int number = ++sessions_started_;
+    // A classroom's session names its learner (as the roster has it), never a code or a key.
+    const std::string whose = learner.empty() ? std::string() : " for learner \"" + learner + "\"";
+    log("session " + std::to_string(number) + " of " + peer.to_string() + whose + " started (" +
+        std::to_string(active_) + " open)");
     SessionSettings settings = settings_;
     settings.journal = journal;
-    auto session = std::make_shared<Session>(Session::WebSocket(std::move(stream)), settings,
-                                             [this, learner](pid_t) {
-                                                 --active_;
-                                                 learner_left(learner);
-                                             });
+    auto session =
+        std::make_shared<Session>(Session::WebSocket(std::move(stream)), settings,
+                                  [this, number, peer, learner](std::string_view reason) {
+                                      session_ended(number, peer, reason);
+                                      learner_left(learner);
+                                  });
     learner_came(learner);
     sessions_.push_back(session);
     session->start(request);
@@ -176,20 +311,28 @@ void Server::learner_left(const std::string& learner) {
 #endif
 }
 
+void Server::session_ended(int number, const net::ip::address& peer, std::string_view reason) {
+    --active_;
+    if (const auto it = sessions_per_address_.find(peer);
+        it != sessions_per_address_.end() && --it->second <= 0) {
+        sessions_per_address_.erase(it);
+    }
+    log("session " + std::to_string(number) + " of " + peer.to_string() +
+        " ended: " + std::string(reason) + " (" + std::to_string(active_) + " open)");
+}
+
 // The page learns why it has no session, in its own status line.
 void Server::refuse(beast::tcp_stream stream,
                     const beast::http::request<beast::http::empty_body>& request,
-                    std::shared_ptr<PeerPlace> place) {
+                    std::shared_ptr<PeerPlace> place, std::string_view state,
+                    const std::string& message) {
     struct Refusal {
         Session::WebSocket socket;
         std::shared_ptr<PeerPlace> place;
         std::string message;
     };
-    auto refusal = std::make_shared<Refusal>(
-        Refusal{Session::WebSocket(std::move(stream)), std::move(place),
-                status_message("full", "Нет мест: открыто наибольшее число сеансов (" +
-                                           std::to_string(options_.max_sessions) +
-                                           "). Попробуйте позже.")});
+    auto refusal = std::make_shared<Refusal>(Refusal{
+        Session::WebSocket(std::move(stream)), std::move(place), status_message(state, message)});
     beast::get_lowest_layer(refusal->socket).expires_after(std::chrono::seconds(10));
     refusal->socket.async_accept(request, [refusal](beast::error_code error) {
         if (error) {

@@ -12,6 +12,7 @@
 #include <boost/beast/http/message.hpp>
 
 #include <list>
+#include <map>
 #include <memory>
 
 #include "web/options.h"
@@ -23,6 +24,8 @@ class Classroom;
 }
 
 namespace web {
+
+class HttpConnection;
 
 class Server {
   public:
@@ -53,7 +56,13 @@ class Server {
     void learner_left(const std::string& learner);
     void refuse(boost::beast::tcp_stream stream,
                 const boost::beast::http::request<boost::beast::http::empty_body>& request,
-                std::shared_ptr<PeerPlace> place);
+                std::shared_ptr<PeerPlace> place, std::string_view state,
+                const std::string& message);
+    // The connections that are not sessions, and the closing of the one
+    // idle the longest among them (false when none is idle).
+    std::size_t waiting();
+    bool close_longest_idle();
+    void session_ended(int number, const boost::asio::ip::address& peer, std::string_view reason);
 
     boost::asio::io_context& io_;
     Options options_;
@@ -65,8 +74,12 @@ class Server {
     boost::asio::steady_timer accept_timer_;  // the pause after running out of descriptors
     PeerLimit peers_;
     std::unique_ptr<classroom::Classroom> classroom_;
+    std::list<std::weak_ptr<HttpConnection>> waiting_;  // the connections not yet sessions
+    std::size_t max_waiting_ = 0;
     std::list<std::weak_ptr<Session>> sessions_;
+    std::map<boost::asio::ip::address, int> sessions_per_address_;
     int active_ = 0;
+    int sessions_started_ = 0;  // numbers the sessions in the log
     bool loopback_only_ = true;
     bool stopping_ = false;
 };

@@ -35,6 +35,13 @@ constexpr auto HANG_UP_GRACE = std::chrono::milliseconds(1500);
 constexpr std::size_t MAX_PENDING_KEY_BYTES = 4096;
 constexpr std::size_t MAX_PAGE_MESSAGE = 4096;
 
+// The largest unit the limit is a whole number of, as the option gives them.
+struct Unit {
+    long long seconds;
+    std::string_view name;
+};
+constexpr std::array<Unit, 3> UNITS = {{{3600, "ч"}, {60, "мин"}, {1, "сек"}}};
+
 std::vector<std::string> program_environment(const std::string& journal) {
     std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8",
                                             "PATH=/usr/local/bin:/usr/bin:/bin"};
@@ -57,8 +64,19 @@ std::string status_message(std::string_view state, std::string_view message) {
     return json + "\"}";
 }
 
+std::string idle_message(std::chrono::seconds limit) {
+    const long long seconds = limit.count();
+    for (const Unit& unit : UNITS) {
+        if (seconds > 0 && seconds % unit.seconds == 0) {
+            return "Сеанс завершён: " + std::to_string(seconds / unit.seconds) + " " +
+                   std::string(unit.name) + " без нажатия клавиш.";
+        }
+    }
+    return "Сеанс завершён: долго не нажимались клавиши.";
+}
+
 Session::Session(WebSocket socket, const SessionSettings& settings,
-                 std::function<void(pid_t)> ended)
+                 std::function<void(std::string_view)> ended)
     : socket_(std::move(socket)),
       settings_(settings),
       ended_(std::move(ended)),
@@ -87,14 +105,13 @@ void Session::start(const beast::http::request<beast::http::empty_body>& request
     beast::get_lowest_layer(socket_).expires_never();
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = std::chrono::seconds(10);
-    timeouts.idle_timeout = std::chrono::seconds(60);  // a page gone without a word
+    timeouts.idle_timeout = settings_.page_timeout;  // pinged at half of it
     timeouts.keep_alive_pings = true;
     socket_.set_option(timeouts);
     socket_.read_message_max(MAX_PAGE_MESSAGE);
     socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
         if (error) {
-            self->page_gone_ = true;
-            self->end("gone", "");
+            self->page_lost(error);
             return;
         }
         vtscreen::PtyLaunch launch;
@@ -114,7 +131,8 @@ void Session::start(const beast::http::request<beast::http::empty_body>& request
             }
             self->terminal_.assign(terminal);
         } catch (const std::exception&) {
-            self->end("error", "Программу тренажера не удалось запустить.");
+            self->end("error", "Программу тренажера не удалось запустить.",
+                      "the program could not be started");
             return;
         }
         self->read_terminal();
@@ -127,19 +145,24 @@ void Session::read_page() {
     socket_.async_read(
         page_input_, [self = shared_from_this()](beast::error_code error, std::size_t) {
             if (error) {
-                self->page_gone_ = true;
-                self->end("gone", "");
+                self->page_lost(error);
                 return;
             }
             const std::string message = beast::buffers_to_string(self->page_input_.data());
             self->page_input_.consume(self->page_input_.size());
             if (!self->ended_state_) {
-                self->restart_idle_timer();
+                // Only a key that goes on to the program counts as the learner's:
+                // empty or dropped messages keep no session alive.
+                bool taken = false;
                 for (std::string& key : terminal_keys(message)) {
                     if (self->keys_bytes_ + key.size() <= MAX_PENDING_KEY_BYTES) {
                         self->keys_bytes_ += key.size();
                         self->keys_.push_back(std::move(key));
+                        taken = true;
                     }
+                }
+                if (taken) {
+                    self->restart_idle_timer();
                 }
                 self->write_keys();
             }
@@ -191,7 +214,8 @@ void Session::read_terminal() {
             if (error) {
                 // The program and all it started have closed the terminal: ended.
                 if (!self->hung_up_) {
-                    self->end("ended", "Сеанс завершён: программа тренажера закончила работу.");
+                    self->end("ended", "Сеанс завершён: программа тренажера закончила работу.",
+                              "the program ended");
                 }
                 return;
             }
@@ -246,8 +270,7 @@ void Session::send_to_page() {
                         [self = shared_from_this()](beast::error_code error, std::size_t) {
                             self->sending_ = false;
                             if (error) {
-                                self->page_gone_ = true;
-                                self->end("gone", "");
+                                self->page_lost(error);
                                 return;
                             }
                             self->send_to_page();
@@ -258,20 +281,25 @@ void Session::restart_idle_timer() {
     idle_timer_.expires_after(settings_.idle_timeout);
     idle_timer_.async_wait([self = shared_from_this()](beast::error_code error) {
         if (!error) {
-            const long minutes = static_cast<long>(self->settings_.idle_timeout.count() / 60);
-            self->end("idle", minutes > 0
-                                  ? "Сеанс завершён: " + std::to_string(minutes) +
-                                        " мин без нажатия клавиш."
-                                  : std::string("Сеанс завершён: долго не нажимались клавиши."));
+            self->end("idle", idle_message(self->settings_.idle_timeout),
+                      "no key for the idle time");
         }
     });
 }
 
 void Session::stop(std::string_view why) {
-    end("stopped", why);
+    end("stopped", why, "the server stopped");
 }
 
-void Session::end(std::string_view state, std::string_view why) {
+void Session::page_lost(const beast::error_code& error) {
+    page_gone_ = true;
+    const std::string_view reason = error == websocket::error::closed ? "the page closed"
+                                    : error == beast::error::timeout  ? "the page fell silent"
+                                                                      : "the connection was lost";
+    end("gone", "", reason);
+}
+
+void Session::end(std::string_view state, std::string_view why, std::string_view reason) {
     if (ended_state_) {
         return;
     }
@@ -285,7 +313,7 @@ void Session::end(std::string_view state, std::string_view why) {
     }
     send_to_page();
     if (ended_) {
-        ended_(pid());
+        ended_(reason);
     }
 }
 

@@ -31,6 +31,7 @@ struct SessionSettings {
     std::string directory;  // where the program starts (its data files are there)
     std::string program;
     std::chrono::seconds idle_timeout{1800};
+    std::chrono::seconds page_timeout{60};   // a page silent this long, pings unanswered, is gone
     std::optional<rlim_t> descriptor_limit;  // the programs' own, when the server raised its
     std::string journal;  // the learner's journal the courses append to; empty: none
 };
@@ -38,11 +39,16 @@ struct SessionSettings {
 // What the page is told in a text message, as JSON {"state": ..., "message": ...}.
 std::string status_message(std::string_view state, std::string_view message);
 
+// What the page is told when no key came for `limit`: the limit as it was given.
+std::string idle_message(std::chrono::seconds limit);
+
 class Session : public std::enable_shared_from_this<Session> {
   public:
     using WebSocket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
-    // `ended` is called once, when the session's programs have been told to go.
-    Session(WebSocket socket, const SessionSettings& settings, std::function<void(pid_t)> ended);
+    // `ended` is called once, when the session's programs have been told to
+    // go, with why, in a few words for the server's log.
+    Session(WebSocket socket, const SessionSettings& settings,
+            std::function<void(std::string_view)> ended);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -61,13 +67,15 @@ class Session : public std::enable_shared_from_this<Session> {
     void write_keys();
     void send_to_page();
     void restart_idle_timer();
-    // Tells the page why (when it is still there), hangs up the terminal.
-    void end(std::string_view state, std::string_view why);
+    // Tells the page why (when it is still there), hangs up the terminal;
+    // `reason` is for the log.
+    void end(std::string_view state, std::string_view why, std::string_view reason);
+    void page_lost(const boost::beast::error_code& error);
     void hang_up();
 
     WebSocket socket_;
     SessionSettings settings_;
-    std::function<void(pid_t)> ended_;
+    std::function<void(std::string_view)> ended_;
     std::unique_ptr<vtscreen::PtyProcess> process_;
     vtscreen::VtScreen screen_;
     boost::asio::posix::stream_descriptor terminal_;

@@ -2,6 +2,9 @@
 // exit status; the built command in the build tree and in an installed tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "tests/command/command_test_support.h"
 
 namespace command_test {
@@ -100,6 +103,30 @@ TEST(CommandWithoutPrograms, HelpStillWorksAndStartingFailsWithOneLine) {
     EXPECT_EQ(WEXITSTATUS(start.wait_status), 1);
     EXPECT_EQ(std::count(start.err.begin(), start.err.end(), '\n'), 1) << start.err;
     EXPECT_EQ(start.out, "");
+}
+
+// Characters, not bytes: the columns a line of UTF-8 takes.
+std::size_t columns_of(std::string_view line) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        line, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+TEST(CommandHelp, EveryLineFitsEightyColumnsAndThePracticeProgramIsNamed) {
+    ScratchInstallation installation;  // the usage names <prefix>/... folders
+    const Outcome help = run(installation.command(), {"--help"}, {{"XDG_STATE_HOME", "/tmp/s"}});
+    ASSERT_EQ(help.wait_status, 0);
+    std::size_t start = 0;
+    while (start < help.out.size()) {
+        const std::size_t end = help.out.find('\n', start);
+        const std::string_view line =
+            std::string_view(help.out).substr(start, end == std::string::npos ? end : end - start);
+        EXPECT_LE(columns_of(line), 80U) << line;
+        start = end == std::string::npos ? help.out.size() : end + 1;
+    }
+    for (const char* part : {"typing-tutor practice", "ud6, velta8 и practice",
+                             "ud6, velta8, practice", "практика по слабым клавишам"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+    }
 }
 
 }  // namespace

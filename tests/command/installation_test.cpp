@@ -2,16 +2,18 @@
 // bin/ folder, or its own folder; trees missing a part are not taken.
 #include <gtest/gtest.h>
 
-#include "command/installation.h"
+#include <algorithm>
+
+#include "installation/installation.h"
 #include "tests/command/command_test_support.h"
 
 namespace command_test {
 namespace {
 
-using tutor_command::find_installation;
+using tutor_install::find_installation;
 
 void make_programs(const fs::path& folder, fs::perms mode = fs::perms(0755)) {
-    for (const char* name : {"launcher", "ud6", "velta8"}) {
+    for (const char* name : {"launcher", "ud6", "velta8", "practice"}) {
         write_file(folder / name, "#!/bin/sh\n", mode);
     }
 }
@@ -37,6 +39,29 @@ TEST(FindInstallation, ProgramsBesideTheCommandAreTheBuildRunDirectory) {
     EXPECT_EQ(found->data, run.path());
 }
 
+TEST(FindInstallation, ProgramsWithoutTheirDataFolderAreTakenForTheCheckToName) {
+    ScratchFolder prefix;
+    make_programs(prefix.path() / "lib/typing-tutor");
+    const auto found = find_installation(prefix.path() / "bin/typing-tutor");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->data, prefix.path() / "share/typing-tutor");
+    EXPECT_NE(tutor_install::check_data_files(*found), "");
+}
+
+TEST(DataFileNames, AreTheShippedDataFiles) {
+    std::vector<std::string> shipped;
+    for (const fs::directory_entry& entry : fs::directory_iterator(TUTOR_RUN_DIR)) {
+        if (entry.path().extension() == ".ud") {
+            shipped.push_back(entry.path().filename().string());
+        }
+    }
+    std::vector<std::string> names = tutor_install::data_file_names();
+    std::sort(shipped.begin(), shipped.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, shipped);
+    EXPECT_EQ(tutor_install::check_data_files({TUTOR_RUN_DIR, TUTOR_RUN_DIR}), "");
+}
+
 TEST(FindInstallation, IncompleteTreesAreNotTaken) {
     struct Case {
         const char* what;
@@ -44,7 +69,6 @@ TEST(FindInstallation, IncompleteTreesAreNotTaken) {
     };
     const Case cases[] = {
         {"nothing", [](const fs::path&) {}},
-        {"no data folder", [](const fs::path& p) { make_programs(p / "lib/typing-tutor"); }},
         {"programs not executable",
          [](const fs::path& p) {
              make_programs(p / "lib/typing-tutor", fs::perms(0644));
@@ -80,7 +104,7 @@ TEST(FindInstallation, IncompleteTreesAreNotTaken) {
 }
 
 TEST(FindInstallation, OwnExecutableIsThisTestProgram) {
-    const fs::path self = tutor_command::own_executable();
+    const fs::path self = tutor_install::own_executable();
     EXPECT_TRUE(self.is_absolute()) << self;
     EXPECT_EQ(self.filename(), "command_tests");
 }

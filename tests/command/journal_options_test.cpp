@@ -2,6 +2,7 @@
 // what it was given: the variable naming the journal (none with --no-journal), the
 // courses' messages said once after the launcher ends, and `progress`.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "journal/record.h"
 #include "tests/command/command_test_support.h"
@@ -58,6 +59,36 @@ TEST_F(CommandAndJournal, WhatTheCoursesCouldNotWriteIsSaidOnceAfterTheLauncherE
     EXPECT_EQ(WEXITSTATUS(outcome.wait_status), 3);
     EXPECT_EQ(outcome.err, unwritten + "\nvelta8: something else\n");
     EXPECT_TRUE(entries(runtime.path()).empty()) << "the private file of messages is left behind";
+}
+
+TEST_F(CommandAndJournal, TheCoursesMessagesAreKeptWhenNoFileCanBeWritten) {
+    // A file size limit of 0 stands in for a full disk under every folder the
+    // command could keep messages in; it needs no privilege.
+    const std::string unwritten =
+        "typing-tutor: журнал занятий не записан / cannot write the journal: /j: "
+        "No space left on device";
+    installation.stand_in_programs("echo '" + unwritten + "' >&2\n");
+    const Outcome outcome =
+        run("/bin/sh",
+            {"-c", "ulimit -f 0 && trap '' XFSZ && exec \"$0\"", installation.command().string()},
+            environment());
+    ASSERT_TRUE(WIFEXITED(outcome.wait_status)) << outcome.wait_status;
+    EXPECT_EQ(WEXITSTATUS(outcome.wait_status), 0);
+    EXPECT_EQ(outcome.err, unwritten + "\n");
+}
+
+TEST_F(CommandAndJournal, AProgramLeftRunningWithStandardErrorDoesNotHoldTheCommand) {
+    installation.stand_in_programs(
+        "echo 'said before' >&2\n"
+        "sleep 30 > /dev/null &\n"
+        "echo $! > \"$REPORT\"\n");
+    const Outcome outcome = run(installation.command(), {}, environment());
+    const std::string sleeper = read_file(report);
+    if (!sleeper.empty()) {
+        kill(std::stoi(sleeper), SIGKILL);
+    }
+    ASSERT_TRUE(WIFEXITED(outcome.wait_status)) << outcome.wait_status;
+    EXPECT_EQ(outcome.err, "said before\n");
 }
 
 TEST_F(CommandAndJournal, ProgressReadsTheLearnersJournal) {

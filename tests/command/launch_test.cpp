@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+
+#include "installation/installation.h"
 #include "tests/command/command_test_support.h"
 
 namespace command_test {
@@ -34,8 +37,14 @@ TEST_F(CommandStartsLauncher, InARunDirectoryOfItsDataAndPassesItsStatusOn) {
     const std::string text = read_file(report);
     const std::string folder = text.substr(0, text.find('\n'));
     EXPECT_EQ(fs::path(folder).parent_path(), runtime.path()) << text;
-    EXPECT_EQ(text.substr(folder.size()),
-              "\nlauncher\ntext1.ud\nud6\nupr7.ud\nvelta8\nexercise\nud6 runs\n");
+    std::vector<std::string> listed = tutor_install::data_file_names();
+    listed.insert(listed.end(), {"launcher", "practice", "ud6", "velta8"});
+    std::sort(listed.begin(), listed.end());
+    std::string expected = "\n";
+    for (const std::string& name : listed) {
+        expected += name + "\n";
+    }
+    EXPECT_EQ(text.substr(folder.size()), expected + "exercise\nud6 runs\n");
     EXPECT_TRUE(entries(runtime.path()).empty()) << "the run directory is left behind";
 }
 
@@ -63,12 +72,72 @@ TEST_F(CommandStartsLauncher, TerminateAndHangupAreSentOnToTheLauncher) {
     }
 }
 
+TEST_F(CommandStartsLauncher, AKilledCommandHangsTheLauncherUpAndItsFolderGoesNextTime) {
+    const fs::path ready = installation.prefix() / "ready";
+    installation.stand_in_programs(
+        "trap 'echo HUP > \"$REPORT\"; exit 4' HUP\n"
+        "touch \"$READY\"\n"
+        "i=0; while [ $i -lt 30 ]; do sleep 1; i=$((i + 1)); done\n");
+    auto env = environment();
+    env.emplace_back("READY", ready.string());
+    const pid_t command = start(installation.command(), {}, env);
+    ASSERT_TRUE(wait_for_file(ready));
+    kill(command, SIGKILL);
+    EXPECT_EQ(wait_status(command), SIGKILL);
+    ASSERT_TRUE(wait_for_file(report)) << "the launcher lives on";
+    EXPECT_EQ(read_file(report), "HUP\n");
+    EXPECT_EQ(entries(runtime.path()).size(), 1U) << "nothing could remove it yet";
+
+    installation.stand_in_programs("exit 0\n");
+    const Outcome next = run(installation.command(), {}, environment());
+    EXPECT_EQ(next.wait_status, 0);
+    EXPECT_TRUE(entries(runtime.path()).empty());
+}
+
 TEST_F(CommandStartsLauncher, ALauncherEndedByInterruptEndsTheCommandTheSameWay) {
     installation.stand_in_programs("kill -INT $$\nsleep 5\n");
     const Outcome outcome = run(installation.command(), {}, environment());
     ASSERT_TRUE(WIFSIGNALED(outcome.wait_status)) << outcome.wait_status;
     EXPECT_EQ(WTERMSIG(outcome.wait_status), SIGINT);
     EXPECT_TRUE(entries(runtime.path()).empty());
+}
+
+TEST_F(CommandStartsLauncher, AMissingDataFileOrFolderIsNamedBeforeTheLauncherStarts) {
+    installation.stand_in_programs("touch \"$REPORT\"\n");
+    const std::string data = installation.data().string();
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path& data);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"one file gone", [](const fs::path& d) { fs::remove(d / "upr7.ud"); },
+         "typing-tutor: нет файлов данных / data files are missing: upr7.ud (looked for in " +
+             data + ")\n"},
+        {"two gone, one a folder",
+         [](const fs::path& d) {
+             fs::remove(d / "text2.ud");
+             fs::remove(d / "upr7.ud");
+             fs::create_directory(d / "upr7.ud");
+         },
+         "typing-tutor: нет файлов данных / data files are missing: text2.ud, upr7.ud (looked "
+         "for in " +
+             data + ")\n"},
+        {"the folder gone", [](const fs::path& d) { fs::remove_all(d); },
+         "typing-tutor: нет папки с файлами данных / the data folder is missing: " + data + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(installation.data());
+        installation.stand_in_programs("touch \"$REPORT\"\n");
+        c.spoil(installation.data());
+        const Outcome outcome = run(installation.command(), {}, environment());
+        ASSERT_TRUE(WIFEXITED(outcome.wait_status));
+        EXPECT_EQ(WEXITSTATUS(outcome.wait_status), 1);
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_FALSE(fs::exists(report)) << "the launcher was started";
+        EXPECT_TRUE(entries(runtime.path()).empty());
+    }
 }
 
 TEST_F(CommandStartsLauncher, AnUnusableRuntimeFolderFallsBackToTmp) {

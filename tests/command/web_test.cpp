@@ -47,5 +47,28 @@ TEST(CommandWeb, SaysSoWhenTheProgramsAreMissing) {
     EXPECT_NE(outcome.err.find("the programs are not found"), std::string::npos) << outcome.err;
 }
 
+// An installation without the server (make run on a machine without its
+// packages), or with one that cannot be run: the command says what to install
+// and to build again instead of failing to start it.
+TEST(CommandWeb, SaysHowToGetTheServerWhenItIsNotThere) {
+    for (const bool present : {false, true}) {
+        ScratchInstallation installation;
+        installation.stand_in_programs("");
+        const fs::path server = installation.programs() / "typing-tutor-web";
+        if (present) {
+            write_file(server, "#!/bin/sh\nexit 0\n", fs::perms(0644));
+        }
+        const Outcome outcome = run(installation.command(), {"web"});
+        ASSERT_TRUE(WIFEXITED(outcome.wait_status));
+        EXPECT_EQ(WEXITSTATUS(outcome.wait_status), 1) << outcome.err;
+        for (const std::string& said :
+             {std::string("the web server is not built (no ") + server.string() + ")",
+              std::string("sudo apt-get install "), std::string("make run")}) {
+            EXPECT_NE(outcome.err.find(said), std::string::npos)
+                << (present ? "not executable: " : "absent: ") << outcome.err;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace command_test

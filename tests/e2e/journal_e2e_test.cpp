@@ -11,6 +11,7 @@
 #include "journal/reader.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
+#include "tests/support/scratch_folder.h"
 
 namespace e2e {
 namespace {
@@ -21,21 +22,10 @@ namespace fs = std::filesystem;
 class FreshHome {
   public:
     FreshHome() {
-        char pattern[] = "/tmp/tutor-journal-e2e-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        root_ = pattern;
         for (const char* folder : {"home", "state", "config", "cache", "data", "tmp"}) {
             fs::create_directory(root_ / folder);
         }
     }
-    ~FreshHome() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    FreshHome(const FreshHome&) = delete;
-    FreshHome& operator=(const FreshHome&) = delete;
 
     std::vector<std::pair<std::string, std::string>> environment() const {
         return {{"HOME", root_ / "home"},
@@ -46,10 +36,10 @@ class FreshHome {
                 {"TMPDIR", root_ / "tmp"},
                 {"TYPING_TUTOR_JOURNAL", ""}};
     }
-    const fs::path& root() const { return root_; }
+    const fs::path& root() const { return root_.path(); }
 
   private:
-    fs::path root_;
+    test_support::ScratchFolder root_{"tutor-journal-e2e"};
 };
 
 // Every file and folder under `folder`, with its size and the time it last changed.
@@ -252,7 +242,9 @@ void both_courses(PtyTerminal& terminal) {
     ASSERT_TRUE(terminal.wait_key_wait());
 }
 
+// With a journal the menu has four items: past the practice program to the exit.
 void leave_launcher(PtyTerminal& terminal) {
+    terminal.send(keys::DOWN);
     terminal.send(keys::DOWN);
     terminal.send(keys::ENTER);
     ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();

@@ -1,7 +1,9 @@
 // The courses in tmux: a terminal emulator other than libvterm, under its own
-// description (tmux-256color: no bce, no ech, no rep, blink ended by sgr0). What
-// tmux shows, as its capture-pane gives it back, must be the course's own screen
-// cell for cell after every key, as at the pseudo-terminal.
+// description (tmux-256color: no bce, no ech, no rep, blink ended by sgr0) and
+// under xterm-256color, as many set it (bce, ech and rep, which tmux applies
+// only to a character of one byte). What tmux shows, as its capture-pane gives
+// it back, must be the course's own screen cell for cell after every key, as at
+// the pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -23,7 +25,7 @@
 #include "console/cp866.h"
 #include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
 #include "vtscreen/vt_screen.h"
 
 extern char** environ;
@@ -89,21 +91,40 @@ std::optional<std::string> run_tmux(const std::vector<std::string>& arguments,
     return text;
 }
 
+// The cells a line of capture-pane's output fills: its characters (one cell
+// each, on these screens), without the escape sequences of its attributes.
+int cells_in(std::string_view line) {
+    int cells = 0;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        if (byte == 0x1b && at + 1 < line.size() && line[at + 1] == '[') {
+            at += 2;
+            while (at < line.size() && (line[at] < 0x40 || line[at] > 0x7e)) {
+                ++at;
+            }
+        } else if ((byte & 0xc0) != 0x80) {
+            ++cells;
+        }
+    }
+    return cells;
+}
+
 bool tmux_installed() {
     return run_tmux({"-V"}, {}).has_value();
 }
 
-// A course alone in an 80x25 tmux window of a private tmux server.
+// A course alone in an 80x25 tmux window of a private tmux server, with
+// `terminal` as the window's TERM.
 class TmuxPane {
   public:
-    explicit TmuxPane(const std::string& program) {
+    TmuxPane(const std::string& program, const std::string& terminal) {
         char folder[] = "/tmp/tutor-tmux-XXXXXX";
         if (mkdtemp(folder) != nullptr) {
             folder_ = folder;
         }
         const std::string config = folder_ + "/tmux.conf";
         if (FILE* file = std::fopen(config.c_str(), "w")) {
-            std::fputs("set -g default-terminal tmux-256color\nset -g status off\n", file);
+            std::fprintf(file, "set -g default-terminal %s\nset -g status off\n", terminal.c_str());
             std::fclose(file);
         }
         // The test's environment, in a UTF-8 locale and with nothing that would
@@ -149,70 +170,88 @@ class TmuxPane {
             std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
             arguments.emplace_back(hex);
         }
-        const auto read_before = vtscreen::bytes_read_in(pane_pid_);
+        const auto read_before = test_support::bytes_read_in(pane_pid_);
         if (!tmux(arguments)) {
             return false;
         }
         return wait_until(
-            [&] { return vtscreen::bytes_read_in(pane_pid_) != read_before && at_key_wait(); });
+            [&] { return test_support::bytes_read_in(pane_pid_) != read_before && at_key_wait(); });
     }
 
     // The course (and whatever else runs in the window) asleep at a wait.
     bool at_key_wait() const {
-        const auto read = vtscreen::bytes_read_in(pane_pid_);
+        const auto read = test_support::bytes_read_in(pane_pid_);
         return !read.empty() && std::all_of(read.begin(), read.end(), [](const auto& process) {
-            return vtscreen::asleep_at_wait(process.first);
+            return test_support::asleep_at_wait(process.first);
         });
     }
     bool wait_key_wait() const {
         return wait_until([&] { return at_key_wait(); });
     }
 
+    // The window as capture-pane gives it: the cells with their attributes,
+    // and how many of each row's cells it holds.
+    struct Capture {
+        std::vector<ShownCell> cells;
+        std::vector<int> widths;
+    };
+
     // The window's cells as tmux holds them: its capture, with the attributes,
     // read back through an emulator that only has to place text in colours.
-    std::optional<std::vector<ShownCell>> cells() const {
-        const std::optional<std::string> capture =
+    std::optional<Capture> capture() const {
+        const std::optional<std::string> text =
             tmux({"capture-pane", "-p", "-e", "-N", "-t", "tutor"});
-        if (!capture) {
+        if (!text) {
             return std::nullopt;
         }
+        Capture capture;
         std::string stream;
         std::size_t start = 0;
-        for (int row = 0; row < console::SCREEN_ROWS && start < capture->size(); ++row) {
-            const std::size_t end = std::min(capture->find('\n', start), capture->size());
+        for (int row = 0; row < console::SCREEN_ROWS; ++row) {
+            const std::size_t end = std::min(text->find('\n', start), text->size());
             if (row > 0) {
                 stream += "\r\n";
             }
-            stream.append(*capture, start, end - start);
-            start = end + 1;
+            const std::string_view line =
+                start < text->size() ? std::string_view(*text).substr(start, end - start) : "";
+            stream += line;
+            capture.widths.push_back(cells_in(line));
+            start = std::min(end + 1, text->size());
         }
         vtscreen::VtScreen screen(console::SCREEN_ROWS, console::SCREEN_COLUMNS,
                                   [](std::string_view) {});
         screen.feed(stream);
-        std::vector<ShownCell> shown;
         for (int row = 0; row < console::SCREEN_ROWS; ++row) {
             for (int column = 0; column < console::SCREEN_COLUMNS; ++column) {
                 const vtscreen::PcCell cell = screen.cell(row, column);
-                shown.push_back(
+                capture.cells.push_back(
                     {cell.code_point, cell.colour, cell.background, cell.blink, cell.bold});
             }
         }
-        return shown;
+        return capture;
     }
 
     // Waits until the window shows `expected`; the difference when it does not.
+    // A row erased to its end (bce) holds the erased cells past its last
+    // written one, and capture-pane gives back only up to that: those cells
+    // can only be checked to be blanks.
     std::string shows(const console::Screen& expected) const {
         std::string difference;
         wait_until([&] {
-            const std::optional<std::vector<ShownCell>> shown = cells();
+            const std::optional<Capture> shown = capture();
             if (!shown) {
                 difference = "tmux gives no capture";
                 return false;
             }
             difference = cells_difference(
                 [&](int row, int column) {
-                    return (*shown)[static_cast<std::size_t>((row - 1) * console::SCREEN_COLUMNS +
-                                                             column - 1)];
+                    const console::Cell& want = expected.cell(row, column);
+                    if (column > shown->widths[static_cast<std::size_t>(row - 1)] &&
+                        want.ch == ' ') {
+                        return ShownCell{U' ', want.colour & 15, want.background & 7};
+                    }
+                    return shown->cells[static_cast<std::size_t>(
+                        (row - 1) * console::SCREEN_COLUMNS + column - 1)];
                 },
                 expected);
             return difference.empty();
@@ -248,8 +287,8 @@ class TmuxPane {
 // A course in tmux next to its logic: every key goes to both.
 class TmuxRoad {
   public:
-    TmuxRoad(int (*program)(), const std::string& name)
-        : pane(name), logic(program, run_directory()) {}
+    TmuxRoad(int (*program)(), const std::string& name, const std::string& terminal)
+        : pane(name, terminal), logic(program, run_directory()) {}
 
     // A key (or text, key by key), then the window compared with the logic's
     // screen at its next key wait.
@@ -295,7 +334,8 @@ std::string key_for(char code) {
     return code == 'p' ? "р" : console::to_utf8(std::string_view(&code, 1));
 }
 
-class InTmux : public testing::Test {
+// Each test under each TERM the window is given.
+class InTmux : public testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
         if (!tmux_installed()) {
@@ -306,8 +346,8 @@ class InTmux : public testing::Test {
 
 // The launcher's title (the cursor hidden in its block) and its menu, the
 // highlight moved down and back.
-TEST_F(InTmux, LauncherTitleAndMenu) {
-    TmuxRoad road(fresh_launcher, "launcher");
+TEST_P(InTmux, LauncherTitleAndMenu) {
+    TmuxRoad road(fresh_launcher, "launcher", GetParam());
     ASSERT_TRUE(road.pane.started());
     ASSERT_TRUE(road.follows());
     for (const std::string_view key : {keys::SPACE, keys::DOWN, keys::DOWN, keys::UP}) {
@@ -317,8 +357,8 @@ TEST_F(InTmux, LauncherTitleAndMenu) {
 
 // Exercise 2's first frame typed to its end with wrong keys on the way, and the
 // next frame: the wrong key's blinking ring, the key after it, the frame drawn anew.
-TEST_F(InTmux, InitialCourseFrameWithWrongKeysAndTheNextFrame) {
-    TmuxRoad road(fresh_ud6, "ud6");
+TEST_P(InTmux, InitialCourseFrameWithWrongKeysAndTheNextFrame) {
+    TmuxRoad road(fresh_ud6, "ud6", GetParam());
     ASSERT_TRUE(road.pane.started());
     ASSERT_TRUE(road.follows());
     for (const std::string_view key :
@@ -346,8 +386,8 @@ TEST_F(InTmux, InitialCourseFrameWithWrongKeysAndTheNextFrame) {
 
 // Exercise 1 of the technique course: its first line typed in part, with a
 // wrong key, and left for the menu.
-TEST_F(InTmux, TechniqueCourseExerciseLine) {
-    TmuxRoad road(fresh_velta8, "velta8");
+TEST_P(InTmux, TechniqueCourseExerciseLine) {
+    TmuxRoad road(fresh_velta8, "velta8", GetParam());
     ASSERT_TRUE(road.pane.started());
     ASSERT_TRUE(road.follows());
     ASSERT_TRUE(road.press(keys::ENTER));
@@ -357,6 +397,13 @@ TEST_F(InTmux, TechniqueCourseExerciseLine) {
     }
     ASSERT_TRUE(road.press(keys::ESC));
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, InTmux, testing::Values("tmux-256color", "xterm-256color"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/key_map.h"
 #include "journal/record.h"
+#include "progress/key_map.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using fuzz_support::check;

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <future>
+#include <optional>
 
 #include "journal/reader.h"
+#include "journal/writer.h"
 #include "tests/journal/journal_fixtures.h"
 
 namespace journal_test {
@@ -164,6 +168,55 @@ TEST(JournalReader, ReadsAFileLargerThanOneReadBuffer) {
     const JournalContents contents = read_journal(scratch / "journal");
     EXPECT_EQ(contents.records, written);
     EXPECT_EQ(contents.garbled, 0U);
+}
+
+// The time zone of the test's length.
+class ScopedZone {
+  public:
+    explicit ScopedZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) {
+            old_ = old;
+        }
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedZone() {
+        if (old_) {
+            setenv("TZ", old_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+  private:
+    std::optional<std::string> old_;
+};
+
+// Time zones as far from UTC as the C library goes (POSIX allows 24:59 either way).
+TEST(JournalReader, TakesEveryUtcOffsetTheWriterStamps) {
+    const ScratchDirectory scratch;
+    const struct {
+        const char* zone;
+        int minutes;
+    } cases[] = {
+        {"XXX-15", 15 * 60},          {"XXX+15", -15 * 60},      {"XXX-24:59", 24 * 60 + 59},
+        {"XXX+24:59", -24 * 60 - 59}, {"XXX-5:45", 5 * 60 + 45}, {"UTC0", 0},
+    };
+    int file_number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ScopedZone zone(c.zone);
+        const std::string path = scratch / ("journal" + std::to_string(++file_number));
+        Writer writer(path);
+        ASSERT_TRUE(writer.append(Entry{LeftExercise{Unit::speed_test, Alphabet::russian, 0, 1}}));
+        const JournalContents contents = read_journal(path);
+        EXPECT_EQ(contents.garbled, 0U);
+        ASSERT_EQ(contents.records.size(), 1U);
+        EXPECT_EQ(contents.records[0].time.utc_offset_minutes, c.minutes);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,6 +190,106 @@ TEST(JournalWriter, AJournalThatCannotBeWrittenIsSaidOnceAndStopsNothing) {
                   "typing-tutor: журнал занятий не записан / cannot write the journal: " + c.path +
                       ": " + c.reason + "\n");
     }
+}
+
+// Someone else's file or folder planted on the way to the journal: the writer
+// writes nothing through it and says why.
+TEST(JournalWriter, NeverWritesThroughALinkOrAFolderOthersControl) {
+    const ScratchDirectory scratch;
+    const std::string victim = scratch / "victim";
+    std::ofstream(victim) << "victim";
+    ASSERT_EQ(mkdir((scratch / "state").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (scratch / "state/journal").c_str()), 0);
+    ASSERT_EQ(mkdir((scratch / "shared").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((scratch / "shared").c_str(), 0777), 0);  // not sticky
+    ASSERT_EQ(mkdir((scratch / "linked").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((scratch / "shared").c_str(), (scratch / "linked/typing-tutor").c_str()), 0);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {scratch / "state/journal", "a symbolic link"},
+        {scratch / "linked/typing-tutor/journal",
+         "others may write in the folder " + scratch / "linked/typing-tutor"},
+        {scratch / "shared/typing-tutor/journal",
+         "others may write in the folder " + scratch / "shared"},
+    };
+    if (geteuid() == 0) {  // only root can give files away
+        constexpr uid_t OTHER = 65534;
+        ASSERT_EQ(mkdir((scratch / "theirs").c_str(), 0755), 0);
+        ASSERT_EQ(chown((scratch / "theirs").c_str(), OTHER, OTHER), 0);
+        ASSERT_EQ(mkdir((scratch / "mine").c_str(), 0700), 0);
+        ASSERT_EQ(symlink((scratch / "theirs").c_str(), (scratch / "mine/typing-tutor").c_str()),
+                  0);
+        std::ofstream(scratch / "mine/their-journal") << header_line();
+        ASSERT_EQ(chown((scratch / "mine/their-journal").c_str(), OTHER, OTHER), 0);
+        ASSERT_EQ(mkdir((scratch / "sticky").c_str(), 0700), 0);
+        ASSERT_EQ(chmod((scratch / "sticky").c_str(), 01777), 0);
+        ASSERT_EQ(symlink((scratch / "mine").c_str(), (scratch / "sticky/state").c_str()), 0);
+        ASSERT_EQ(lchown((scratch / "sticky/state").c_str(), OTHER, OTHER), 0);
+        cases.push_back(
+            {scratch / "mine/typing-tutor/journal",
+             "the folder " + scratch / "mine/typing-tutor" + " belongs to another user"});
+        cases.push_back({scratch / "mine/their-journal", "a file of another user"});
+        cases.push_back({scratch / "sticky/state/journal",
+                         scratch / "sticky/state" + " is a symbolic link of another user"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Messages messages;
+        Writer writer(c.path, messages.fds[1]);
+        EXPECT_FALSE(writer.append(speed(3, 150)));
+        EXPECT_EQ(messages.said(),
+                  "typing-tutor: журнал занятий не записан / cannot write the journal: " + c.path +
+                      ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(file_text(victim), "victim");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch / "shared"),
+                            std::filesystem::directory_iterator()),
+              0);
+}
+
+TEST(JournalWriter, ALinkOfTheUsersOwnToAFolderOfTheirsIsFollowed) {
+    const ScratchDirectory scratch;
+    ASSERT_EQ(mkdir((scratch / "elsewhere").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((scratch / "elsewhere").c_str(), (scratch / "state").c_str()), 0);
+    Writer writer(scratch / "state/typing-tutor/journal");
+    ASSERT_TRUE(writer.append(speed(3, 150))) << writer.first_failure();
+    EXPECT_EQ(file_text(scratch / "elsewhere/typing-tutor/journal"),
+              header_line() + format_record(speed(3, 150)));
+}
+
+// A record that does not fit (a full disk; here a file size limit in a child)
+// is taken back whole: the next record lands on a clean journal.
+TEST(JournalWriter, ARecordCutShortIsTakenBack) {
+    const ScratchDirectory scratch;
+    const std::string path = scratch / "journal";
+    {
+        Writer writer(path);
+        ASSERT_TRUE(writer.append(speed(3, 150)));
+    }
+    const std::string before = file_text(path);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{before.size() + 10, before.size() + 10};
+        Writer writer(path);
+        _exit(setrlimit(RLIMIT_FSIZE, &limit) == 0 && !writer.append(speed(4, 200)) &&
+                      writer.first_failure() == "No space left on device"
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(file_text(path), before);
+    Writer writer(path);
+    ASSERT_TRUE(writer.append(speed(5, 210)));
+    const JournalContents contents = read_journal(path);
+    EXPECT_EQ(contents.records, (std::vector<Record>{speed(3, 150), speed(5, 210)}));
+    EXPECT_EQ(contents.garbled, 0U);
 }
 
 TEST(JournalFromEnvironment, OnlyWhenTheVariableNamesAJournal) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: made by CPack from this build, its
 # control fields, unpacked into a scratch root with dpkg -x, the command run
-# from there, the shipped files checked, and lintian without an error.
+# from there, the shipped files checked, and lintian with nothing to report.
 # Usage: package_test.sh BUILD_DIR VERSION DATA_SOURCE_DIR HARDENED(ON/OFF)
 set -euo pipefail
 build=$1 version=$2 data_source=$3 hardened=$4
@@ -19,7 +19,7 @@ deb=${debs[0]}
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = typing-tutor ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+[ "$(field Section)" = education ] || fail "Section: $(field Section)"
 depends=$(field Depends)
 for library in libc6 libtinfo6; do
   grep -q "\\b$library\\b" <<<"$depends" || fail "Depends lacks $library: $depends"
@@ -30,8 +30,9 @@ description=$(field Description)
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
-command=$root/usr/games/typing-tutor
-[ -x "$command" ] || fail "no command at /usr/games/typing-tutor"
+command=$root/usr/bin/typing-tutor
+[ -x "$command" ] || fail "no command at /usr/bin/typing-tutor"
+[ ! -e "$root/usr/games" ] || fail "the package still has /usr/games"
 [ "$("$command" --version)" = "typing-tutor $version" ] || fail "--version: $("$command" --version)"
 help=$("$command" --help)
 for folder in "$root/usr/lib/typing-tutor/" "$root/usr/share/typing-tutor/"; do
@@ -65,7 +66,7 @@ if [ "$hardened" = ON ]; then
       fail "$name binds its symbols lazily"
     grep -q __stack_chk_fail <<<"$(readelf --dyn-syms -W "$file")" ||
       fail "$name has no stack protector"
-  done < <(find "$root/usr/games" "$root/usr/lib/typing-tutor" -type f -print0)
+  done < <(find "$root/usr/bin" "$root/usr/lib/typing-tutor" -type f -print0)
   [ $programs -ge 5 ] || fail "expected the command and four programs, found $programs"
 fi
 
@@ -74,7 +75,7 @@ for source in "$data_source"/*.ud; do
     fail "data file $(basename "$source") is not shipped as it is"
 done
 for file in usr/share/doc/typing-tutor/copyright usr/share/doc/typing-tutor/changelog.gz \
-            usr/share/applications/typing-tutor.desktop usr/share/man/man6/typing-tutor.6.gz; do
+            usr/share/applications/typing-tutor.desktop usr/share/man/man1/typing-tutor.1.gz; do
   [ -s "$root/$file" ] || fail "no $file"
 done
 grep -q '^Terminal=true$' "$root/usr/share/applications/typing-tutor.desktop" ||
@@ -84,11 +85,23 @@ icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/typing-tutor.desktop")
 [ -n "$icon" ] || fail "the desktop entry names no icon"
 xmllint --noout "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ||
   fail "no well-formed icon $icon.svg in the icon theme"
-gzip -dc "$root/usr/share/man/man6/typing-tutor.6.gz" >"$scratch/typing-tutor.6"
-"$here/check_man_page.sh" "$scratch/typing-tutor.6" >/dev/null
-grep -qF "/usr/lib/typing-tutor/" "$scratch/typing-tutor.6" || fail "the manual page names other folders"
+gzip -dc "$root/usr/share/man/man1/typing-tutor.1.gz" >"$scratch/typing-tutor.1"
+"$here/check_man_page.sh" "$scratch/typing-tutor.1" >/dev/null
+grep -qF "/usr/lib/typing-tutor/" "$scratch/typing-tutor.1" || fail "the manual page names other folders"
+grep -q '^\.TH TYPING-TUTOR 1 ' "$scratch/typing-tutor.1" || fail "the manual page is not of section 1"
+if [ -f "$root/usr/lib/systemd/system/typing-tutor-web.service" ]; then
+  grep -qx 'Documentation=man:typing-tutor(1)' "$root/usr/lib/systemd/system/typing-tutor-web.service" ||
+    fail "the unit names another manual page"
+fi
 
-# Warnings and notes are shown; an error fails.
-lintian -I "$deb" 2>&1 | grep -v '^running with root privileges' || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports an error"
+# lintian finds nothing, down to its pedantic notes. The one override the
+# package ships is for the code page 866 data files. The unit comes without a
+# System V init script: Debian's policy no longer asks for one, and lintian
+# notes it only for information.
+overrides=$(grep -v '^#' "$root/usr/share/lintian/overrides/typing-tutor")
+[ "$overrides" = 'typing-tutor: national-encoding [usr/share/typing-tutor/*]' ] ||
+  fail "lintian overrides other than the code page one: $overrides"
+report=$(lintian --info --pedantic --suppress-tags package-supports-alternative-init-but-no-init.d-script \
+                 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+[ -z "$report" ] || { printf '%s\n' "$report" >&2; fail "lintian reports the package"; }
 echo "package $(basename "$deb"): fine"

@@ -90,7 +90,8 @@ TEST_F(UnitRecord, EachExerciseAndSpeedTestThatEndsIsRecorded) {
     ASSERT_EQ(contents.records.size(), 4U);
     EXPECT_EQ(std::get<journal::TechniqueExercise>(contents.records[0].entry),
               (journal::TechniqueExercise{1, /*lines=*/13, /*errors=*/1,
-                                          /*errors_per_line_tenths=*/1, /*seconds=*/40}));
+                                          /*errors_per_line_tenths=*/1, /*seconds=*/40,
+                                          /*skipped=*/1}));
     journal::SpeedTest test = std::get<journal::SpeedTest>(contents.records[1].entry);
     EXPECT_GE(test.text, 20);
     EXPECT_LE(test.text, 25);
@@ -126,6 +127,22 @@ TEST_F(UnitRecord, EachExerciseAndSpeedTestThatEndsIsRecorded) {
               (std::vector<journal::Confusion>{{"о", 1}}));
     EXPECT_TRUE(contents.records[2].keys.empty());
     EXPECT_EQ(key(contents.records[3], "ж"), (journal::KeyStat{"ж", 2, 0, {}, 2, 0}));
+}
+
+// ESC at the speed test's prompt, or at once after the space bar, is no test
+// taken; ESC after one character is a test left.
+TEST_F(UnitRecord, ASpeedTestLeftBeforeAnyKeyIsNotRecorded) {
+    setenv(journal::JOURNAL_VARIABLE, path.c_str(), 1);
+    keys.press(DOWN).press(ENTER).press(ESC);  // the speed test from the main menu
+    keys.press(ENTER).press(SPACE).press(ESC);
+    keys.press(ENTER).press(SPACE).type("м").press(ESC);
+    testing::run_until_script_ends([this] { run_velta8(course); });
+    unsetenv(journal::JOURNAL_VARIABLE);
+
+    const journal::JournalContents contents = journal::read_journal(path);
+    ASSERT_EQ(contents.records.size(), 1U);
+    EXPECT_EQ(std::get<journal::LeftExercise>(contents.records[0].entry),
+              (journal::LeftExercise{journal::Unit::speed_test, journal::Alphabet::russian, 0, 1}));
 }
 
 TEST_F(UnitRecord, WithoutAJournalNamedNothingIsWritten) {

@@ -1,6 +1,7 @@
 // The server as someone attacking it meets it, over raw sockets where a
-// browser would not go: pipelined and odd requests, connections that pile up
-// until the server's descriptors run out, and one peer's idle connections.
+// browser would not go: pipelined, odd and endless requests, connections that
+// pile up until the server's descriptors run out, and idle connections of one
+// peer and of many.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,8 +18,8 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include "tests/web/web_client.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
+#include "tests/support/web_client.h"
 
 namespace webtest {
 namespace {
@@ -93,6 +94,95 @@ TEST(WebServerUnderAttack, AnswersHeadWithoutABodyWhateverTheAnswer) {
     EXPECT_NE(answers.back().body.find("#screen"), std::string::npos) << answers.back().body;
 }
 
+// Sends `request` followed by `flood` bytes of 'x' (a line that never ends),
+// and reads the status line of the answer meanwhile: the server may answer
+// and close long before all is sent.
+std::string status_line_for(unsigned short port, const std::string& request,
+                            std::size_t flood = 0) {
+    net::io_context io;
+    tcp::socket socket(io);
+    socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    socket.non_blocking(true);
+    const std::string filler(64 * 1024, 'x');
+    std::size_t sent = 0;
+    const std::size_t total = request.size() + flood;
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + WAIT;
+    while (answer.find("\r\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        pollfd watched{socket.native_handle(),
+                       static_cast<short>(POLLIN | (sent < total ? POLLOUT : 0)), 0};
+        if (::poll(&watched, 1, 100) <= 0) {
+            continue;
+        }
+        if ((watched.revents & POLLIN) != 0) {
+            char bytes[256];
+            const ssize_t got = recv(socket.native_handle(), bytes, sizeof bytes, 0);
+            if (got <= 0) {
+                break;
+            }
+            answer.append(bytes, static_cast<std::size_t>(got));
+        } else if ((watched.revents & POLLOUT) != 0) {
+            const std::string_view next =
+                sent < request.size()
+                    ? std::string_view(request).substr(sent)
+                    : std::string_view(filler).substr(0, std::min(filler.size(), total - sent));
+            const ssize_t put =
+                ::send(socket.native_handle(), next.data(), next.size(), MSG_NOSIGNAL);
+            if (put < 0 && errno != EAGAIN) {
+                sent = total;  // the server has closed: what it said may still be read
+            } else if (put > 0) {
+                sent += static_cast<std::size_t>(put);
+            }
+        } else {
+            break;
+        }
+    }
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+TEST(WebServerUnderAttack, AnswersWhatItDoesNotServeWithAStatusLineAndHoldsNoFlood) {
+    ServerProcess server;
+    ASSERT_NE(server.port(), 0) << server.error_output();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    const std::uint64_t memory_before_kb =
+        test_support::process_figures(server.pid()).peak_memory_kb;
+    constexpr std::size_t FLOOD = 256u << 20;
+    const struct {
+        std::string request;
+        std::size_t flood;
+        const char* status_line;
+    } cases[] = {
+        // A chunk-size line that never ends: it is read into nothing.
+        {"GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0;", FLOOD,
+         "HTTP/1.1 400 Bad Request"},
+        {"HEAD / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", 0,
+         "HTTP/1.1 400 Bad Request"},
+        {"GET / HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", 0,
+         "HTTP/1.1 400 Bad Request"},
+        {"GET /session HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip, chunked\r\n\r\n", 0,
+         "HTTP/1.1 400 Bad Request"},
+        // A header line that never ends, and one that is only too long.
+        {"GET / HTTP/1.1\r\n" + host + "X-Long: ", FLOOD,
+         "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"GET / HTTP/1.1\r\n" + host + "X-Long: " + std::string(20000, 'y') + "\r\n\r\n", 0,
+         "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"POST / HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\nabc", 0,
+         "HTTP/1.1 405 Method Not Allowed"},
+        {"PUT /tutor.js HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0;", FLOOD,
+         "HTTP/1.1 405 Method Not Allowed"},
+        {"\x01\x02 nonsense\r\n\r\n", 0, "HTTP/1.1 400 Bad Request"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(status_line_for(server.port(), c.request, c.flood), c.status_line)
+            << c.request.substr(0, 80);
+    }
+    const std::uint64_t memory_after_kb =
+        test_support::process_figures(server.pid()).peak_memory_kb;
+    EXPECT_LT(memory_after_kb, memory_before_kb + 32 * 1024) << "the server kept a flood";
+    EXPECT_EQ(http_get(server.port(), "GET", "/").first, 200);
+}
+
 std::vector<int> open_descriptor_numbers(pid_t pid) {
     std::vector<int> numbers;
     for (const auto& entry :
@@ -159,7 +249,7 @@ class PendingUpgrade {
 };
 
 std::uint64_t cpu_ns(pid_t pid) {
-    return vtscreen::process_figures(pid).cpu_ns;
+    return test_support::process_figures(pid).cpu_ns;
 }
 
 TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndServesAgain) {
@@ -238,20 +328,62 @@ TEST(WebServerUnderAttack, OnePeersIdleConnectionsLeaveRoomForEveryoneElse) {
     EXPECT_TRUE(after.wait_for([&] { return after.has_text(TITLE); })) << after.dump();
 }
 
+TEST(WebServerUnderAttack, IdleConnectionsOfManyPeersGiveWayOldestFirstToNewPages) {
+    // 400 descriptors: room for 100 connections that are not sessions.
+    ServerProcess server({"--nofile=400:400", WEB_SERVER, "--listen", "127.0.0.1:0", "--allow-root",
+                          "--directory", run_directory()},
+                         {}, false, "/usr/bin/prlimit");
+    ASSERT_NE(server.port(), 0) << server.error_output();
+    // Ten loopback addresses stand for ten machines, each within what one
+    // peer may hold, all together beyond the server's descriptors.
+    constexpr std::size_t PEERS = 10;
+    constexpr std::size_t EACH = 60;
+    net::io_context io;
+    std::vector<tcp::socket> idle;
+    for (std::size_t i = 0; i < PEERS * EACH; ++i) {
+        tcp::socket& socket = idle.emplace_back(io);
+        socket.open(tcp::v4());
+        socket.bind(
+            tcp::endpoint(net::ip::make_address("127.0.0." + std::to_string(2 + i % PEERS)), 0));
+        socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server.port()));
+    }
+    // Pages are served at once meanwhile, long before the idle ones time out.
+    const auto started = std::chrono::steady_clock::now();
+    PendingUpgrade page(server.port());
+    EXPECT_EQ(page.status_line(), "HTTP/1.1 101 Switching Protocols");
+    EXPECT_EQ(http_get(server.port(), "GET", "/tutor.css").first, 200);
+    WebClient after(server.port());
+    EXPECT_TRUE(after.wait_for([&] { return after.has_text(TITLE); })) << after.dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+    const auto closed = [&](std::size_t from, std::size_t to) {
+        return static_cast<std::size_t>(
+            std::count_if(idle.begin() + static_cast<std::ptrdiff_t>(from),
+                          idle.begin() + static_cast<std::ptrdiff_t>(to), closed_by_peer));
+    };
+    const std::size_t all = idle.size();
+    ASSERT_TRUE(wait_until([&] { return closed(0, all) >= all - 100; }, WAIT))
+        << closed(0, all) << " of " << all << " idle connections closed";
+    EXPECT_EQ(closed(0, all / 2), all / 2) << "the oldest are closed first";
+    EXPECT_EQ(closed(all - 50, all), 0u) << "the newest idle connections are kept";
+}
+
 TEST(WebServerUnderAttack, EndsTheSessionOfAPageThatFallsSilentWithoutClosing) {
-    ServerProcess server;
+    ServerProcess server({"--page-timeout", "2s"});
     // A page whose machine vanished: no close, no reply to pings, nothing read.
     PendingUpgrade silent(server.port());
     ASSERT_EQ(silent.status_line(), "HTTP/1.1 101 Switching Protocols");
     std::vector<pid_t> started;
     ASSERT_TRUE(wait_until([&] { return !(started = all_children(server.pid())).empty(); }, WAIT));
     const pid_t group = started.at(0);
-    // The server pings a silent page after half a minute, and gives it up
-    // half a minute later.
+    // The server pings a silent page after half its time, and gives it up
+    // at its end.
     EXPECT_TRUE(wait_until(
-        [&] { return group_members(group).empty() && all_children(server.pid()).empty(); }, 90s,
-        250ms))
+        [&] { return group_members(group).empty() && all_children(server.pid()).empty(); }, 10s,
+        100ms))
         << "the session of a silent page was kept";
+    EXPECT_NE(server.error_output().find("ended: the page fell silent"), std::string::npos)
+        << server.error_output();
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include <sstream>
 
 #include "journal/reader.h"
-#include "tests/web/course_road.h"
-#include "tests/web/web_client.h"
+#include "tests/support/course_road.h"
+#include "tests/support/web_client.h"
 #include "web/classroom/class_command.h"
 #include "web/classroom/html.h"
 #include "web/classroom/roster.h"
@@ -199,7 +199,7 @@ TEST_F(Classroom, ASessionNeedsASignInAndTypesIntoTheLearnersOwnJournal) {
     EXPECT_NE(page.body.find("Печатает: Аня"), std::string::npos) << page.body;
     EXPECT_NE(page.body.find("/tutor.js"), std::string::npos);
 
-    WebClient client(port(), {}, {}, anna);
+    WebClient client(port(), {}, {}, {}, anna);
     ASSERT_EQ(open_first_frame(client, true), "");
     const Model model = model_line(client);
     std::string expected;

@@ -12,7 +12,7 @@
 #include <regex>
 #include <sstream>
 
-#include "journal/csv_export.h"
+#include "progress/csv_export.h"
 #include "vtscreen/pty_process.h"
 #include "web/classroom/class_command.h"
 #include "web/classroom/class_directory.h"

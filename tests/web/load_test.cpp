@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/web/course_road.h"
-#include "tests/web/web_client.h"
+#include "tests/support/course_road.h"
+#include "tests/support/web_client.h"
 
 namespace webtest {
 namespace {
@@ -19,7 +19,8 @@ namespace {
 constexpr int SESSIONS = 50;
 
 TEST(WebLoad, FiftySessionsTypeAtOnceAndEachSeesItsOwnKeys) {
-    ServerProcess server({"--max-sessions", std::to_string(SESSIONS)});
+    ServerProcess server({"--max-sessions", std::to_string(SESSIONS), "--max-sessions-per-address",
+                          std::to_string(SESSIONS)});
     ASSERT_NE(server.port(), 0);
     std::vector<std::string> failures(SESSIONS);
     std::atomic<int> at_frame = 0;

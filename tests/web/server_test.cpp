@@ -19,8 +19,8 @@
 
 #include <boost/asio/write.hpp>
 
-#include "tests/web/web_client.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
+#include "tests/support/web_client.h"
 
 namespace webtest {
 namespace {
@@ -37,7 +37,7 @@ bool shows(WebClient& client, std::string_view text) {
 std::vector<pid_t> launchers(const ServerProcess& server) {
     std::vector<pid_t> live;
     for (const pid_t child : all_children(server.pid())) {
-        const auto state = vtscreen::process_state(child);
+        const auto state = test_support::process_state(child);
         if (state && state->state != 'Z') {
             live.push_back(child);
         }
@@ -137,6 +137,88 @@ TEST(WebServer, EndsASessionWithoutKeysWithAMessage) {
     expect_gone_within(server, group, 2000ms);
 }
 
+TEST(WebServer, OnlyKeysThatReachTheProgramKeepASessionAlive) {
+    ServerProcess server({"--idle-timeout", "2s"});
+    WebClient typing(server.port());
+    WebClient chatty(server.port());
+    ASSERT_TRUE(shows(typing, TITLE));
+    ASSERT_TRUE(shows(chatty, TITLE));
+    // For twice the limit: one page types a key the title ignores, the other
+    // sends empty messages and characters that are no key.
+    for (int i = 0; i < 12; ++i) {
+        typing.send("q");
+        chatty.send(i % 2 == 0 ? "" : "\x1a", i % 3 == 0);
+        typing.poll(150ms);
+        chatty.poll(150ms);
+    }
+    EXPECT_TRUE(chatty.closed()) << chatty.dump();
+    EXPECT_TRUE(status_says(chatty, "idle")) << chatty.dump();
+    EXPECT_NE(chatty.dump().find("2 сек без нажатия клавиш"), std::string::npos) << chatty.dump();
+    EXPECT_FALSE(typing.closed()) << typing.dump();
+}
+
+TEST(WebServer, RefusesSessionsBeyondTheLimitOfOneAddress) {
+    ServerProcess server({"--max-sessions-per-address", "2"});
+    WebClient first(server.port());
+    WebClient second(server.port());
+    ASSERT_TRUE(shows(first, TITLE));
+    ASSERT_TRUE(shows(second, TITLE));
+    {
+        WebClient third(server.port());
+        EXPECT_TRUE(third.wait_for([&] { return third.closed(); })) << third.dump();
+        EXPECT_TRUE(status_says(third, "full")) << third.dump();
+        EXPECT_NE(third.dump().find("с этого компьютера"), std::string::npos) << third.dump();
+    }
+    // Another machine still has its own.
+    WebClient elsewhere(server.port(), {}, {}, "127.0.0.2");
+    EXPECT_TRUE(shows(elsewhere, TITLE)) << elsewhere.dump();
+    EXPECT_EQ(launchers(server).size(), 3u);
+    first.close();
+    ASSERT_TRUE(wait_until([&] { return launchers(server).size() == 2; }, 2000ms));
+    WebClient again(server.port());
+    EXPECT_TRUE(shows(again, TITLE)) << again.dump();
+}
+
+// The lines of the server's standard error that hold `part`.
+std::vector<std::string> log_lines(ServerProcess& server, std::string_view part) {
+    std::istringstream all(server.error_output());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(all, line);) {
+        if (line.find(part) != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(WebServer, LogsEverySessionsStartAndEndButNoKey) {
+    ServerProcess server({"--max-sessions", "2", "--idle-timeout", "3s"});
+    {
+        WebClient first(server.port());
+        WebClient second(server.port(), {}, {}, "127.0.0.3");
+        ASSERT_TRUE(shows(first, TITLE));
+        ASSERT_TRUE(shows(second, TITLE));
+        WebClient refused(server.port());
+        EXPECT_TRUE(refused.wait_for([&] { return refused.closed(); })) << refused.dump();
+        first.send("zqxjzqxj");
+        first.poll(200ms);
+        first.close();
+        ASSERT_TRUE(wait_until([&] { return log_lines(server, "ended").size() == 1; }, WAIT));
+        ASSERT_TRUE(second.wait_for([&] { return second.closed(); }, 10s)) << second.dump();
+        ASSERT_TRUE(wait_until([&] { return log_lines(server, "ended").size() == 2; }, WAIT));
+    }
+    const std::vector<std::string> expected = {
+        "typing-tutor web: session 1 of 127.0.0.1 started (1 open)",
+        "typing-tutor web: session 2 of 127.0.0.3 started (2 open)",
+        "typing-tutor web: a page of 127.0.0.1 is refused: 2 sessions are open, as many as "
+        "--max-sessions allows",
+        "typing-tutor web: session 1 of 127.0.0.1 ended: the page closed (1 open)",
+        "typing-tutor web: session 2 of 127.0.0.3 ended: no key for the idle time (0 open)",
+    };
+    EXPECT_EQ(log_lines(server, "typing-tutor web:"), expected) << server.error_output();
+    EXPECT_EQ(server.error_output().find("zqxj"), std::string::npos) << server.error_output();
+}
+
 TEST(WebServer, OpensSessionsOnlyForItsOwnPages) {
     ServerProcess server;
     const std::string here = "127.0.0.1:" + std::to_string(server.port());
@@ -217,7 +299,7 @@ TEST(WebServer, SurvivesGarbageOversizedMessagesAndACrashingProgram) {
         garbage.poll(300ms);
         EXPECT_TRUE(garbage.has_text(TITLE)) << garbage.dump();
         const pid_t launcher = launchers(server).at(0);
-        const auto state = vtscreen::process_state(launcher);
+        const auto state = test_support::process_state(launcher);
         ASSERT_TRUE(state.has_value());
         EXPECT_NE(state->state, 'T') << "the launcher was stopped";
         EXPECT_FALSE(garbage.closed());
@@ -299,7 +381,7 @@ TEST(WebServer, GivesTheProgramsOnlyWhatTheyNeedOfTheEnvironment) {
     ASSERT_TRUE(shows(client, TITLE));
     const pid_t launcher = launchers(server).at(0);
     const std::string environ =
-        vtscreen::read_small_file("/proc/" + std::to_string(launcher) + "/environ");
+        test_support::read_small_file("/proc/" + std::to_string(launcher) + "/environ");
     std::set<std::string> names;
     std::size_t start = 0;
     for (std::size_t end = environ.find('\0'); end != std::string::npos;
@@ -353,7 +435,7 @@ TEST(WebServer, GivesTheProgramsNoDescriptorOfTheServerOrOfOtherSessions) {
 // The soft and the hard limit of open files of a process.
 std::pair<std::string, std::string> descriptor_limits(pid_t pid) {
     std::istringstream limits(
-        vtscreen::read_small_file("/proc/" + std::to_string(pid) + "/limits"));
+        test_support::read_small_file("/proc/" + std::to_string(pid) + "/limits"));
     std::string line;
     while (std::getline(limits, line)) {
         if (line.rfind("Max open files", 0) == 0) {
@@ -454,6 +536,46 @@ TEST(WebServerStart, WarnsThatAnAddressBeyondLoopbackIsOpenToAll) {
     EXPECT_NE(open_server.error_output().find("anyone who can reach"), std::string::npos);
     ServerProcess loopback_server;
     EXPECT_EQ(loopback_server.error_output(), "");
+}
+
+TEST(WebServerStart, OnEveryAddressNamesTheMachinesOwnAddresses) {
+    for (const char* wildcard : {"0.0.0.0:0", "[::]:0"}) {
+        ServerProcess server({"--listen", wildcard});
+        ASSERT_NE(server.port(), 0) << wildcard << ": " << server.output() << server.error_output();
+        // Only the text is looked at: the tests send nothing beyond loopback.
+        std::this_thread::sleep_for(100ms);
+        const std::string printed = server.output();
+        EXPECT_EQ(printed.find("0.0.0.0"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("[::]"), std::string::npos) << printed;
+        std::istringstream lines(printed);
+        std::string line;
+        std::getline(lines, line);
+        const std::string first = "The tutor is at http://";
+        EXPECT_EQ(line.rfind(first, 0), 0u) << printed;
+        const std::string tail = ":" + std::to_string(server.port()) + "/";
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << printed;
+        for (; std::getline(lines, line);) {
+            EXPECT_EQ(line.rfind("             or http://", 0), 0u) << printed;
+            EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << printed;
+        }
+    }
+}
+
+TEST(WebServerStart, ABusyPortIsOneLineNamingItAndTheOption) {
+    ServerProcess first;
+    ASSERT_NE(first.port(), 0);
+    ServerProcess second({"--listen", "127.0.0.1:" + std::to_string(first.port())}, {}, true);
+    const std::optional<int> status = second.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    const std::string said = second.error_output();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("port " + std::to_string(first.port()) + " is in use"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("--listen"), std::string::npos) << said;
+    for (const char* internal : {"bind", "system:", "Address already in use", ".hpp"}) {
+        EXPECT_EQ(said.find(internal), std::string::npos) << said;
+    }
 }
 
 TEST(WebServerStart, NamesAWrongOptionAndEnds) {

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdio>
 
-#include "journal/csv_export.h"
-#include "journal/key_map.h"
-#include "journal/summary.h"
+#include "progress/csv_export.h"
+#include "progress/key_map.h"
+#include "progress/summary.h"
 #include "web/classroom/html.h"
 #include "web/classroom/key_svg.h"
 

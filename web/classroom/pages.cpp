@@ -6,9 +6,9 @@
 #include <cmath>
 #include <map>
 
-#include "journal/key_map.h"
-#include "journal/progress_report.h"
-#include "journal/summary.h"
+#include "progress/key_map.h"
+#include "progress/progress_report.h"
+#include "progress/summary.h"
 #include "web/classroom/html.h"
 #include "web/classroom/key_svg.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "journal/reader.h"
-#include "journal/summary.h"
+#include "progress/summary.h"
 #include "web/classroom/class_table.h"
 #include "web/classroom/roster.h"
 

@@ -403,8 +403,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PainterOnEmulator,
 // The screen the tests start from, painted: yellow on blue, a line of text, and
 // the cursor at (5, 10).
 struct Painted {
-    explicit Painted(TerminalCaps description, int rows = 25, int columns = 80)
-        : caps(std::move(description)), painter(caps, utf8_glyphs()) {
+    explicit Painted(TerminalCaps description, int rows = 25, int columns = 80,
+                     const std::array<std::string, 256>& glyphs = utf8_glyphs())
+        : caps(std::move(description)), painter(caps, glyphs) {
         painter.resize(rows, columns);
         screen.set_text_colour(YELLOW);
         screen.set_background(BLUE);
@@ -614,46 +615,64 @@ TEST(PainterBytes, ErasesCharactersWhereShorterThanWritingBlanks) {
     }
 }
 
-// A run of one cell is its glyph and a repeat where the terminal has rep: up to
-// its last change, never into the terminal's last column.
+// The glyphs of an 8-bit Cyrillic locale (KOI8-R) where it matters here: the
+// double line is one byte there.
+std::array<std::string, 256> koi8_glyphs() {
+    std::array<std::string, 256> glyphs = utf8_glyphs();
+    glyphs[0xcd] = "\xa0";
+    return glyphs;
+}
+
+// A run of one cell is its glyph and a repeat where the terminal has rep and
+// the glyph is one byte: up to its last change, never into the terminal's last
+// column. A glyph of several bytes is written out (tmux repeats only a
+// character of one byte).
 TEST(PainterBytes, RepeatsARunOfOneCellWhereTheTerminalCan) {
     TerminalCaps without_rep = described("xterm-256color");
     without_rep.repeat_char.clear();
     struct Row {
         const char* what;
         TerminalCaps caps;
-        int from, to;      // the run of double lines on row 7
+        std::array<std::string, 256> glyphs;
+        char cell;         // the PC byte of the run
+        int from, to;      // the run on row 7
         std::string sent;  // the run itself, after the move to it
     };
-    const std::string line = "═";
-    const auto lines = [&](int count) {
+    const auto times = [](const std::string& glyph, int count) {
         std::string out;
         for (int i = 0; i < count; ++i) {
-            out += line;
+            out += glyph;
         }
         return out;
     };
-    const std::string ten = line + "\x1b[9b";
-    const std::string to_the_end = line + "\x1b[77b";  // 80 columns less the first and last two
     const Row rows[] = {
-        {"xterm-256color", described("xterm-256color"), 11, 20, ten},
-        {"without rep", without_rep, 11, 20, lines(10)},
-        {"two cells: no shorter", described("xterm-256color"), 11, 12, lines(2)},
-        {"to the last column", described("xterm-256color"), 1, 80, to_the_end + line + line},
+        {"xterm-256color", described("xterm-256color"), utf8_glyphs(), 'x', 11, 20, "x\x1b[9b"},
+        {"without rep", without_rep, utf8_glyphs(), 'x', 11, 20, times("x", 10)},
+        {"two cells: no shorter", described("xterm-256color"), utf8_glyphs(), 'x', 11, 12, "xx"},
+        // 80 columns less the first and last two
+        {"to the last column", described("xterm-256color"), utf8_glyphs(), 'x', 1, 80,
+         "x\x1b[77bxx"},
+        {"a glyph of three bytes", described("xterm-256color"), utf8_glyphs(), '\xcd', 11, 20,
+         times("═", 10)},
+        {"a full block of three bytes", described("xterm-256color"), utf8_glyphs(), '\xdb', 11, 20,
+         times("█", 10)},
+        {"the same glyph in one byte", described("xterm-256color"), koi8_glyphs(), '\xcd', 11, 20,
+         "\xa0\x1b[9b"},
     };
     for (const Row& row : rows) {
-        Painted painted(row.caps);
+        Painted painted(row.caps, 25, 80, row.glyphs);
         painted.screen.move_to(7, row.from);
         painted.screen.write(
-            std::string(static_cast<std::size_t>(row.to - row.from + 1), '\xcd').c_str());
+            std::string(static_cast<std::size_t>(row.to - row.from + 1), row.cell).c_str());
         painted.screen.move_to(5, 10);
         const std::string sent = painted.painter.paint(painted.screen);
         EXPECT_NE(sent.find(row.sent), std::string::npos)
             << row.what << ": " << testing::PrintToString(sent);
+        const std::string& glyph = row.glyphs[static_cast<unsigned char>(row.cell)];
         const auto count = [&](const std::string& bytes) {
             std::size_t found = 0;
-            for (std::size_t at = bytes.find(line); at != std::string::npos;
-                 at = bytes.find(line, at + 1)) {
+            for (std::size_t at = bytes.find(glyph); at != std::string::npos;
+                 at = bytes.find(glyph, at + 1)) {
                 ++found;
             }
             return found;
@@ -662,30 +681,42 @@ TEST(PainterBytes, RepeatsARunOfOneCellWhereTheTerminalCan) {
     }
 }
 
-// A box's edge repeated up to the corners, each corner in the last column.
+// A box's edges up to the corners, each corner in the last column: repeated
+// where they are one byte, written out where they are box drawing glyphs.
 TEST(PainterOnXterm, ShowsABoxDrawnWithRepeats) {
     const TerminalCaps caps = described("xterm-256color");
-    Painter painter(caps, utf8_glyphs());
-    Emulator emulator(25, 80);
-    emulator.feed(painter.enter());
-    Screen screen;
-    for (int row = 1; row <= 25; ++row) {
-        const char* const edges[][3] = {
-            {"\xc9", "\xcd", "\xbb"}, {"\xba", " ", "\xba"}, {"\xc8", "\xcd", "\xbc"}};
-        const auto& edge = edges[row == 1 ? 0 : row == 25 ? 2 : 1];
-        screen.move_to(row, 1);
-        screen.write(edge[0]);
-        for (int column = 2; column < 80; ++column) {
-            screen.write(edge[1]);
+    struct Row {
+        const char* what;
+        const char* edges[3][3];
+        bool repeated;
+    };
+    const Row rows[] = {
+        {"double lines",
+         {{"\xc9", "\xcd", "\xbb"}, {"\xba", " ", "\xba"}, {"\xc8", "\xcd", "\xbc"}},
+         false},
+        {"ASCII", {{"+", "-", "+"}, {"|", " ", "|"}, {"+", "=", "+"}}, true},
+    };
+    for (const Row& row : rows) {
+        Painter painter(caps, utf8_glyphs());
+        Emulator emulator(25, 80);
+        emulator.feed(painter.enter());
+        Screen screen;
+        for (int line = 1; line <= 25; ++line) {
+            const auto& edge = row.edges[line == 1 ? 0 : line == 25 ? 2 : 1];
+            screen.move_to(line, 1);
+            screen.write(edge[0]);
+            for (int column = 2; column < 80; ++column) {
+                screen.write(edge[1]);
+            }
+            screen.write(edge[2]);
         }
-        screen.write(edge[2]);
+        screen.move_to(12, 40);
+        const std::string sent = painter.paint(screen);
+        emulator.feed(sent);
+        EXPECT_EQ(sent.find("\x1b[76b") != std::string::npos, row.repeated)
+            << row.what << ": " << testing::PrintToString(sent);
+        EXPECT_EQ(difference(emulator, screen, painter, caps), "") << row.what;
     }
-    screen.move_to(12, 40);
-    const std::string sent = painter.paint(screen);
-    emulator.feed(sent);
-    EXPECT_NE(sent.find("\x1b[7"), std::string::npos)
-        << "no repeat in " << testing::PrintToString(sent);
-    EXPECT_EQ(difference(emulator, screen, painter, caps), "");
 }
 
 TEST(PainterBytes, BottomRightCellWithoutLateWrap) {

@@ -124,7 +124,7 @@ export async function findText(page, text) {
 
 // Keys of the Russian layout as the keyboard sends them: the character and
 // the physical key it lies on.
-const RUSSIAN_KEYS = {
+export const RUSSIAN_KEYS = {
   й: 'KeyQ', ц: 'KeyW', у: 'KeyE', к: 'KeyR', е: 'KeyT', н: 'KeyY', г: 'KeyU', ш: 'KeyI', щ: 'KeyO',
   з: 'KeyP', х: 'BracketLeft', ъ: 'BracketRight', ф: 'KeyA', ы: 'KeyS', в: 'KeyD', а: 'KeyF',
   п: 'KeyG', р: 'KeyH', о: 'KeyJ', л: 'KeyK', д: 'KeyL', ж: 'Semicolon', э: 'Quote', я: 'KeyZ',
@@ -138,6 +138,36 @@ export async function typeRussian(page, text) {
     const key = { key: character, code, text: character, unmodifiedText: character };
     await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
     await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: character, code });
+  }
+  await session.detach();
+}
+
+// Keys as a keyboard in the US layout sends them: { code, shift } each, the
+// character the US layout makes of it.
+const US_KEYS = {
+  Backquote: '`~', Digit1: '1!', Digit2: '2@', Digit3: '3#', Digit4: '4$', Digit5: '5%', Digit6: '6^',
+  Digit7: '7&', Digit8: '8*', Digit9: '9(', Digit0: '0)', Minus: '-_', Equal: '=+', BracketLeft: '[{',
+  BracketRight: ']}', Backslash: '\\|', Semicolon: ';:', Quote: '\'"', Comma: ',<', Period: '.>', Slash: '/?',
+  Space: '  ',
+};
+const US_NAMED = { Enter: ['Enter', '\r'], Tab: ['Tab', ''] };
+export async function typeLatinKeys(page, keys) {
+  const session = await page.createCDPSession();
+  for (const { code, shift = false } of keys) {
+    let key, text;
+    if (US_NAMED[code]) {
+      [key, text] = US_NAMED[code];
+    } else if (/^Key[A-Z]$/.test(code)) {
+      key = shift ? code.slice(3) : code.slice(3).toLowerCase();
+      text = key;
+    } else {
+      key = US_KEYS[code][shift ? 1 : 0];
+      text = key;
+    }
+    const modifiers = shift ? 8 : 0;
+    const down = { type: text ? 'keyDown' : 'rawKeyDown', key, code, modifiers, text, unmodifiedText: text };
+    await session.send('Input.dispatchKeyEvent', down);
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, modifiers });
   }
   await session.detach();
 }
