@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -82,6 +83,19 @@ Answer ask(unsigned short port, const Ask& what) {
     answer.set_cookie = std::string(response[http::field::set_cookie]);
     answer.location = std::string(response[http::field::location]);
     return answer;
+}
+
+// A request written as it is, and the status of its answer (0: none).
+int raw_status(unsigned short port, const std::string& request) {
+    net::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    net::write(stream, net::buffer(request));
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    beast::error_code error;
+    http::read(stream, buffer, response, error);
+    return error ? 0 : static_cast<int>(response.result_int());
 }
 
 std::string form(std::initializer_list<std::pair<std::string, std::string>> fields) {
@@ -241,6 +255,39 @@ TEST_F(Classroom, ASessionNeedsASignInAndTypesIntoTheLearnersOwnJournal) {
     EXPECT_NE(records.body.find("\r\nАня,5А,"), std::string::npos) << records.body;
     EXPECT_EQ(records.body.find("Боря"), std::string::npos);
     client.close();
+
+    // The log names whose session it was, never the code.
+    ASSERT_TRUE(wait_until(
+        [&] { return server_->error_output().find(" ended: ") != std::string::npos; }, WAIT));
+    const std::string log = server_->error_output();
+    EXPECT_NE(log.find("typing-tutor web: session 1 of 127.0.0.1 for learner \"Аня\" started (1 "
+                       "open)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(codes_["Аня"]), std::string::npos) << log;
+}
+
+TEST_F(Classroom, AFormIsReadOnlyWithItsLengthFirstAndUpTo16KiB) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
+    const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port()) + "\r\n";
+    const auto post = [&](const std::string& target, const std::string& body) {
+        return "POST " + target + " HTTP/1.1\r\n" + host + origin +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    };
+    const std::string sign_in = form({{"name", "Аня"}, {"code", codes_["Аня"]}});
+    const auto padded = [&](std::size_t size) {
+        return sign_in + "&pad=" + std::string(size - sign_in.size() - 5, 'x');
+    };
+    EXPECT_EQ(raw_status(port(), post("/class/sign-in", padded(16384))), 303);
+    EXPECT_EQ(raw_status(port(), post("/class/sign-in", padded(16385))), 413);
+    EXPECT_EQ(
+        raw_status(port(), "POST /class/sign-in HTTP/1.1\r\n" + host + origin +
+                               "Transfer-Encoding: chunked\r\n\r\n" + "4\r\nname\r\n0\r\n\r\n"),
+        400);
+    EXPECT_EQ(raw_status(port(), post("/tutor.js", "a=b")), 405) << "no form but the classroom's";
+    EXPECT_EQ(raw_status(port(), "GET / HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\nabc"),
+              400);
 }
 
 TEST_F(Classroom, ALearnerReachesNoOtherLearnerAndNoTeacherPage) {
