@@ -7,27 +7,16 @@
 #include <cmath>
 #include <string_view>
 
+#include "progress/key_map.h"
 #include "web/classroom/html.h"
 
 namespace classroom {
 
 namespace {
 
-struct Step {
-    const char* name;
-    double accuracy;  // per cent, at least
-    double cpm;       // characters per minute, at least
-    const char* fill;
-};
-
 // The steps of the terminal's keyboard report, in the page's colours.
-constexpr std::array<Step, 4> STEPS = {{
-    {"хорошо", 97.0, 150.0, "#3c3"},
-    {"неплохо", 94.0, 100.0, "#ec3"},
-    {"слабо", 90.0, 60.0, "#f77"},
-    {"плохо", 0.0, 0.0, "#c00"},
-}};
-constexpr int RANKED_PRESSES = 10;
+constexpr std::array<const char*, journal::KEY_STEPS.size()> FILLS = {"#3c3", "#ec3", "#f77",
+                                                                      "#c00"};
 
 constexpr std::array<std::string_view, 4> RUSSIAN_ROWS = {
     "ё 1 2 3 4 5 6 7 8 9 0 - =", "й ц у к е н г ш щ з х ъ \\", "ф ы в а п р о л д ж э",
@@ -35,26 +24,6 @@ constexpr std::array<std::string_view, 4> RUSSIAN_ROWS = {
 constexpr std::array<std::string_view, 4> LATIN_ROWS = {
     "` 1 2 3 4 5 6 7 8 9 0 - =", "q w e r t y u i o p [ ] \\", "a s d f g h j k l ; '",
     "z x c v b n m , . /"};
-
-std::size_t step_of(const journal::KeyStat& stat) {
-    const double accuracy = journal::accuracy_percent(stat);
-    const double cpm = journal::chars_per_minute(stat);
-    std::size_t by_accuracy = 0;
-    while (by_accuracy + 1 < STEPS.size() && accuracy < STEPS[by_accuracy].accuracy) {
-        ++by_accuracy;
-    }
-    std::size_t by_speed = 0;
-    while (stat.timed > 0 && by_speed + 1 < STEPS.size() && cpm < STEPS[by_speed].cpm) {
-        ++by_speed;
-    }
-    return std::max(by_accuracy, by_speed);
-}
-
-double score_of(const journal::KeyStat& stat) {
-    const double accuracy = journal::accuracy_percent(stat) / STEPS[0].accuracy;
-    const double speed = stat.timed > 0 ? journal::chars_per_minute(stat) / STEPS[0].cpm : 1.0;
-    return std::min(accuracy, speed);
-}
 
 // The capital of a Cyrillic or Latin small letter in UTF-8; other keys as they are.
 std::string capital_of(std::string_view key) {
@@ -107,7 +76,8 @@ void draw_rows(std::string& svg, const journal::KeyStatistics& statistics,
             const std::string_view key = row.substr(0, space);
             row.remove_prefix(space == std::string_view::npos ? row.size() : space + 1);
             const std::optional<journal::KeyStat> stat = stat_of(statistics, key);
-            const char* fill = stat && stat->typed > 0 ? STEPS[step_of(*stat)].fill : "#eee";
+            const char* fill =
+                stat && stat->typed > 0 ? FILLS[journal::key_step_of(*stat)] : "#eee";
             svg += "<g class=\"key\"><rect x=\"" + std::to_string(x) + "\" y=\"" +
                    std::to_string(y) + "\" width=\"" + std::to_string(KEY - 4) + "\" height=\"" +
                    std::to_string(KEY) + "\" rx=\"4\" fill=\"" + fill +
@@ -146,11 +116,11 @@ std::string keyboard_svg(const journal::KeyStatistics& statistics, bool latin) {
     }
     int x = 4;
     const int y = height - 22;
-    for (const Step& step : STEPS) {
+    for (std::size_t i = 0; i < journal::KEY_STEPS.size(); ++i) {
         svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-               "\" width=\"16\" height=\"16\" fill=\"" + step.fill + "\"/><text x=\"" +
+               "\" width=\"16\" height=\"16\" fill=\"" + FILLS[i] + "\"/><text x=\"" +
                std::to_string(x + 20) + "\" y=\"" + std::to_string(y + 13) +
-               "\" font-size=\"13\">" + step.name + "</text>";
+               "\" font-size=\"13\">" + std::string(journal::KEY_STEPS[i].name) + "</text>";
         x += 120;
     }
     return svg + "</svg>";
@@ -159,12 +129,14 @@ std::string keyboard_svg(const journal::KeyStatistics& statistics, bool latin) {
 std::string weakest_keys(const journal::KeyStatistics& statistics, std::size_t count) {
     std::vector<const journal::KeyStat*> ranked;
     for (const journal::KeyStat& stat : statistics.keys) {
-        if (stat.typed >= RANKED_PRESSES && stat.key != " " && score_of(stat) < 1.0) {
+        if (stat.typed >= journal::RANKED_PRESSES && stat.key != " " &&
+            journal::key_score_of(stat) < 1.0) {
             ranked.push_back(&stat);
         }
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto* a, const auto* b) { return score_of(*a) < score_of(*b); });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) {
+        return journal::key_score_of(*a) < journal::key_score_of(*b);
+    });
     std::string text;
     for (std::size_t i = 0; i < ranked.size() && i < count; ++i) {
         text +=
