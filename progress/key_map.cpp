@@ -134,49 +134,21 @@ constexpr int MARGIN = 2;
 constexpr int SPACE_BAR_INDENT = 17;
 constexpr int SPACE_BAR_INSIDE = 22;  // columns between its brackets
 constexpr std::size_t LISTED = 5;
-// Fewer presses than this say little: such keys are ranked only when no key has more.
-constexpr int RANKED_PRESSES = 10;
 
-// How well a key is typed: the worse of its accuracy's step and its speed's.
-struct Step {
-    std::string_view name;
-    double accuracy = 0.0;  // per cent, at least
-    double cpm = 0.0;       // characters per minute, at least
+// How each step of KEY_STEPS looks in the report.
+struct StepLook {
     char mark = ' ';
     std::string_view colour;  // SGR of the cell
 };
-
-constexpr std::array<Step, 4> STEPS = {{
-    {"хорошо", 97.0, 150.0, '+', "\033[30;42m"},
-    {"неплохо", 94.0, 100.0, '~', "\033[30;43m"},
-    {"слабо", 90.0, 60.0, '-', "\033[30;101m"},
-    {"плохо", 0.0, 0.0, '!', "\033[97;41m"},
+constexpr std::array<StepLook, KEY_STEPS.size()> LOOKS = {{
+    {'+', "\033[30;42m"},
+    {'~', "\033[30;43m"},
+    {'-', "\033[30;101m"},
+    {'!', "\033[97;41m"},
 }};
 constexpr std::string_view RESET = "\033[0m";
 constexpr std::string_view BOLD = "\033[1m";
 constexpr std::string_view SPACE_NAME = "пробел";
-
-std::size_t step_of(const KeyStat& stat) {
-    const double accuracy = accuracy_percent(stat);
-    const double cpm = chars_per_minute(stat);
-    std::size_t by_accuracy = 0;
-    while (by_accuracy + 1 < STEPS.size() && accuracy < STEPS[by_accuracy].accuracy) {
-        ++by_accuracy;
-    }
-    std::size_t by_speed = 0;
-    // A key without a timed keystroke is judged by its accuracy alone.
-    while (stat.timed > 0 && by_speed + 1 < STEPS.size() && cpm < STEPS[by_speed].cpm) {
-        ++by_speed;
-    }
-    return std::max(by_accuracy, by_speed);
-}
-
-// Below 1 the key falls short of the first step's accuracy or speed.
-double score_of(const KeyStat& stat) {
-    const double accuracy = accuracy_percent(stat) / STEPS[0].accuracy;
-    const double speed = stat.timed > 0 ? chars_per_minute(stat) / STEPS[0].cpm : 1.0;
-    return std::min(accuracy, speed);
-}
 
 std::size_t characters(std::string_view text) {
     std::size_t count = 0;
@@ -252,14 +224,14 @@ class Picture {
         if (!stat) {
             return "[" + padded + " ]";
         }
-        const Step& step = STEPS[step_of(*stat)];
+        const StepLook& step = LOOKS[key_step_of(*stat)];
         if (!colour_) {
             return "[" + padded + step.mark + "]";
         }
         return std::string(step.colour) + " " + padded + step.mark + " " + std::string(RESET);
     }
 
-    std::string sample(const Step& step) const {
+    std::string sample(const StepLook& step) const {
         if (!colour_) {
             return std::string(1, step.mark);
         }
@@ -298,10 +270,10 @@ void keyboard(std::string& out, const Picture& picture, std::span<const KeyRow> 
 
 void legend(std::string& out, const Picture& picture) {
     std::string line;
-    for (std::size_t i = 0; i < STEPS.size(); ++i) {
-        const Step& s = STEPS[i];
-        std::string item = picture.sample(s) + " " + std::string(s.name) + ": ";
-        item += i + 1 < STEPS.size()
+    for (std::size_t i = 0; i < KEY_STEPS.size(); ++i) {
+        const KeyStep& s = KEY_STEPS[i];
+        std::string item = picture.sample(LOOKS[i]) + " " + std::string(s.name) + ": ";
+        item += i + 1 < KEY_STEPS.size()
                     ? "от " + std::to_string(static_cast<int>(s.accuracy)) + " %, от " +
                           std::to_string(static_cast<int>(s.cpm)) + " знак/мин"
                     : std::string("ниже");
@@ -328,8 +300,8 @@ std::vector<KeyStat> weakest(const std::vector<KeyStat>& stats) {
         ranked = stats;
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const KeyStat& a, const KeyStat& b) {
-        const double sa = score_of(a);
-        const double sb = score_of(b);
+        const double sa = key_score_of(a);
+        const double sb = key_score_of(b);
         return sa != sb ? sa < sb : a.errors > b.errors;
     });
     if (ranked.size() > LISTED) {
@@ -443,6 +415,26 @@ class KeysSum {
 };
 
 }  // namespace
+
+std::size_t key_step_of(const KeyStat& stat) {
+    const double accuracy = accuracy_percent(stat);
+    const double cpm = chars_per_minute(stat);
+    std::size_t by_accuracy = 0;
+    while (by_accuracy + 1 < KEY_STEPS.size() && accuracy < KEY_STEPS[by_accuracy].accuracy) {
+        ++by_accuracy;
+    }
+    std::size_t by_speed = 0;
+    while (stat.timed > 0 && by_speed + 1 < KEY_STEPS.size() && cpm < KEY_STEPS[by_speed].cpm) {
+        ++by_speed;
+    }
+    return std::max(by_accuracy, by_speed);
+}
+
+double key_score_of(const KeyStat& stat) {
+    const double accuracy = accuracy_percent(stat) / KEY_STEPS[0].accuracy;
+    const double speed = stat.timed > 0 ? chars_per_minute(stat) / KEY_STEPS[0].cpm : 1.0;
+    return std::min(accuracy, speed);
+}
 
 JournalKeys journal_keys(std::span<const Record> records, KeysUse use, int presses) {
     KeysSum sum(use, presses);

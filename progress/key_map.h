@@ -3,10 +3,12 @@
 // confusions; or one CSV row per key.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "journal/key_stats.h"
 #include "journal/reader.h"
@@ -24,6 +26,28 @@ struct JournalKeys {
     KeyStatistics latin_keys;
     KeyStatistics all;
 };
+
+// How well a key is typed, from the best step to the worst: a key is at the
+// first step whose accuracy and speed it reaches both.
+struct KeyStep {
+    std::string_view name;
+    double accuracy = 0.0;  // per cent, at least
+    double cpm = 0.0;       // characters per minute, at least
+};
+inline constexpr std::array<KeyStep, 4> KEY_STEPS = {{
+    {"хорошо", 97.0, 150.0},
+    {"неплохо", 94.0, 100.0},
+    {"слабо", 90.0, 60.0},
+    {"плохо", 0.0, 0.0},
+}};
+// Fewer presses than this say little of a key.
+inline constexpr int RANKED_PRESSES = 10;
+
+// The index in KEY_STEPS of the worse of the key's accuracy step and its speed
+// step; a key without a timed keystroke is judged by its accuracy alone.
+std::size_t key_step_of(const KeyStat& stat);
+// Below 1 the key falls short of the first step's accuracy or speed.
+double key_score_of(const KeyStat& stat);
 
 enum class KeysUse : std::uint8_t { report, csv };
 

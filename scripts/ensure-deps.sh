@@ -18,6 +18,8 @@ if [ "${1:-build}" = test ]; then
   # The web server: Boost.Beast and Asio, zlib, and the console font whose
   # glyphs its page draws with.
   need+=(libboost1.81-dev zlib1g-dev console-setup-linux)
+  # The classroom (--class): the teacher's password and the codes hashed with Argon2id.
+  need+=(libsodium-dev)
 fi
 
 root=false

@@ -22,8 +22,53 @@
 #include "web/options.h"
 #include "web/page_urls.h"
 #include "web/server.h"
+#ifdef TUTOR_CLASSROOM
+#include <iostream>
+
+#include "web/classroom/class_command.h"
+#endif
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// --class: a class command is run and ends here (its status); a class
+// directory to serve is made ready (-1 then, or 1 when it cannot be).
+int class_setup(web::Options& options) {
+    if (options.class_directory.empty()) {
+        return -1;
+    }
+#ifdef TUTOR_CLASSROOM
+    if (!options.class_command.empty()) {
+        return classroom::run_class_command(options.class_directory, options.class_command,
+                                            std::cout, std::cerr);
+    }
+    std::error_code error;
+    const fs::path directory = fs::absolute(options.class_directory, error);
+    fs::create_directories(directory / "journals", error);
+    if (error || !fs::is_directory(directory / "journals")) {
+        std::fprintf(stderr, "typing-tutor web: the class directory %s cannot be used%s%s\n",
+                     options.class_directory.c_str(), error ? ": " : "",
+                     error ? error.message().c_str() : "");
+        return 1;
+    }
+    options.class_directory = directory.lexically_normal().string();
+    if (!fs::exists(directory / "roster.csv")) {
+        std::fprintf(stderr,
+                     "typing-tutor web: %s has no roster.csv yet: add learners with "
+                     "typing-tutor web --class DIR add NAME [GROUP]\n",
+                     options.class_directory.c_str());
+    }
+    return -1;
+#else
+    std::fprintf(stderr,
+                 "typing-tutor web: this server was built without the classroom (--class): "
+                 "it needs libsodium-dev at build time\n");
+    return 1;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     tutor_install::use_user_language(
@@ -31,6 +76,9 @@ int main(int argc, char** argv) {
     const auto parsed = web::parse_options(argc, argv);
     if (const auto* usage = std::get_if<web::Usage>(&parsed)) {
         std::fputs(usage->text.c_str(), stdout);
+#ifdef TUTOR_CLASSROOM
+        std::fputs(classroom::CLASS_COMMANDS_USAGE, stdout);
+#endif
         return 0;
     }
     if (const auto* error = std::get_if<web::OptionError>(&parsed)) {
@@ -39,6 +87,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     web::Options options = std::get<web::Options>(parsed);
+    if (const int status = class_setup(options); status >= 0) {
+        return status;
+    }
     if (geteuid() == 0 && !options.allow_root) {
         std::fprintf(stderr, "typing-tutor web: %s\n",
                      gettext("refusing to run as root: every session's programs would run "

@@ -22,6 +22,7 @@ constexpr const char* USAGE =
     N_("usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N]\n"
        "                        [--max-sessions-per-address N] [--idle-timeout TIME]\n"
        "                        [--page-timeout TIME] [--directory DIR] [--allow-root]\n"
+       "                        [--class DIR [COMMAND ...]]\n"
        "Serves the tutor to web browsers: each page opened is a session of its own.\n"
        "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6;\n"
        "                         0.0.0.0:PORT or [::]:PORT for every address of the machine)\n"
@@ -35,7 +36,9 @@ constexpr const char* USAGE =
        "                         long, its machine gone without a word (default 60s)\n"
        "  --directory DIR        where the programs and data files lie side by side\n"
        "                         (default: a run directory of the server's installation)\n"
-       "  --allow-root           run even as root (the programs then run as root too)\n");
+       "  --allow-root           run even as root (the programs then run as root too)\n"
+       "  --class DIR            a classroom: learners sign in from DIR/roster.csv, each types\n"
+       "                         with a journal of their own in DIR; the teacher at /teacher\n");
 
 template <typename Number>
 bool parse_number(std::string_view text, Number& value) {
@@ -132,7 +135,12 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
         const bool takes_value = option == "--listen" || option == "--max-sessions" ||
                                  option == "--max-sessions-per-address" ||
                                  option == "--idle-timeout" || option == "--page-timeout" ||
-                                 option == "--directory";
+                                 option == "--directory" || option == "--class";
+        // After --class DIR, the first word that is no option begins a class command.
+        if (!options.class_directory.empty() && option.rfind("--", 0) != 0) {
+            options.class_command.assign(argv + i, argv + argc);
+            break;
+        }
         if (!takes_value) {
             return OptionError{translated("unknown option") + ": " + argv[i]};
         }
@@ -171,6 +179,12 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
                 return OptionError{translated("--directory needs a directory")};
             }
             options.directory = value;
+        }
+        if (option == "--class") {
+            if (value.empty()) {
+                return OptionError{"--class needs a directory"};
+            }
+            options.class_directory = value;
         }
     }
     return options;

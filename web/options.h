@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace web {
 
@@ -22,6 +23,8 @@ struct Options {
     // A page that answers nothing, not even the server's pings, for this long is gone.
     std::chrono::seconds page_timeout = std::chrono::seconds(60);
     bool allow_root = false;
+    std::string class_directory;             // --class DIR: the classroom; empty: none
+    std::vector<std::string> class_command;  // words after the options: a class command
 };
 
 struct Usage {

@@ -18,6 +18,8 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include "installation/messages.h"
+#include "web/assets.h"
+#include "web/classroom/classroom.h"  // its type, for the server's pointer even without --class
 #include "web/http_connection.h"
 
 namespace web {
@@ -123,6 +125,13 @@ Server::Server(net::io_context& io, const Options& options)
     settings_.idle_timeout = options.idle_timeout;
     settings_.page_timeout = options.page_timeout;
     loopback_only_ = is_loopback(options.address);
+#ifdef TUTOR_CLASSROOM
+    if (!options.class_directory.empty()) {
+        const Asset* page = find_asset("/");
+        classroom_ = std::make_unique<classroom::Classroom>(
+            options.class_directory, page ? std::string(page->bytes) : std::string());
+    }
+#endif
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     // Every connection and session holds descriptors: as many as the system
     // allows this server, the programs keep the limit they would have had.
@@ -167,6 +176,8 @@ Server::Server(net::io_context& io, const Options& options)
         }
     });
 }
+
+Server::~Server() = default;
 
 void Server::accept() {
     acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
@@ -238,7 +249,8 @@ void Server::reap() {
 
 void Server::open_session(beast::tcp_stream stream,
                           const beast::http::request<beast::http::empty_body>& request,
-                          std::shared_ptr<PeerPlace> place) {
+                          std::shared_ptr<PeerPlace> place, const std::string& learner,
+                          const std::string& journal) {
     sessions_.remove_if([](const std::weak_ptr<Session>& session) { return session.expired(); });
     beast::error_code peer_error;
     const net::ip::address peer =
@@ -269,13 +281,41 @@ void Server::open_session(beast::tcp_stream stream,
     ++active_;
     ++of_peer;
     const int number = ++sessions_started_;
-    log("session " + std::to_string(number) + " of " + peer.to_string() + " started (" +
+    // A classroom's session names its learner (as the roster has it), never a code or a key.
+    const std::string whose = learner.empty() ? std::string() : " for learner \"" + learner + "\"";
+    log("session " + std::to_string(number) + " of " + peer.to_string() + whose + " started (" +
         std::to_string(active_) + " open)");
-    auto session = std::make_shared<Session>(
-        Session::WebSocket(std::move(stream)), settings_,
-        [this, number, peer](std::string_view reason) { session_ended(number, peer, reason); });
+    SessionSettings settings = settings_;
+    settings.journal = journal;
+    auto session =
+        std::make_shared<Session>(Session::WebSocket(std::move(stream)), settings,
+                                  [this, number, peer, learner](std::string_view reason) {
+                                      session_ended(number, peer, reason);
+                                      learner_left(learner);
+                                  });
+    learner_came(learner);
     sessions_.push_back(session);
     session->start(request);
+}
+
+void Server::learner_came(const std::string& learner) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom_ && !learner.empty()) {
+        classroom_->session_started(learner);
+    }
+#else
+    (void)learner;
+#endif
+}
+
+void Server::learner_left(const std::string& learner) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom_ && !learner.empty()) {
+        classroom_->session_ended(learner);
+    }
+#else
+    (void)learner;
+#endif
 }
 
 void Server::session_ended(int number, const net::ip::address& peer, std::string_view reason) {

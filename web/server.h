@@ -19,6 +19,10 @@
 #include "web/peer_limit.h"
 #include "web/session.h"
 
+namespace classroom {
+class Classroom;
+}
+
 namespace web {
 
 class HttpConnection;
@@ -26,17 +30,21 @@ class HttpConnection;
 class Server {
   public:
     Server(boost::asio::io_context& io, const Options& options);
+    ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
     boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
     bool loopback_only() const { return loopback_only_; }
+    // With --class: the classroom; nullptr otherwise.
+    classroom::Classroom* classroom() const { return classroom_.get(); }
 
     // A WebSocket upgrade that has passed the checks; a refusal keeps its
     // peer's place until it is done.
     void open_session(boost::beast::tcp_stream stream,
                       const boost::beast::http::request<boost::beast::http::empty_body>& request,
-                      std::shared_ptr<PeerPlace> place);
+                      std::shared_ptr<PeerPlace> place, const std::string& learner = {},
+                      const std::string& journal = {});
     // Stops accepting, ends every session and lets the io_context run out.
     void stop();
 
@@ -44,6 +52,8 @@ class Server {
     void accept();
     void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
+    void learner_came(const std::string& learner);
+    void learner_left(const std::string& learner);
     void refuse(boost::beast::tcp_stream stream,
                 const boost::beast::http::request<boost::beast::http::empty_body>& request,
                 std::shared_ptr<PeerPlace> place, std::string_view state,
@@ -63,6 +73,7 @@ class Server {
     boost::asio::steady_timer stop_timer_;
     boost::asio::steady_timer accept_timer_;  // the pause after running out of descriptors
     PeerLimit peers_;
+    std::unique_ptr<classroom::Classroom> classroom_;
     std::list<std::weak_ptr<HttpConnection>> waiting_;  // the connections not yet sessions
     std::size_t max_waiting_ = 0;
     std::list<std::weak_ptr<Session>> sessions_;

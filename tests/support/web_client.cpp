@@ -165,7 +165,7 @@ std::vector<pid_t> group_members(pid_t group) {
 }
 
 WebClient::WebClient(unsigned short port, std::string origin, std::string host,
-                     const std::string& source)
+                     const std::string& source, std::string cookie)
     : socket_(io_) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     if (host.empty()) {
@@ -180,9 +180,12 @@ WebClient::WebClient(unsigned short port, std::string origin, std::string host,
         socket.bind(tcp::endpoint(net::ip::make_address(source), 0));
     }
     socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    socket_.set_option(
-        beast::websocket::stream_base::decorator([origin](beast::websocket::request_type& request) {
+    socket_.set_option(beast::websocket::stream_base::decorator(
+        [origin, cookie](beast::websocket::request_type& request) {
             request.set(http::field::origin, origin);
+            if (!cookie.empty()) {
+                request.set(http::field::cookie, cookie);
+            }
         }));
     socket_.read_message_max(1 << 20);
     socket_.handshake(host, "/session");
@@ -360,6 +363,40 @@ std::pair<int, std::string> http_get(unsigned short port, const std::string& met
     beast::error_code error;
     http::read(stream, buffer, parser, error);
     return {static_cast<int>(parser.get().result_int()), parser.get().body()};
+}
+
+std::string class_sign_in(unsigned short port, const std::string& name, const std::string& code) {
+    const auto encode = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            static constexpr char HEX[] = "0123456789ABCDEF";
+            out += '%';
+            out += HEX[byte >> 4U];
+            out += HEX[byte & 15U];
+        }
+        return out;
+    };
+    net::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    http::request<http::string_body> request{http::verb::post, "/class/sign-in", 11};
+    request.set(http::field::host, host);
+    request.set(http::field::origin, "http://" + host);
+    request.set(http::field::content_type, "application/x-www-form-urlencoded");
+    request.body() = "name=" + encode(name) + "&code=" + encode(code);
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    beast::error_code error;
+    http::read(stream, buffer, response, error);
+    if (error || response.result() != http::status::see_other) {
+        return {};
+    }
+    const std::string cookie(response[http::field::set_cookie]);
+    return cookie.substr(0, cookie.find(';'));
 }
 
 }  // namespace webtest

@@ -72,9 +72,10 @@ std::vector<pid_t> group_members(pid_t group);
 
 class WebClient {
   public:
-    // `source`: the loopback address the client connects from (127.0.0.1 when empty).
+    // `source`: the loopback address the client connects from (127.0.0.1 when empty);
+    // `cookie`: a Cookie header for the upgrade (a classroom's signed-in learner).
     WebClient(unsigned short port, std::string origin = {}, std::string host = {},
-              const std::string& source = {});
+              const std::string& source = {}, std::string cookie = {});
     ~WebClient();
     WebClient(const WebClient&) = delete;
     WebClient& operator=(const WebClient&) = delete;
@@ -127,5 +128,9 @@ int upgrade_status(unsigned short port, const std::string& origin, const std::st
 // A plain HTTP request's status and body.
 std::pair<int, std::string> http_get(unsigned short port, const std::string& method,
                                      const std::string& target);
+
+// In a classroom (--class): signs the name in with its code through the
+// sign-in form; the Cookie header for the session, empty when refused.
+std::string class_sign_in(unsigned short port, const std::string& name, const std::string& code);
 
 }  // namespace webtest
