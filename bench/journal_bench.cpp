@@ -1,5 +1,7 @@
 // The journal's costs: appending one record (what an exercise end pays), and
-// `typing-tutor progress` on a journal of 100,000 records, as a report and as CSV.
+// `typing-tutor progress` on a journal of 100,000 records, as a report and as CSV;
+// then the same journal with the statistics of the keys typed in every record:
+// the size of a record, and `progress --keys` as a report and as CSV.
 // Prints medians; no test asserts any of these.
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,11 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "journal/csv_export.h"
-#include "journal/progress_report.h"
+#include "console/cp866.h"
+#include "journal/key_recorder.h"
 #include "journal/reader.h"
 #include "journal/record.h"
 #include "journal/writer.h"
+#include "progress/csv_export.h"
+#include "progress/key_map.h"
+#include "progress/progress_report.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -53,16 +59,56 @@ journal::Record sample_record(int i) {
     }
 }
 
+// What a learner types in one unit: a text of some 300 characters, typed with an
+// error now and then (more on a few keys) and an interval of 150 to 600 ms, a
+// pause now and then.
+class TypingLearner {
+  public:
+    journal::KeyStatistics unit(int i) {
+        journal::KeyRecorder keys(i % 5 == 0 && i % 2 != 0 ? journal::Alphabet::latin
+                                                           : journal::Alphabet::russian);
+        const std::string& text = i % 5 == 0 && i % 2 != 0 ? latin_ : russian_;
+        const std::size_t start = next() % (text.size() / 2);
+        for (std::size_t k = start; k < start + 300; ++k) {
+            if (k % 60 == start % 60) {
+                keys.start_line();
+            }
+            const char wanted = text[k % text.size()];
+            now_ += 150 + static_cast<std::int64_t>(next() % 450) + (next() % 50 == 0 ? 3000 : 0);
+            const bool weak = wanted == weak_[0] || wanted == weak_[1];
+            if (next() % (weak ? 6 : 40) == 0) {
+                keys.wrong(wanted, static_cast<char>(text[next() % text.size()]), now_);
+                now_ += 300;
+            }
+            keys.right(wanted, now_);
+        }
+        return keys.statistics();
+    }
+
+  private:
+    std::uint32_t next() {
+        state_ = state_ * 1103515245U + 12345U;
+        return state_ >> 8;
+    }
+
+    std::string russian_ = console::to_cp866(
+        "съешь же ещё этих мягких французских булок да выпей чаю. Широкая электрификация "
+        "южных губерний даст мощный толчок подъёму сельского хозяйства, 1234567890! В чащах "
+        "юга жил бы цитрус? Да, но фальшивый экземпляр; ");
+    std::string latin_ =
+        "the quick brown fox jumps over the lazy dog; pack my box with five "
+        "dozen liquor jugs, 1234567890! ";
+    std::string weak_ = console::to_cp866("щы");
+    std::uint32_t state_ = 7;
+    std::int64_t now_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int record_count = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    std::string directory = (std::filesystem::temp_directory_path() / "journal-bench-XXXXXX");
-    if (mkdtemp(directory.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string path = directory + "/typing-tutor/journal";
+    const test_support::ScratchFolder directory("journal-bench");
+    const std::string path = directory / "typing-tutor/journal";
 
     std::vector<double> append_us;
     {
@@ -100,6 +146,66 @@ int main(int argc, char** argv) {
                 median(report_ms), report_bytes, RUNS);
     std::printf("progress --csv, read + write         %.1f ms (%zu bytes), median of %d\n",
                 median(csv_ms), csv_bytes, RUNS);
-    std::filesystem::remove_all(directory);
+
+    // The same journal, every record with the keys typed in it.
+    const std::string keys_path = directory / "typing-tutor/journal-keys";
+    std::vector<std::size_t> line_bytes;
+    {
+        journal::Writer writer(keys_path);
+        TypingLearner learner;
+        for (int i = 0; i < record_count; ++i) {
+            journal::Record record = sample_record(i);
+            record.keys = learner.unit(i);
+            line_bytes.push_back(journal::format_record(record).size());
+            writer.append(record);
+        }
+    }
+    // The largest a record can grow: every byte a wanted key, each confused many ways.
+    journal::KeyRecorder everything;
+    for (int round = 0; round < 3; ++round) {
+        for (int wanted = 1; wanted < 256; ++wanted) {
+            for (int typed = 1; typed < 12; ++typed) {
+                everything.wrong(static_cast<char>(wanted), static_cast<char>(wanted + typed),
+                                 round * 1000);
+            }
+            everything.right(static_cast<char>(wanted), round * 1000 + 1999);
+        }
+    }
+    const std::size_t largest_possible =
+        journal::format_record(
+            journal::Record{journal::Timestamp{},
+                            journal::SpeedTest{25, 99999, 99999, 99999, 99999, 1000},
+                            everything.statistics()})
+            .size();
+
+    std::vector<double> keys_ms;
+    std::vector<double> keys_csv_ms;
+    std::size_t keys_bytes = 0;
+    std::size_t keys_csv_bytes = 0;
+    for (int run = 0; run < RUNS; ++run) {
+        auto start = Clock::now();
+        const journal::JournalKeys keys =
+            journal::read_journal_keys(keys_path, journal::KeysUse::report);
+        keys_bytes = journal::keys_report(keys, keys_path, false).size();
+        keys_ms.push_back(microseconds_since(start) / 1000.0);
+
+        start = Clock::now();
+        keys_csv_bytes =
+            journal::keys_csv(journal::read_journal_keys(keys_path, journal::KeysUse::csv).all)
+                .size();
+        keys_csv_ms.push_back(microseconds_since(start) / 1000.0);
+    }
+    std::printf("records with key statistics          %d (%ju bytes)\n", record_count,
+                static_cast<std::uintmax_t>(std::filesystem::file_size(keys_path)));
+    std::printf(
+        "record with statistics, median       %zu bytes, largest %zu\n",
+        static_cast<std::size_t>(median(std::vector<double>(line_bytes.begin(), line_bytes.end()))),
+        *std::max_element(line_bytes.begin(), line_bytes.end()));
+    std::printf("record with statistics, at most      %zu bytes (every key, all confused)\n",
+                largest_possible);
+    std::printf("progress --keys, read + lay out      %.1f ms (%zu bytes), median of %d\n",
+                median(keys_ms), keys_bytes, RUNS);
+    std::printf("progress --keys --csv                %.1f ms (%zu bytes), median of %d\n",
+                median(keys_csv_ms), keys_csv_bytes, RUNS);
     return 0;
 }

@@ -68,7 +68,7 @@ std::string PtySession::take_output() {
 }
 
 void PtySession::send(std::string_view bytes) {
-    read_at_send_ = vtscreen::bytes_read_by(process_.pid());
+    read_at_send_ = test_support::bytes_read_by(process_.pid());
     keys_unread_ = true;
     process_.write_all(bytes);
 }
@@ -83,10 +83,10 @@ bool PtySession::sleeping_for_input() const {
     if (unread_input != 0 || unread_output != 0) {
         return false;
     }
-    if (keys_unread_ && vtscreen::bytes_read_by(process_.pid()) == read_at_send_) {
+    if (keys_unread_ && test_support::bytes_read_by(process_.pid()) == read_at_send_) {
         return false;
     }
-    return vtscreen::asleep_at_wait(process_.pid());
+    return test_support::asleep_at_wait(process_.pid());
 }
 
 bool PtySession::wait_idle(std::chrono::milliseconds timeout) {
@@ -118,7 +118,7 @@ void PtySession::read_for(std::chrono::milliseconds duration) {
 }
 
 ProcessFigures PtySession::figures() const {
-    return vtscreen::process_figures(process_.pid());
+    return test_support::process_figures(process_.pid());
 }
 
 std::string PtySession::cell(int row, int column) const {

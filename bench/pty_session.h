@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
 #include "vtscreen/pty_process.h"
 #include "vtscreen/vt_screen.h"
 
 namespace bench {
 
-using vtscreen::ProcessFigures;
+using test_support::ProcessFigures;
 
 // The terminal type every measured program runs under.
 inline constexpr const char* TERMINAL_TYPE = "xterm-256color";

@@ -557,6 +557,8 @@ int main(int argc, char** argv) {
          {}},
         // Exercises, exercise 1: its first line.
         {"velta8", {run_dir + "/velta8"}, run_dir, {"\r", "\r"}, 2, false, tutor_screen_typing, {}},
+        // Practice without a journal (the home row): past the focus to its first line.
+        {"practice", {run_dir + "/practice"}, run_dir, {" "}, 1, false, tutor_screen_typing, {}},
     };
     if (!flag(argc, argv, "--no-baseline") && on_path("gtypist")) {
         // Its Russian course: past the welcome, the basics, the first lesson, its notes.
@@ -637,9 +639,10 @@ int main(int argc, char** argv) {
     // "limit": the bytes of the glyphs the keystroke changed, without any move
     // or attribute; "bound": those and the shortest moves between them (each
     // ud6/velta8 where the two differ).
-    const std::vector<std::string> columns = {
-        "floor",     "ud6",     "velta8",     "gtypist", "limit",      "bound",  "ud6/fl",
-        "velta8/fl", "ud6/lim", "velta8/lim", "ud6/bnd", "velta8/bnd", "ud6/gt", "velta8/gt"};
+    const std::vector<std::string> columns = {"floor",      "ud6",     "velta8",     "practice",
+                                              "gtypist",    "limit",   "bound",      "ud6/fl",
+                                              "velta8/fl",  "ud6/lim", "velta8/lim", "ud6/bnd",
+                                              "velta8/bnd", "ud6/gt",  "velta8/gt"};
     std::printf("| %-28s |", "");
     for (const std::string& column : columns) {
         std::printf(" %10s |", column.c_str());
@@ -672,6 +675,7 @@ int main(int argc, char** argv) {
         const std::string cells[] = {figure(value("floor", metric)),
                                      figure(ud6),
                                      figure(velta8),
+                                     figure(value("practice", metric)),
                                      figure(gtypist),
                                      both(ud6_limit, velta8_limit),
                                      both(ud6_bound, velta8_bound),

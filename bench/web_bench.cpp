@@ -5,7 +5,10 @@
 // each session's client types the first frame's model line of the initial
 // course key by key, a key every --interval-ms (100: ten keys a second, beyond
 // the fastest typists) or at once after the last key's update (0).
-// Usage: web_bench [--sessions N ...] [--cores N] [--interval-ms N]
+// With --class, every session is a learner of a classroom (a roster of them
+// in a scratch class directory), signed in, typing with a journal of its own;
+// each leaves the exercise with ESC at the end, so that a record is written.
+// Usage: web_bench [--sessions N ...] [--cores N] [--interval-ms N] [--class]
 
 #include <sched.h>
 
@@ -14,13 +17,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/web/course_road.h"
-#include "tests/web/web_client.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/course_road.h"
+#include "tests/support/process_info.h"
+#include "tests/support/web_client.h"
 
 namespace {
 
@@ -86,10 +91,30 @@ void type_model_line(WebClient& client, bool russian, std::chrono::milliseconds 
     }
 }
 
-RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interval) {
+// A scratch class directory with a roster of `sessions` learners without codes.
+std::string class_directory(int sessions) {
+    std::string directory = std::filesystem::temp_directory_path() / "web-bench-class-XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    std::ofstream roster(directory + "/roster.csv");
+    roster << "name,group,code\n";
+    for (int i = 0; i < sessions; ++i) {
+        roster << "learner " << i << ",,\n";
+    }
+    return directory;
+}
+
+RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interval, bool in_class) {
+    const std::string directory = in_class ? class_directory(sessions) : std::string();
     // Every session comes from this machine's one address.
-    webtest::ServerProcess server({"--max-sessions", std::to_string(sessions),
-                                   "--max-sessions-per-address", std::to_string(sessions)});
+    std::vector<std::string> arguments = {"--max-sessions", std::to_string(sessions),
+                                          "--max-sessions-per-address", std::to_string(sessions)};
+    if (in_class) {
+        arguments.insert(arguments.end(), {"--class", directory});
+    }
+    webtest::ServerProcess server(arguments);
     if (cores > 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
@@ -99,7 +124,7 @@ RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interva
         sched_setaffinity(server.pid(), sizeof set, &set);  // its sessions' programs inherit it
     }
     std::this_thread::sleep_for(200ms);
-    const std::uint64_t memory_before = vtscreen::process_figures(server.pid()).resident_kb;
+    const std::uint64_t memory_before = test_support::process_figures(server.pid()).resident_kb;
 
     std::vector<SessionResult> results(static_cast<std::size_t>(sessions));
     std::atomic<int> ready = 0;
@@ -113,7 +138,11 @@ RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interva
             SessionResult& result = results[static_cast<std::size_t>(i)];
             const bool russian = i % 2 == 0;
             try {
-                WebClient client(server.port());
+                const std::string cookie =
+                    in_class
+                        ? webtest::class_sign_in(server.port(), "learner " + std::to_string(i), "")
+                        : std::string();
+                WebClient client(server.port(), {}, {}, {}, cookie);
                 result.failure = webtest::open_first_frame(client, russian);
                 ++ready;
                 while (!go.load()) {
@@ -121,6 +150,13 @@ RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interva
                 }
                 if (result.failure.empty()) {
                     type_model_line(client, russian, interval, result);
+                    if (in_class) {
+                        client.send("\x1b");  // the exercise left: its record in the journal
+                        if (!client.wait_for(
+                                [&] { return client.has_text("девять упpажнений"); })) {
+                            result.failure = "no exercise menu after ESC";
+                        }
+                    }
                 }
                 ++done;
                 while (done.load() < sessions) {
@@ -136,13 +172,13 @@ RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interva
     while (ready.load() < sessions) {
         std::this_thread::sleep_for(10ms);
     }
-    memory_with_sessions = vtscreen::process_figures(server.pid()).resident_kb;
-    cpu_at_start = vtscreen::process_figures(server.pid()).cpu_ns;
+    memory_with_sessions = test_support::process_figures(server.pid()).resident_kb;
+    cpu_at_start = test_support::process_figures(server.pid()).cpu_ns;
     go = true;
     while (done.load() < sessions) {
         std::this_thread::sleep_for(5ms);
     }
-    const std::uint64_t cpu_after = vtscreen::process_figures(server.pid()).cpu_ns;
+    const std::uint64_t cpu_after = test_support::process_figures(server.pid()).cpu_ns;
     for (std::thread& thread : threads) {
         thread.join();
     }
@@ -162,6 +198,24 @@ RoundResult run_round(int sessions, int cores, std::chrono::milliseconds interva
         static_cast<double>(memory_with_sessions.load() -
                             std::min(memory_before, memory_with_sessions.load())) /
         sessions;
+    if (in_class) {
+        int journals = 0;
+        webtest::wait_until(
+            [&] {
+                journals = 0;
+                for (const auto& entry :
+                     std::filesystem::directory_iterator(directory + "/journals")) {
+                    journals += entry.file_size() > 0 ? 1 : 0;
+                }
+                return journals == sessions;
+            },
+            5s, 50ms);
+        if (journals != sessions) {
+            std::fprintf(stderr, "%d journals of %d learners written\n", journals, sessions);
+            ++round.failures;
+        }
+        std::filesystem::remove_all(directory);
+    }
     round.cpu_us_per_key = round.keys == 0 ? 0
                                            : static_cast<double>(cpu_after - cpu_at_start.load()) /
                                                  1000.0 / static_cast<double>(round.keys);
@@ -174,13 +228,17 @@ int main(int argc, char** argv) {
     std::vector<int> rounds;
     int cores = 2;
     int interval_ms = 100;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--sessions") == 0) {
-            rounds.push_back(std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--cores") == 0) {
-            cores = std::atoi(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--interval-ms") == 0) {
-            interval_ms = std::atoi(argv[i + 1]);
+    bool in_class = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool has_value = i + 1 < argc;
+        if (std::strcmp(argv[i], "--class") == 0) {
+            in_class = true;
+        } else if (has_value && std::strcmp(argv[i], "--sessions") == 0) {
+            rounds.push_back(std::atoi(argv[++i]));
+        } else if (has_value && std::strcmp(argv[i], "--cores") == 0) {
+            cores = std::atoi(argv[++i]);
+        } else if (has_value && std::strcmp(argv[i], "--interval-ms") == 0) {
+            interval_ms = std::atoi(argv[++i]);
         }
     }
     if (rounds.empty()) {
@@ -193,7 +251,7 @@ int main(int argc, char** argv) {
     bool met = true;
     for (const int sessions : rounds) {
         const RoundResult round =
-            run_round(sessions, cores, std::chrono::milliseconds(interval_ms));
+            run_round(sessions, cores, std::chrono::milliseconds(interval_ms), in_class);
         const double p50 = percentile(round.latencies_us, 0.50) / 1000.0;
         const double p99 = percentile(round.latencies_us, 0.99) / 1000.0;
         const double bytes = round.keys == 0 ? 0
@@ -207,8 +265,9 @@ int main(int argc, char** argv) {
               (sessions < 50 || (p99 < 10.0 && round.memory_kb_per_session < 1024.0));
     }
     std::printf(
-        "A key every %d ms in each session. Targets (p99 < 10 ms with 50 sessions on %d cores, "
+        "%sA key every %d ms in each session. Targets (p99 < 10 ms with 50 sessions on %d cores, "
         "<= 16 bytes per right key, < 1 MB of server memory per session): %s\n",
-        interval_ms, cores, met ? "met" : "MISSED");
+        in_class ? "Learners of a classroom, signed in, journals on. " : "", interval_ms, cores,
+        met ? "met" : "MISSED");
     return met ? 0 : 1;
 }

@@ -55,6 +55,36 @@ Files: *
 Copyright: 2026 The typing-tutor developers
 License: Expat
  ${licence_terms}
+
+Files: data/words1.ud data/words/words1.txt
+Copyright: 2003 Pavel Maryanov, 2007 Denis V. Sirotkin (fortunes-ru);
+ the translators of manpages-ru; 1997-2008 Alexander I. Lebedev (hunspell-ru);
+ 2020 Denis Mukhametov (russian-bad-words)
+License: GPL-3+
+Comment: The practice program's Russian words, counted by
+ tools/word_lists/make_word_lists.py over the texts of Debian's fortunes-ru
+ (GPL-2+) and manpages-ru (GPL-3+), kept where the ru_RU dictionary of
+ Debian's hunspell-ru (a BSD-style licence of four clauses) knows them, the
+ vulgar ones dropped by the list of the npm package russian-bad-words (MIT).
+
+Files: data/words2.ud data/words/words2.txt
+Copyright: Ken Arnold, Amy A. Lewis and the authors of the fortunes (fortunes);
+ 2000-2011 Kevin Atkinson (SCOWL, hunspell-en-us); 2013 Maurice Butler (badwords-list)
+License: GPL-3+
+Comment: The practice program's Latin-alphabet words, counted by
+ tools/word_lists/make_word_lists.py over the texts of Debian's fortunes
+ (BSD-3-clause), kept where the en_US dictionary of Debian's hunspell-en-us
+ (SCOWL's permissive licence) knows them, the vulgar ones dropped by the list
+ of the npm package badwords-list (MIT).
+
+License: GPL-3+
+ This program is free software: you can redistribute it and/or modify it
+ under the terms of the GNU General Public License as published by the Free
+ Software Foundation, either version 3 of the License, or (at your option)
+ any later version.
+ .
+ On Debian systems, the complete text of the GNU General Public License
+ version 3 can be found in /usr/share/common-licenses/GPL-3.
 ")
 configure_file(${packaging}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz

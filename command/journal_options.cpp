@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "journal/progress_command.h"
+#include "command/progress_options.h"
 #include "journal/writer.h"
+#include "system/write_all.h"
 
 namespace tutor_command {
 
@@ -24,17 +25,6 @@ namespace {
 
 // What is said afterwards is bounded, whatever a program wrote.
 constexpr std::size_t MAX_MESSAGE_BYTES = std::size_t{64} * 1024;
-
-void write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-}
 
 }  // namespace
 
@@ -143,7 +133,7 @@ CollectedMessages::~CollectedMessages() {
         }
         start = end + 1;
     }
-    write_all(STDERR_FILENO, out);
+    [[maybe_unused]] const int error = sys::write_all(STDERR_FILENO, out);
 }
 
 }  // namespace tutor_command

@@ -31,17 +31,17 @@ int pass_on(const Ended& ended) {
 
 int start_launcher(Context& context) {
     if (!context.installation) {
-        std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
-                  << "<prefix>/" << installed_programs_dir().string() << ")\n";
+        std::cerr << "typing-tutor: " << tutor_install::programs_not_found() << '\n';
         return EXIT_FAILURE_STATUS;
     }
-    if (const std::string missing = check_data_files(*context.installation); !missing.empty()) {
+    if (const std::string missing = tutor_install::check_data_files(*context.installation);
+        !missing.empty()) {
         std::cerr << "typing-tutor: " << missing << '\n';
         return EXIT_FAILURE_STATUS;
     }
     Ended ended;
     try {
-        const RunDirectory run_directory(*context.installation);
+        const tutor_install::RunDirectory run_directory(*context.installation);
         name_journal(context);
         std::optional<CollectedMessages> messages;
         if (context.journal) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/command_line.h"
+#include "installation/messages.h"
 
 // The Debian packages the server lacked when this command was built (set by
 // the build; empty when it had them all).
@@ -25,15 +26,22 @@ namespace {
 // and the build that makes it.
 void say_server_missing(const std::filesystem::path& server) {
     const std::string_view missing = TUTOR_WEB_MISSING_PACKAGES;
-    std::cerr << "typing-tutor: веб-сервер не собран / the web server is not built (no "
-              << server.string() << ")\n";
+    using tutor_install::fill;
+    std::cerr << "typing-tutor: "
+              << fill(gettext("the web server is not built (no {})"), {server.string()}) << '\n';
     if (!missing.empty()) {
-        std::cerr << "typing-tutor: it needs the Debian packages " << missing
-                  << ": sudo apt-get install " << missing << ", then make run again\n";
+        std::cerr << "typing-tutor: "
+                  << fill(gettext("it needs the Debian packages {}: sudo apt-get install {}, "
+                                  "then make run again"),
+                          {missing, missing})
+                  << '\n';
     } else {
-        std::cerr << "typing-tutor: make run builds it where its Debian packages are installed: "
-                     "sudo apt-get install libboost1.81-dev zlib1g-dev libvterm-dev pkg-config "
-                     "console-setup-linux\n";
+        std::cerr << "typing-tutor: "
+                  << gettext(
+                         "make run builds it where its Debian packages are installed: "
+                         "sudo apt-get install libboost1.81-dev zlib1g-dev libvterm-dev "
+                         "pkg-config console-setup-linux")
+                  << '\n';
     }
 }
 
@@ -41,8 +49,7 @@ void say_server_missing(const std::filesystem::path& server) {
 
 int serve_web(Context& context, Arguments rest) {
     if (!context.installation) {
-        std::cerr << "typing-tutor: программы не найдены / the programs are not found (expected in "
-                  << "<prefix>/" << installed_programs_dir().string() << ")\n";
+        std::cerr << "typing-tutor: " << tutor_install::programs_not_found() << '\n';
         return EXIT_FAILURE_STATUS;
     }
     const std::filesystem::path server = context.installation->programs / WEB_SERVER_NAME;
@@ -51,7 +58,7 @@ int serve_web(Context& context, Arguments rest) {
         return EXIT_FAILURE_STATUS;
     }
     try {
-        const RunDirectory run_directory(*context.installation);
+        const tutor_install::RunDirectory run_directory(*context.installation);
         // The server's own options follow ours; a --directory among them wins.
         std::vector<std::string> arguments = {"--directory", run_directory.path().string()};
         arguments.insert(arguments.end(), rest.begin(), rest.end());

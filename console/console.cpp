@@ -77,6 +77,13 @@ void write_text(const char* text) {
     state().screen.write(text);
 }
 
+void write_texts(std::span<const TextAt<>> texts) {
+    for (const TextAt<>& placed : texts) {
+        move_to(placed.row, placed.column);
+        write_text(placed.text);
+    }
+}
+
 void set_text_window(int top, int left, int bottom, int right) {
     state().screen.set_window(top, left, bottom, right);
 }
@@ -111,6 +118,10 @@ std::int32_t now_seconds() {
 
 std::int32_t monotonic_seconds() {
     return active_backend().monotonic_seconds();
+}
+
+std::int64_t now_milliseconds() {
+    return active_backend().monotonic_milliseconds();
 }
 
 void seed_random(std::uint16_t seed) {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 
 #include "console/colours.h"
 #include "console/screen.h"
+#include "console/text_at.h"
 
 namespace console {
 
@@ -62,6 +64,9 @@ class Backend {
     // Whole seconds on a clock that only moves on, whatever is done to the
     // calendar clock; 32 bits, from an arbitrary start. For measuring durations.
     virtual std::int32_t monotonic_seconds() = 0;
+    // Milliseconds on the same kind of clock, 64 bits: for the time between
+    // keystrokes.
+    virtual std::int64_t monotonic_milliseconds() = 0;
     // A child process is about to take the terminal over, and has given it back.
     virtual void suspend(const Screen& /*screen*/) {}
     virtual void resume() {}
@@ -100,12 +105,15 @@ int get_text_colour();
 void clear_screen();
 void move_to(int row, int column);
 void write_text(const char* text);
+// Each text at its place, in the colours in force, in order.
+void write_texts(std::span<const TextAt<>> texts);
 void set_text_window(int top, int left, int bottom, int right);
 int read_key();
 bool key_waiting();
 void beep();
 std::int32_t now_seconds();
 std::int32_t monotonic_seconds();
+std::int64_t now_milliseconds();
 void seed_random(std::uint16_t seed);
 int random_int();
 

@@ -127,10 +127,34 @@ constexpr std::size_t utf8_to_cp866(std::u8string_view source, char* out, std::s
     return length;
 }
 
+// The one literal of code page 866 text, in three forms that differ only in
+// the room they give it: cp866 as long as the text, cp866_within<CAPACITY> a
+// place of CAPACITY characters (so that texts of one place share one type), and
+// cp866_width<WIDTH> exactly WIDTH characters (a text that must fill its place,
+// a menu item its highlight).
+template <std::size_t CAPACITY>
+constexpr Cp866Text<CAPACITY + 1> cp866_in_place(std::u8string_view utf8) {
+    Cp866Text<CAPACITY + 1> text;
+    text.length = utf8_to_cp866(utf8, text.bytes.data(), CAPACITY);
+    return text;
+}
+
 template <std::size_t N>
 consteval Cp866Text<N> cp866(const char8_t (&utf8)[N]) {
-    Cp866Text<N> text;
-    text.length = utf8_to_cp866(std::u8string_view(utf8, N - 1), text.bytes.data(), N - 1);
+    return cp866_in_place<N - 1>(std::u8string_view(utf8, N - 1));
+}
+
+template <std::size_t CAPACITY, std::size_t N>
+consteval Cp866Text<CAPACITY + 1> cp866_within(const char8_t (&utf8)[N]) {
+    return cp866_in_place<CAPACITY>(std::u8string_view(utf8, N - 1));
+}
+
+template <std::size_t WIDTH, std::size_t N>
+consteval Cp866Text<WIDTH + 1> cp866_width(const char8_t (&utf8)[N]) {
+    const Cp866Text<WIDTH + 1> text = cp866_in_place<WIDTH>(std::u8string_view(utf8, N - 1));
+    if (text.size() != WIDTH) {
+        throw "a screen text is narrower than its place";
+    }
     return text;
 }
 

@@ -132,7 +132,7 @@ std::string Painter::paint_notice(const std::vector<PlacedText>& lines) {
     }
     for (const PlacedText& line : lines) {
         move_cursor(line.row, line.column);
-        out_ += line.bytes;
+        out_ += line.text;
         cursor_row_ = -1;  // the line's width in cells is not known here
         cursor_column_ = -1;
     }

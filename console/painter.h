@@ -15,15 +15,12 @@
 #include "console/screen.h"
 #include "console/terminal_caps.h"
 #include "console/terminal_style.h"
+#include "console/text_at.h"
 
 namespace console {
 
-// Text at a place of the terminal (0-based), in the terminal's character set.
-struct PlacedText {
-    int row = 0;
-    int column = 0;
-    std::string bytes;
-};
+// Text at a place of the terminal, in the terminal's character set.
+using PlacedText = TextAt<std::string>;
 
 class Painter {
   public:

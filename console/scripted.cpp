@@ -35,6 +35,20 @@ ScriptedBackend& ScriptedBackend::advance_clock(std::int32_t seconds) {
     return *this;
 }
 
+ScriptedBackend& ScriptedBackend::advance_milliseconds(std::int64_t milliseconds) {
+    script_.push_back(Entry{Key{}, false, true, false, 0, milliseconds});
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::type_at_intervals(std::string_view utf8,
+                                                    std::int64_t interval_ms) {
+    for (const char c : to_cp866(utf8)) {
+        advance_milliseconds(interval_ms);
+        press(static_cast<std::uint8_t>(c));
+    }
+    return *this;
+}
+
 ScriptedBackend& ScriptedBackend::shift_calendar_clock(std::int32_t seconds) {
     script_.push_back(Entry{Key{}, false, true, true, seconds});
     return *this;
@@ -46,9 +60,19 @@ void ScriptedBackend::run_clock_entries() {
                                          static_cast<std::uint32_t>(seconds));
     };
     while (!script_.empty() && script_.front().clock) {
-        clock_ = moved(clock_, script_.front().seconds);
-        if (!script_.front().calendar_only) {
-            monotonic_ = moved(monotonic_, script_.front().seconds);
+        const Entry& entry = script_.front();
+        if (entry.milliseconds != 0) {
+            const std::int64_t before = milliseconds_;
+            milliseconds_ += entry.milliseconds;
+            const auto crossed = static_cast<std::int32_t>(milliseconds_ / 1000 - before / 1000);
+            monotonic_ = moved(monotonic_, crossed);
+            clock_ = moved(clock_, crossed);
+        } else {
+            clock_ = moved(clock_, entry.seconds);
+            if (!entry.calendar_only) {
+                monotonic_ = moved(monotonic_, entry.seconds);
+                milliseconds_ += static_cast<std::int64_t>(entry.seconds) * 1000;
+            }
         }
         script_.pop_front();
     }

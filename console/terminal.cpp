@@ -34,26 +34,13 @@
 #include "console/terminal_style.h"
 #include "console/terminal_type.h"
 #include "console/too_small_notice.h"
+#include "system/write_all.h"
 
 namespace console {
 
 namespace {
 
 namespace modes = terminal_modes;
-
-void write_all(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 // ---- Locale and character set. ----
 
@@ -208,6 +195,12 @@ class TerminalBackend final : public Backend {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(now.tv_sec));
     }
 
+    std::int64_t monotonic_milliseconds() override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    }
+
     void suspend(const Screen& screen) override {
         // The screen up to date, and the terminal given back as at exit.
         paint(screen, painter_.exit_sequence());
@@ -258,7 +251,7 @@ class TerminalBackend final : public Backend {
         }
         bytes += after;
         if (!bytes.empty()) {
-            write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+            [[maybe_unused]] const int error = sys::write_all(STDOUT_FILENO, bytes);
         }
     }
 
@@ -284,7 +277,7 @@ class TerminalBackend final : public Backend {
             PlacedText placed{line.row, line.column, {}};
             const std::size_t room = static_cast<std::size_t>(std::max(0, columns_ - line.column));
             for (std::size_t i = 0; i < line.text.size() && i < room; ++i) {
-                placed.bytes += locale_bytes(line.text[i]);
+                placed.text += locale_bytes(line.text[i]);
             }
             lines.push_back(std::move(placed));
         }

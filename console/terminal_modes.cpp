@@ -5,13 +5,13 @@
 #include "console/terminal_modes.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+
+#include "system/write_all.h"
 
 namespace console::terminal_modes {
 
@@ -79,12 +79,6 @@ sigset_t ending_set() {
         sigaddset(&set, list.numbers[i]);
     }
     return set;
-}
-
-long long now_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 void restore_modes_now() {
@@ -225,27 +219,7 @@ void write_bounded(int fd, const char* bytes, std::size_t length, int timeout_ms
     const int flags = fcntl(fd, F_GETFL);
     const bool made_non_blocking =
         flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-    const long long deadline = now_ms() + timeout_ms;
-    while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
-        if (written > 0) {
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-            break;
-        }
-        const long long left = deadline - now_ms();
-        if (left <= 0) {
-            break;
-        }
-        pollfd watched{fd, POLLOUT, 0};
-        poll(&watched, 1, static_cast<int>(left));
-    }
+    [[maybe_unused]] const int error = sys::write_all(fd, bytes, length, timeout_ms);
     if (made_non_blocking) {
         fcntl(fd, F_SETFL, flags);
     }

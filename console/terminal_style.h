@@ -7,28 +7,10 @@
 #include <cstdint>
 
 #include "console/cp866.h"
+#include "console/palette.h"
 #include "console/screen.h"
 
 namespace console {
-
-// The terminal's colour number (the ANSI order) of each PC colour 0-7: the PC
-// counts blue, green, red as bits 0, 1, 2, ANSI counts red, green, blue.
-inline constexpr std::array<std::int16_t, 8> ANSI_OF_PC_COLOUR = {
-    0,  // black
-    4,  // blue
-    2,  // green
-    6,  // cyan
-    1,  // red
-    5,  // magenta
-    3,  // brown: ANSI yellow, which most terminals show dark yellow
-    7,  // light grey
-};
-
-// The 24-bit values of the PC's sixteen colours on a VGA card, 0xRRGGBB.
-inline constexpr std::array<std::int32_t, 16> VGA_RGB = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 // How many colours the painter gives the screen (usable_colours).
 inline constexpr int NO_COLOURS = 0;
@@ -72,28 +54,6 @@ constexpr int usable_colours(int colours, bool direct) {
 
 namespace style_detail {
 
-constexpr int square(int value) {
-    return value * value;
-}
-
-constexpr int distance(std::int32_t a, std::int32_t b) {
-    return square(((a >> 16) & 255) - ((b >> 16) & 255)) +
-           square(((a >> 8) & 255) - ((b >> 8) & 255)) + square((a & 255) - (b & 255));
-}
-
-// The colour of xterm's 256-colour palette entry 16-255: a 6x6x6 cube, then 24 greys.
-constexpr std::int32_t palette_rgb(int index) {
-    constexpr std::array<int, 6> levels = {0, 95, 135, 175, 215, 255};
-    if (index >= 232) {
-        const int grey = 8 + 10 * (index - 232);
-        return (grey << 16) | (grey << 8) | grey;
-    }
-    const int cube = index - 16;
-    return (levels[static_cast<std::size_t>(cube / 36)] << 16) |
-           (levels[static_cast<std::size_t>(cube / 6 % 6)] << 8) |
-           levels[static_cast<std::size_t>(cube % 6)];
-}
-
 // Perceived brightness, 0 to 255000.
 constexpr int luminance(std::int32_t rgb) {
     return 299 * ((rgb >> 16) & 255) + 587 * ((rgb >> 8) & 255) + 114 * (rgb & 255);
@@ -108,8 +68,7 @@ inline constexpr std::array<std::int16_t, 16> PALETTE_OF_PC_COLOUR = [] {
     for (std::size_t pc = 0; pc < nearest.size(); ++pc) {
         int best = 1 << 30;
         for (int index = 16; index < 256; ++index) {
-            const int distance =
-                style_detail::distance(style_detail::palette_rgb(index), VGA_RGB[pc]);
+            const int distance = rgb_distance(xterm_palette_rgb(index), VGA_RGB[pc]);
             if (distance < best) {
                 best = distance;
                 nearest[pc] = static_cast<std::int16_t>(index);

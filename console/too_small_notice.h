@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "console/text_at.h"
+
 namespace console {
 
-struct NoticeLine {
-    int row = 0;  // 0-based, in the window
-    int column = 0;
-    std::wstring text;
-
-    friend bool operator==(const NoticeLine&, const NoticeLine&) = default;
-};
+// A line of the notice, at its place in the window (0-based).
+using NoticeLine = TextAt<std::wstring>;
 
 // The lines for a window of `rows` by `columns` cells: wrapped at word breaks to
 // the window's width, centred across and down, as many as fit.

@@ -7,12 +7,17 @@
 #include <cstdint>
 #include <string>
 
+namespace journal {
+class KeyRecorder;
+}
+
 namespace ud6 {
 
 // The value of hint_pair that shows no finger hint.
 inline constexpr std::int16_t NO_HINT = 40;
 
-// How update_frame_counter reacts; any value but PRESET and SILENT acts as SHOW.
+// How the frames-to-end bar answers (start_frame_count and the others); any
+// value but PRESET and SILENT acts as SHOW.
 inline constexpr std::int16_t COUNTER_SHOW = 1;
 inline constexpr std::int16_t COUNTER_PRESET = 2;
 inline constexpr std::int16_t COUNTER_SILENT = 8;
@@ -56,6 +61,8 @@ struct CourseState {
     std::int16_t previous_hint_pair = 0;
     std::int16_t counter_mode = 0;  // how the frames-to-end bar answers a frame
     ExerciseStats exercise_stats;
+    // The keys typed in the exercise under way, for the journal; none without one.
+    journal::KeyRecorder* key_recorder = nullptr;
 
     // Lesson reader.
     bool lesson_file_open = false;

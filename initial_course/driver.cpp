@@ -6,10 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <span>
-#include <string_view>
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "console/text_at.h"
 #include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/exercise_record.h"
@@ -23,23 +23,16 @@ namespace ud6 {
 
 namespace {
 
-// Every text of these screens fits one row of the screen.
-constexpr std::size_t SCREEN_TEXT_CAPACITY = 81;
-using ScreenText = console::Cp866Text<SCREEN_TEXT_CAPACITY>;
+// Every text of these screens fits one row of the screen, and all share one type.
+constexpr std::size_t SCREEN_WIDTH = 80;
+using ScreenText = console::Cp866Text<SCREEN_WIDTH + 1>;
 
 template <std::size_t N>
 consteval ScreenText screen_text(const char8_t (&utf8)[N]) {
-    ScreenText text;
-    text.length = console::utf8_to_cp866(std::u8string_view(utf8, N - 1), text.bytes.data(),
-                                         SCREEN_TEXT_CAPACITY - 1);
-    return text;
+    return console::cp866_within<SCREEN_WIDTH>(utf8);
 }
 
-struct ScreenLine {
-    std::int16_t row = 0;
-    std::int16_t column = 0;
-    ScreenText text;
-};
+using ScreenLine = console::TextAt<ScreenText>;
 
 constexpr auto PROMPT_COLOUR = console::LIGHT_RED + console::BLINK;
 

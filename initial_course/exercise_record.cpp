@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "initial_course/alphabet_tables.h"
+#include "journal/key_recorder.h"
 #include "journal/writer.h"
 
 namespace ud6 {
@@ -28,9 +29,17 @@ std::int32_t elapsed_seconds(std::int32_t start, std::int32_t end) {
 ExerciseRecord::ExerciseRecord(journal::Writer* journal, CourseState& course, std::int16_t exercise)
     : journal_(journal), course_(course), exercise_(exercise) {
     course.exercise_stats = ExerciseStats{};
+    course.key_recorder = nullptr;
     if (journal_ != nullptr) {
         start_seconds_ = console::now_seconds();
+        keys_ = std::make_unique<journal::KeyRecorder>(journal_alphabet(course.alphabet));
+        course.key_recorder = keys_.get();
     }
+}
+
+// The record with the keys typed in the exercise, in the same one line.
+void ExerciseRecord::append(const journal::Entry& entry) {
+    journal_->append(journal::Record{journal::local_now(), entry, keys_->statistics()});
 }
 
 void ExerciseRecord::finished() {
@@ -39,20 +48,19 @@ void ExerciseRecord::finished() {
     if (journal_ == nullptr || stats.frames_done + stats.cryptograms == 0) {
         return;
     }
-    journal_->append(
-        journal::InitialExercise{journal_alphabet(course_.alphabet), exercise_, stats.frames,
-                                 stats.skipped, stats.errors, stats.restarted, stats.cryptograms,
-                                 elapsed_seconds(start_seconds_, console::now_seconds())});
+    append(journal::InitialExercise{journal_alphabet(course_.alphabet), exercise_, stats.frames,
+                                    stats.skipped, stats.errors, stats.restarted, stats.cryptograms,
+                                    elapsed_seconds(start_seconds_, console::now_seconds())});
 }
 
 ExerciseRecord::~ExerciseRecord() {
+    course_.key_recorder = nullptr;
     if (recorded_ || journal_ == nullptr) {
         return;
     }
     try {
-        journal_->append(journal::LeftExercise{journal::Unit::initial,
-                                               journal_alphabet(course_.alphabet), exercise_,
-                                               course_.exercise_stats.frames_done});
+        append(journal::LeftExercise{journal::Unit::initial, journal_alphabet(course_.alphabet),
+                                     exercise_, course_.exercise_stats.frames_done});
     } catch (...) {
         // Out of memory while unwinding: the record is lost, the course goes on.
     }

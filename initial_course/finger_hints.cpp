@@ -6,10 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <string_view>
+#include <span>
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "console/text_at.h"
 #include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 
@@ -35,196 +36,78 @@ struct FingerPair {
 // One key of the Russian rows, written as its letter.
 template <std::size_t N>
 consteval char key(const char8_t (&letter)[N]) {
-    char byte = 0;
-    if (console::utf8_to_cp866(std::u8string_view(letter, N - 1), &byte, 1) != 1) {
-        throw "a key is one character of code page 866";
-    }
-    return byte;
+    return console::cp866_width<1>(letter).view()[0];
 }
 
-// The key shown in the left box and the one in the right box, per pair.
-constexpr auto latin_key_pair_table = std::to_array<KeyPair>({
-    {'j', 'k'},   // 0
-    {'d', 'f'},   // 1
-    {'a', 's'},   // 2
-    {'s', 'l'},   // 3
-    {'g', 'h'},   // 4
-    {'r', 't'},   // 5
-    {'y', 'u'},   // 6
-    {'v', 'b'},   // 7
-    {'n', 'm'},   // 8
-    {'w', 'e'},   // 9
-    {'i', 'o'},   // 10
-    {'x', 'c'},   // 11
-    {'z', 'q'},   // 12
-    {'p', 'a'},   // 13
-    {' ', ' '},   // 14
-    {';', 'l'},   // 15
-    {',', '.'},   // 16
-    {':', '"'},   // 17
-    {'?', '\''},  // 18
-    {'!', '-'},   // 19
-    {'6', '7'},   // 20
-    {'4', '5'},   // 21
-    {'2', '3'},   // 22
-    {'8', '9'},   // 23
-    {'1', '0'},   // 24
-});
-static_assert(latin_key_pair_table.size() == 25);
-constexpr auto russian_key_pair_table = std::to_array<KeyPair>({
-    {key(u8"о"), key(u8"л")},  // 0
-    {key(u8"в"), key(u8"а")},  // 1
-    {key(u8"д"), key(u8"ж")},  // 2
-    {key(u8"ф"), key(u8"ы")},  // 3
-    {key(u8"п"), 'p'},         // 4
-    {key(u8"к"), key(u8"е")},  // 5
-    {key(u8"н"), key(u8"г")},  // 6
-    {key(u8"м"), key(u8"и")},  // 7
-    {key(u8"т"), key(u8"ь")},  // 8
-    {key(u8"ц"), key(u8"у")},  // 9
-    {key(u8"ш"), key(u8"щ")},  // 10
-    {key(u8"ч"), key(u8"с")},  // 11
-    {key(u8"б"), key(u8"ю")},  // 12
-    {key(u8"й"), key(u8"я")},  // 13
-    {key(u8"з"), key(u8"х")},  // 14
-    {key(u8"э"), key(u8"ъ")},  // 15
-    {',', '.'},                // 16
-    {';', ':'},                // 17
-    {'!', '"'},                // 18
-    {'-', '?'},                // 19
-    {' ', ' '},                // 20
-    {'6', '7'},                // 21
-    {'4', '5'},                // 22
-    {'2', '3'},                // 23
-    {'8', '9'},                // 24
-    {'1', '0'},                // 25
-});
-static_assert(russian_key_pair_table.size() == 26);
+// Everything the hint shows of a pair: the key in the left box and the one in
+// the right box, the hand label, and the finger of each key.
+struct PairHint {
+    KeyPair keys;
+    Hand hand = Hand::NONE;
+    FingerPair fingers;
+};
 
-constexpr auto latin_hand_table = std::to_array<Hand>({
-    Hand::RIGHT,  // 0
-    Hand::LEFT,   // 1
-    Hand::LEFT,   // 2
-    Hand::BOTH,   // 3
-    Hand::BOTH,   // 4
-    Hand::LEFT,   // 5
-    Hand::RIGHT,  // 6
-    Hand::LEFT,   // 7
-    Hand::RIGHT,  // 8
-    Hand::LEFT,   // 9
-    Hand::RIGHT,  // 10
-    Hand::LEFT,   // 11
-    Hand::LEFT,   // 12
-    Hand::BOTH,   // 13
-    Hand::NONE,   // 14
-    Hand::RIGHT,  // 15
-    Hand::RIGHT,  // 16
-    Hand::RIGHT,  // 17
-    Hand::RIGHT,  // 18
-    Hand::BOTH,   // 19
-    Hand::RIGHT,  // 20
-    Hand::LEFT,   // 21
-    Hand::LEFT,   // 22
-    Hand::RIGHT,  // 23
-    Hand::BOTH,   // 24
+// One row per pair, indexed by the pair's number.
+constexpr auto latin_pair_hints = std::to_array<PairHint>({
+    {{'j', 'k'}, Hand::RIGHT, {Finger::INDEX, Finger::MIDDLE}},    // 0
+    {{'d', 'f'}, Hand::LEFT, {Finger::MIDDLE, Finger::INDEX}},     // 1
+    {{'a', 's'}, Hand::LEFT, {Finger::LITTLE, Finger::RING}},      // 2
+    {{'s', 'l'}, Hand::BOTH, {Finger::RING, Finger::RING}},        // 3
+    {{'g', 'h'}, Hand::BOTH, {Finger::INDEX, Finger::INDEX}},      // 4
+    {{'r', 't'}, Hand::LEFT, {Finger::INDEX, Finger::INDEX}},      // 5
+    {{'y', 'u'}, Hand::RIGHT, {Finger::INDEX, Finger::INDEX}},     // 6
+    {{'v', 'b'}, Hand::LEFT, {Finger::INDEX, Finger::INDEX}},      // 7
+    {{'n', 'm'}, Hand::RIGHT, {Finger::INDEX, Finger::INDEX}},     // 8
+    {{'w', 'e'}, Hand::LEFT, {Finger::RING, Finger::MIDDLE}},      // 9
+    {{'i', 'o'}, Hand::RIGHT, {Finger::MIDDLE, Finger::RING}},     // 10
+    {{'x', 'c'}, Hand::LEFT, {Finger::RING, Finger::MIDDLE}},      // 11
+    {{'z', 'q'}, Hand::LEFT, {Finger::LITTLE, Finger::LITTLE}},    // 12
+    {{'p', 'a'}, Hand::BOTH, {Finger::LITTLE, Finger::LITTLE}},    // 13
+    {{' ', ' '}, Hand::NONE, {Finger::NONE, Finger::NONE}},        // 14
+    {{';', 'l'}, Hand::RIGHT, {Finger::LITTLE, Finger::RING}},     // 15
+    {{',', '.'}, Hand::RIGHT, {Finger::MIDDLE, Finger::RING}},     // 16
+    {{':', '"'}, Hand::RIGHT, {Finger::LITTLE, Finger::LITTLE}},   // 17
+    {{'?', '\''}, Hand::RIGHT, {Finger::LITTLE, Finger::LITTLE}},  // 18
+    {{'!', '-'}, Hand::BOTH, {Finger::LITTLE, Finger::LITTLE}},    // 19
+    {{'6', '7'}, Hand::RIGHT, {Finger::INDEX, Finger::INDEX}},     // 20
+    {{'4', '5'}, Hand::LEFT, {Finger::INDEX, Finger::INDEX}},      // 21
+    {{'2', '3'}, Hand::LEFT, {Finger::RING, Finger::MIDDLE}},      // 22
+    {{'8', '9'}, Hand::RIGHT, {Finger::MIDDLE, Finger::RING}},     // 23
+    {{'1', '0'}, Hand::BOTH, {Finger::LITTLE, Finger::LITTLE}},    // 24
 });
-static_assert(latin_hand_table.size() == 25);
-constexpr auto russian_hand_table = std::to_array<Hand>({
-    Hand::RIGHT,  // 0
-    Hand::LEFT,   // 1
-    Hand::RIGHT,  // 2
-    Hand::LEFT,   // 3
-    Hand::BOTH,   // 4
-    Hand::LEFT,   // 5
-    Hand::RIGHT,  // 6
-    Hand::LEFT,   // 7
-    Hand::RIGHT,  // 8
-    Hand::LEFT,   // 9
-    Hand::RIGHT,  // 10
-    Hand::LEFT,   // 11
-    Hand::RIGHT,  // 12
-    Hand::LEFT,   // 13
-    Hand::RIGHT,  // 14
-    Hand::RIGHT,  // 15
+static_assert(latin_pair_hints.size() == 25);
+constexpr auto russian_pair_hints = std::to_array<PairHint>({
+    {{key(u8"о"), key(u8"л")}, Hand::RIGHT, {Finger::INDEX, Finger::MIDDLE}},   // 0
+    {{key(u8"в"), key(u8"а")}, Hand::LEFT, {Finger::MIDDLE, Finger::INDEX}},    // 1
+    {{key(u8"д"), key(u8"ж")}, Hand::RIGHT, {Finger::RING, Finger::LITTLE}},    // 2
+    {{key(u8"ф"), key(u8"ы")}, Hand::LEFT, {Finger::LITTLE, Finger::RING}},     // 3
+    {{key(u8"п"), 'p'}, Hand::BOTH, {Finger::INDEX, Finger::INDEX}},            // 4
+    {{key(u8"к"), key(u8"е")}, Hand::LEFT, {Finger::INDEX, Finger::INDEX}},     // 5
+    {{key(u8"н"), key(u8"г")}, Hand::RIGHT, {Finger::INDEX, Finger::INDEX}},    // 6
+    {{key(u8"м"), key(u8"и")}, Hand::LEFT, {Finger::INDEX, Finger::INDEX}},     // 7
+    {{key(u8"т"), key(u8"ь")}, Hand::RIGHT, {Finger::INDEX, Finger::INDEX}},    // 8
+    {{key(u8"ц"), key(u8"у")}, Hand::LEFT, {Finger::RING, Finger::MIDDLE}},     // 9
+    {{key(u8"ш"), key(u8"щ")}, Hand::RIGHT, {Finger::MIDDLE, Finger::RING}},    // 10
+    {{key(u8"ч"), key(u8"с")}, Hand::LEFT, {Finger::RING, Finger::MIDDLE}},     // 11
+    {{key(u8"б"), key(u8"ю")}, Hand::RIGHT, {Finger::MIDDLE, Finger::RING}},    // 12
+    {{key(u8"й"), key(u8"я")}, Hand::LEFT, {Finger::LITTLE, Finger::LITTLE}},   // 13
+    {{key(u8"з"), key(u8"х")}, Hand::RIGHT, {Finger::LITTLE, Finger::LITTLE}},  // 14
+    {{key(u8"э"), key(u8"ъ")}, Hand::RIGHT, {Finger::LITTLE, Finger::LITTLE}},  // 15
     // The punctuation pairs 16 to 19 as the standard Russian layout places
     // them: the comma and full stop right of Ю, ";" on Shift+4, ":" on Shift+6,
     // "!" and the quote on Shift+1 and Shift+2, "-" on the minus key, "?" on Shift+7.
-    Hand::RIGHT,  // 16
-    Hand::BOTH,   // 17
-    Hand::LEFT,   // 18
-    Hand::RIGHT,  // 19
-    Hand::NONE,   // 20
-    Hand::RIGHT,  // 21
-    Hand::LEFT,   // 22
-    Hand::LEFT,   // 23
-    Hand::RIGHT,  // 24
-    Hand::BOTH,   // 25
+    {{',', '.'}, Hand::RIGHT, {Finger::LITTLE, Finger::LITTLE}},  // 16
+    {{';', ':'}, Hand::BOTH, {Finger::INDEX, Finger::INDEX}},     // 17
+    {{'!', '"'}, Hand::LEFT, {Finger::LITTLE, Finger::RING}},     // 18
+    {{'-', '?'}, Hand::RIGHT, {Finger::LITTLE, Finger::INDEX}},   // 19
+    {{' ', ' '}, Hand::NONE, {Finger::NONE, Finger::NONE}},       // 20
+    {{'6', '7'}, Hand::RIGHT, {Finger::INDEX, Finger::INDEX}},    // 21
+    {{'4', '5'}, Hand::LEFT, {Finger::INDEX, Finger::INDEX}},     // 22
+    {{'2', '3'}, Hand::LEFT, {Finger::RING, Finger::MIDDLE}},     // 23
+    {{'8', '9'}, Hand::RIGHT, {Finger::MIDDLE, Finger::RING}},    // 24
+    {{'1', '0'}, Hand::BOTH, {Finger::LITTLE, Finger::LITTLE}},   // 25
 });
-static_assert(russian_hand_table.size() == 26);
-
-// The finger of the left key and the finger of the right key, per pair.
-constexpr auto latin_finger_table = std::to_array<FingerPair>({
-    {Finger::INDEX, Finger::MIDDLE},   // 0
-    {Finger::MIDDLE, Finger::INDEX},   // 1
-    {Finger::LITTLE, Finger::RING},    // 2
-    {Finger::RING, Finger::RING},      // 3
-    {Finger::INDEX, Finger::INDEX},    // 4
-    {Finger::INDEX, Finger::INDEX},    // 5
-    {Finger::INDEX, Finger::INDEX},    // 6
-    {Finger::INDEX, Finger::INDEX},    // 7
-    {Finger::INDEX, Finger::INDEX},    // 8
-    {Finger::RING, Finger::MIDDLE},    // 9
-    {Finger::MIDDLE, Finger::RING},    // 10
-    {Finger::RING, Finger::MIDDLE},    // 11
-    {Finger::LITTLE, Finger::LITTLE},  // 12
-    {Finger::LITTLE, Finger::LITTLE},  // 13
-    {Finger::NONE, Finger::NONE},      // 14
-    {Finger::LITTLE, Finger::RING},    // 15
-    {Finger::MIDDLE, Finger::RING},    // 16
-    {Finger::LITTLE, Finger::LITTLE},  // 17
-    {Finger::LITTLE, Finger::LITTLE},  // 18
-    {Finger::LITTLE, Finger::LITTLE},  // 19
-    {Finger::INDEX, Finger::INDEX},    // 20
-    {Finger::INDEX, Finger::INDEX},    // 21
-    {Finger::RING, Finger::MIDDLE},    // 22
-    {Finger::MIDDLE, Finger::RING},    // 23
-    {Finger::LITTLE, Finger::LITTLE},  // 24
-});
-static_assert(latin_finger_table.size() == 25);
-constexpr auto russian_finger_table = std::to_array<FingerPair>({
-    {Finger::INDEX, Finger::MIDDLE},   // 0
-    {Finger::MIDDLE, Finger::INDEX},   // 1
-    {Finger::RING, Finger::LITTLE},    // 2
-    {Finger::LITTLE, Finger::RING},    // 3
-    {Finger::INDEX, Finger::INDEX},    // 4
-    {Finger::INDEX, Finger::INDEX},    // 5
-    {Finger::INDEX, Finger::INDEX},    // 6
-    {Finger::INDEX, Finger::INDEX},    // 7
-    {Finger::INDEX, Finger::INDEX},    // 8
-    {Finger::RING, Finger::MIDDLE},    // 9
-    {Finger::MIDDLE, Finger::RING},    // 10
-    {Finger::RING, Finger::MIDDLE},    // 11
-    {Finger::MIDDLE, Finger::RING},    // 12
-    {Finger::LITTLE, Finger::LITTLE},  // 13
-    {Finger::LITTLE, Finger::LITTLE},  // 14
-    {Finger::LITTLE, Finger::LITTLE},  // 15
-    {Finger::LITTLE, Finger::LITTLE},  // 16
-    {Finger::INDEX, Finger::INDEX},    // 17
-    {Finger::LITTLE, Finger::RING},    // 18
-    {Finger::LITTLE, Finger::INDEX},   // 19
-    {Finger::NONE, Finger::NONE},      // 20
-    {Finger::INDEX, Finger::INDEX},    // 21
-    {Finger::INDEX, Finger::INDEX},    // 22
-    {Finger::RING, Finger::MIDDLE},    // 23
-    {Finger::MIDDLE, Finger::RING},    // 24
-    {Finger::LITTLE, Finger::LITTLE},  // 25
-});
-static_assert(russian_finger_table.size() == 26);
-
-static_assert(latin_key_pair_table.size() == latin_hand_table.size() &&
-              latin_key_pair_table.size() == latin_finger_table.size());
-static_assert(russian_key_pair_table.size() == russian_hand_table.size() &&
-              russian_key_pair_table.size() == russian_finger_table.size());
+static_assert(russian_pair_hints.size() == 26);
 
 // How many frame screens without a hint pass before the hint of previous_hint_pair
 // comes back, indexed by previous_hint_pair - hint_base; 0 means it does not come
@@ -245,20 +128,15 @@ constexpr auto BOX_TOP = cp866(u8"┌───┐");
 constexpr auto BOX_MIDDLE = cp866(u8"│   │");
 constexpr auto BOX_BOTTOM = cp866(u8"└───┘");
 
-struct Placed {
-    const char* text = nullptr;
-    int column = 0;
-};
-
-// Hand labels on row 2.
-constexpr Placed hand_label(Hand hand) {
+// Hand labels on row 2; no text where the pair has no hand.
+constexpr console::TextAt<> hand_label(Hand hand) {
     switch (hand) {
         case Hand::LEFT:
-            return {LEFT_HAND.c_str(), 35};
+            return {2, 35, LEFT_HAND.c_str()};
         case Hand::RIGHT:
-            return {RIGHT_HAND.c_str(), 35};
+            return {2, 35, RIGHT_HAND.c_str()};
         case Hand::BOTH:
-            return {BOTH_HANDS.c_str(), 25};
+            return {2, 25, BOTH_HANDS.c_str()};
         case Hand::NONE:
             break;
     }
@@ -266,17 +144,17 @@ constexpr Placed hand_label(Hand hand) {
 }
 
 // Finger names on row 8, centred under the left box; under the right box they
-// stand 20 columns further on.
-constexpr Placed finger_name(Finger finger) {
+// stand RIGHT_BOX_SHIFT columns further on.
+constexpr console::TextAt<> finger_name(Finger finger) {
     switch (finger) {
         case Finger::INDEX:
-            return {INDEX_FINGER.c_str(), 24};
+            return {8, 24, INDEX_FINGER.c_str()};
         case Finger::MIDDLE:
-            return {MIDDLE_FINGER.c_str(), 27};
+            return {8, 27, MIDDLE_FINGER.c_str()};
         case Finger::RING:
-            return {RING_FINGER.c_str(), 25};
+            return {8, 25, RING_FINGER.c_str()};
         case Finger::LITTLE:
-            return {LITTLE_FINGER.c_str(), 27};
+            return {8, 27, LITTLE_FINGER.c_str()};
         case Finger::NONE:
             break;
     }
@@ -285,26 +163,15 @@ constexpr Placed finger_name(Finger finger) {
 
 constexpr int RIGHT_BOX_SHIFT = 20;
 
-struct PairHint {
-    KeyPair keys;
-    Hand hand = Hand::NONE;
-    FingerPair fingers;
-};
-
 // The row of pair p, or nothing for an index outside the alphabet's tables.
 std::optional<PairHint> pair_hint(std::int16_t alphabet, std::int16_t p) {
-    const auto pick = [p](const auto& keys, const auto& hands,
-                          const auto& fingers) -> std::optional<PairHint> {
-        if (p < 0 || static_cast<std::size_t>(p) >= keys.size()) {
-            return std::nullopt;
-        }
-        const auto i = static_cast<std::size_t>(p);
-        return PairHint{keys[i], hands[i], fingers[i]};
-    };
-    if (alphabet_row(alphabet) == alphabet_row(RUSSIAN)) {
-        return pick(russian_key_pair_table, russian_hand_table, russian_finger_table);
+    const auto& table = alphabet_row(alphabet) == alphabet_row(RUSSIAN)
+                            ? std::span<const PairHint>(russian_pair_hints)
+                            : std::span<const PairHint>(latin_pair_hints);
+    if (p < 0 || static_cast<std::size_t>(p) >= table.size()) {
+        return std::nullopt;
     }
-    return pick(latin_key_pair_table, latin_hand_table, latin_finger_table);
+    return table[static_cast<std::size_t>(p)];
 }
 
 // An index outside the table counts as an entry of 0: the hint stays off until
@@ -317,12 +184,12 @@ std::int16_t hint_return_count(std::int16_t alphabet, std::int16_t index) {
     return table[static_cast<std::size_t>(index)];
 }
 
-void write_at(int row, const Placed& placed, int shift = 0) {
-    if (placed.text == nullptr) {
+void write_label(const console::TextAt<>& label, int shift = 0) {
+    if (label.text == nullptr) {
         return;
     }
-    console::move_to(row, placed.column + shift);
-    console::write_text(placed.text);
+    console::move_to(label.row, label.column + shift);
+    console::write_text(label.text);
 }
 
 void write_key(int column, char key) {
@@ -333,7 +200,7 @@ void write_key(int column, char key) {
 
 void draw_hint(const PairHint& hint) {
     console::set_text_colour(console::YELLOW);
-    write_at(2, hand_label(hint.hand));
+    write_label(hand_label(hint.hand));
     console::set_text_colour(console::RED);
     for (const int column : {28, 48}) {
         console::move_to(4, column);
@@ -347,8 +214,8 @@ void draw_hint(const PairHint& hint) {
     write_key(30, hint.keys.left);
     write_key(50, hint.keys.right);
     console::set_text_colour(console::YELLOW);
-    write_at(8, finger_name(hint.fingers.left));
-    write_at(8, finger_name(hint.fingers.right), RIGHT_BOX_SHIFT);
+    write_label(finger_name(hint.fingers.left));
+    write_label(finger_name(hint.fingers.right), RIGHT_BOX_SHIFT);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "initial_course/course_state.h"
 #include "initial_course/finger_hints.h"
 #include "initial_course/screen_furniture.h"
+#include "journal/key_recorder.h"
 
 namespace ud6 {
 
@@ -83,6 +84,15 @@ void await_forgotten_blank(std::int16_t column) {
     console::write_text(BLANK_REMINDER_ERASER);
 }
 
+void record_key(journal::KeyRecorder& keys, std::int16_t model, std::int16_t key) {
+    const std::int64_t now = console::now_milliseconds();
+    if (key == model) {
+        keys.right(static_cast<char>(model), now);
+    } else {
+        keys.wrong(static_cast<char>(model), static_cast<char>(key), now);
+    }
+}
+
 }  // namespace
 
 std::int16_t line_column(std::int16_t length) {
@@ -115,7 +125,7 @@ FrameLine make_drill_line(char a, char b) {
     return line;
 }
 
-LineTyped type_line(const FrameLine& line, std::int16_t start) {
+LineTyped type_line(const FrameLine& line, std::int16_t start, journal::KeyRecorder* keys) {
     const std::int16_t length = line_length(line);
     std::int16_t column = static_cast<std::int16_t>(line_column(length) + start);
     // The cursor at the typing place first: the paint that shows the line
@@ -123,6 +133,9 @@ LineTyped type_line(const FrameLine& line, std::int16_t start) {
     console::move_to(14, column);
     while (console::key_waiting()) {
         console::read_key();
+    }
+    if (keys != nullptr && start == 0) {
+        keys->start_line();
     }
     std::int16_t i = start;
     while (i < length) {
@@ -134,6 +147,9 @@ LineTyped type_line(const FrameLine& line, std::int16_t start) {
             throw ReturnToMenu{};
         }
         const std::int16_t model = char_code(line[static_cast<std::size_t>(i)]);
+        if (keys != nullptr) {
+            record_key(*keys, model, key);
+        }
         if (key == model) {
             console::set_text_colour(console::LIGHT_CYAN);
             console::move_to(14, column);
@@ -143,6 +159,11 @@ LineTyped type_line(const FrameLine& line, std::int16_t start) {
             ++i;
         } else if (model == SPACE) {
             await_forgotten_blank(column);
+            if (keys != nullptr) {
+                // The blank comes after the reminder was read: no time of its own.
+                keys->pause();
+                keys->right(static_cast<char>(SPACE), console::now_milliseconds());
+            }
             ++column;
             console::move_to(14, column);
             ++i;
@@ -193,7 +214,7 @@ FrameEnd present_frame(CourseState& course, const FrameLine& line) {
         std::int16_t errors = 0;
         std::int16_t position = 0;
         console::clear_screen();
-        update_frame_counter(course, 77);
+        redraw_frame_counter(course);
         draw_exercise_header(course.current_exercise);
         draw_error_reserve();
         if (course.current_exercise != 7) {
@@ -202,7 +223,7 @@ FrameEnd present_frame(CourseState& course, const FrameLine& line) {
         draw_typing_box();
         show_frame_line(line, 0);
         for (;;) {
-            const LineTyped typed = type_line(line, position);
+            const LineTyped typed = type_line(line, position, course.key_recorder);
             position = typed.position;
             if (position >= length) {
                 return typed.end;

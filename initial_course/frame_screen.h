@@ -17,8 +17,10 @@ struct LineTyped {
     std::int16_t position = 0;
     FrameEnd end = FrameEnd::typed;
 };
-// Lets the user type `line` from position `start`. Throws ReturnToMenu on ESC.
-LineTyped type_line(const FrameLine& line, std::int16_t start);
+// Lets the user type `line` from position `start`, telling `keys` (where there is
+// one) every keystroke checked. Throws ReturnToMenu on ESC.
+LineTyped type_line(const FrameLine& line, std::int16_t start,
+                    journal::KeyRecorder* keys = nullptr);
 // The frame screen for `line` until it is typed; four errors start it afresh.
 // The hint shown is course.hint_pair's; the errors and restarts are counted in
 // course.exercise_stats. ESC throws ReturnToMenu.

@@ -8,10 +8,12 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "console/text_at.h"
 #include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
 #include "initial_course/screen_furniture.h"
+#include "journal/key_recorder.h"
 
 namespace ud6 {
 
@@ -24,13 +26,7 @@ constexpr auto NOTICE_2 = cp866(u8"когда после каждой ошибк
 constexpr auto NOTICE_3 = cp866(u8"выполнить pаботy над ошибками, т.e. напеча-");
 constexpr auto NOTICE_4 = cp866(u8"тать пpедлагаемые кpиптогpаммы.");
 
-struct NoticeLine {
-    int row = 0;
-    int column = 0;
-    const char* text = nullptr;
-};
-
-constexpr std::array<NoticeLine, 4> notice_lines = {{
+constexpr std::array<console::TextAt<>, 4> notice_lines = {{
     {8, 20, NOTICE_1.c_str()},
     {10, 20, NOTICE_2.c_str()},
     {12, 20, NOTICE_3.c_str()},
@@ -67,11 +63,15 @@ void work_off_error(CourseState& course, const FrameLine& line, std::int16_t p, 
     draw_typing_box();
     course.previous_hint_pair = course.hint_pair;
     course.hint_pair = NO_HINT;
-    update_frame_counter(course, 77);
+    redraw_frame_counter(course);
     // The interrupted line again, as it stood before the error.
     show_frame_line(line, p);
     course.counter_mode = COUNTER_SHOW;
-    update_frame_counter(course, 77);
+    redraw_frame_counter(course);
+    if (course.key_recorder != nullptr) {
+        // Its next key comes after the cryptograms: no time, no pair across them.
+        course.key_recorder->start_line();
+    }
 }
 
 }  // namespace
@@ -99,10 +99,7 @@ void show_remedial_notice() {
     console::clear_screen();
     draw_screen_frame();
     console::set_text_colour(console::WHITE);
-    for (const NoticeLine& line : notice_lines) {
-        console::move_to(line.row, line.column);
-        console::write_text(line.text);
-    }
+    console::write_texts(notice_lines);
     wait_for_space(33, 23, console::LIGHT_RED + console::BLINK);
     console::set_text_colour(console::YELLOW);
 }
@@ -116,11 +113,11 @@ FrameEnd present_remedial_frame(CourseState& course, const FrameLine& line) {
     course.counter_mode = COUNTER_SHOW;
     console::clear_screen();
     draw_typing_box();
-    update_frame_counter(course, 77);
+    redraw_frame_counter(course);
     draw_exercise_header(course.current_exercise);
     show_frame_line(line, 0);
     for (;;) {
-        const LineTyped typed = type_line(line, position);
+        const LineTyped typed = type_line(line, position, course.key_recorder);
         position = typed.position;
         if (position >= length) {
             return typed.end;

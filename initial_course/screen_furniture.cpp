@@ -166,14 +166,19 @@ void draw_exercise_header(std::int16_t n) {
     write_at(3, 64, text.data());
 }
 
-void update_frame_counter(CourseState& course, std::int16_t n) {
+namespace {
+
+enum class CounterStep : std::uint8_t { start, count_down, redraw };
+
+void answer_frame_counter(CourseState& course, CounterStep step, std::int16_t exercise) {
     if (course.counter_mode == COUNTER_SILENT) {
         return;
     }
     if (course.counter_mode == COUNTER_PRESET) {
-        // Only an exercise number sets the count; no caller presets anything else.
-        if (is_exercise(n)) {
-            course.frames_to_end = static_cast<std::int16_t>(frame_count(course.alphabet, n) + 1);
+        // Only an exercise's start sets the count; no caller presets anything else.
+        if (step == CounterStep::start && is_exercise(exercise)) {
+            course.frames_to_end =
+                static_cast<std::int16_t>(frame_count(course.alphabet, exercise) + 1);
         }
         return;
     }
@@ -181,16 +186,40 @@ void update_frame_counter(CourseState& course, std::int16_t n) {
     write_at(22, 55, COUNTER_LABEL);
     console::set_text_colour(console::WHITE);
     console::set_background(console::LIGHT_MAGENTA);
-    if (n == 0) {
+    if (step == CounterStep::count_down) {
         course.frames_to_end = static_cast<std::int16_t>(course.frames_to_end - 1);
-    } else if (is_exercise(n)) {
-        course.frames_to_end = frame_count(course.alphabet, n);
+    } else if (step == CounterStep::start && is_exercise(exercise)) {
+        course.frames_to_end = frame_count(course.alphabet, exercise);
     }
     constexpr char RING_TEXT[2] = {static_cast<char>(console::RING), '\0'};
     for (int i = 0; i < course.frames_to_end; ++i) {
         write_at(23, BAR_RIGHT_COLUMN - i, RING_TEXT);
     }
     console::set_background(console::CYAN);
+}
+
+}  // namespace
+
+void start_frame_count(CourseState& course, std::int16_t exercise) {
+    answer_frame_counter(course, CounterStep::start, exercise);
+}
+
+void count_down_frame(CourseState& course) {
+    answer_frame_counter(course, CounterStep::count_down, 0);
+}
+
+void redraw_frame_counter(CourseState& course) {
+    answer_frame_counter(course, CounterStep::redraw, 0);
+}
+
+void update_frame_counter(CourseState& course, std::int16_t n) {
+    if (n == 0) {
+        count_down_frame(course);
+    } else if (is_exercise(n)) {
+        start_frame_count(course, n);
+    } else {
+        redraw_frame_counter(course);
+    }
 }
 
 }  // namespace ud6

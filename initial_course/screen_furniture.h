@@ -17,8 +17,19 @@ std::int16_t select_item(std::int16_t start_row, std::int16_t column, std::int16
 // Returns on Space; throws ReturnToMenu on ESC.
 void wait_for_space(std::int16_t column, std::int16_t row, std::int16_t colour);
 void draw_exercise_header(std::int16_t n);
-// The frames-to-end bar as course.counter_mode has it answer: n an exercise
-// number sets the count, 0 counts a frame down, any other value redraws it.
+
+// The frames-to-end bar. course.counter_mode decides how it answers: SILENT not
+// at all, PRESET only by setting a start's count, one more than the exercise's
+// frames and not drawn, any other mode by counting and drawing.
+//
+// Exercise 1 to 9 starts its count; any other number only draws the bar again.
+void start_frame_count(CourseState& course, std::int16_t exercise);
+// One frame fewer to the end.
+void count_down_frame(CourseState& course);
+// The bar again as it stands, on a fresh screen.
+void redraw_frame_counter(CourseState& course);
+// The three by one number: 1 to 9 starts that exercise's count, 0 counts a frame
+// down, any other value draws the bar again.
 void update_frame_counter(CourseState& course, std::int16_t n);
 
 }  // namespace ud6

@@ -51,9 +51,9 @@ std::optional<DrillStart> drill_start_of(std::int16_t exercise, std::int16_t alp
 void run_drill_item(CourseState& course, char x, char y) {
     ++course.hint_pair;
     course.exercise_stats.count_frame(present_frame(course, make_drill_line(x, y)));
-    update_frame_counter(course, 0);
+    count_down_frame(course);
     course.exercise_stats.count_frame(present_frame(course, make_drill_line(y, x)));
-    update_frame_counter(course, 0);
+    count_down_frame(course);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ void run_drill_group(CourseState& course, std::int16_t exercise) {
             return;
         }
         course.counter_mode = COUNTER_SHOW;
-        update_frame_counter(course, exercise);
+        start_frame_count(course, exercise);
         course.drill_exercise = exercise;
         course.drill_position = start->position;
         course.hint_pair = start->hint_pair;
@@ -97,7 +97,7 @@ void run_drill_group(CourseState& course, std::int16_t exercise) {
 std::int16_t run_lesson_frames(CourseState& course, std::int16_t exercise) {
     if (exercise == 5 || exercise == 6 || exercise == 7) {
         course.counter_mode = COUNTER_PRESET;
-        update_frame_counter(course, exercise);
+        start_frame_count(course, exercise);
         course.counter_mode = COUNTER_SHOW;
     }
     std::int16_t result = 0;
@@ -122,7 +122,7 @@ std::int16_t run_lesson_frames(CourseState& course, std::int16_t exercise) {
         course.exercise_stats.count_frame(course.remedial_mode
                                               ? present_remedial_frame(course, frame.line)
                                               : present_frame(course, frame.line));
-        update_frame_counter(course, 0);
+        count_down_frame(course);
     } while (result >= 0);
     return result == SECTION_MARK ? -1 : 0;
 }

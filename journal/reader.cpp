@@ -14,10 +14,14 @@
 namespace journal {
 
 void JournalParser::take_line(std::string_view line) {
-    const ParsedLine parsed = parse_line(line);
+    ParsedLine parsed = parse_line(line);
     switch (parsed.kind) {
         case LineKind::record:
-            contents_.records.push_back(parsed.record);
+            if (sink_) {
+                sink_(std::move(parsed.record));
+            } else {
+                contents_.records.push_back(std::move(parsed.record));
+            }
             break;
         case LineKind::newer_version:
             ++contents_.newer;
@@ -75,6 +79,10 @@ JournalContents parse_journal(std::string_view bytes) {
 }
 
 JournalContents read_journal(const std::string& path) {
+    return read_journal(path, RecordSink{});
+}
+
+JournalContents read_journal(const std::string& path, RecordSink sink) {
     // Opened without waiting, and read only if it is a regular file: a FIFO would
     // wait for a writer, and a device may never end.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -102,7 +110,7 @@ JournalContents read_journal(const std::string& path) {
         contents.error = refused;
         return contents;
     }
-    JournalParser parser;
+    JournalParser parser(std::move(sink));
     std::array<char, 65536> buffer{};
     std::string error;
     while (true) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,16 @@ struct JournalContents {
     std::string error;            // why the journal could not be read, if it could not
 };
 
-// Feeds a journal's bytes in pieces of any size and sorts its lines.
+// Takes each record as it is read, so that a large journal need not be held.
+using RecordSink = std::function<void(Record&&)>;
+
+// Feeds a journal's bytes in pieces of any size and sorts its lines. With a sink,
+// the records go to it in their order and are not kept.
 class JournalParser {
   public:
+    JournalParser() = default;
+    explicit JournalParser(RecordSink sink) : sink_(std::move(sink)) {}
+
     void feed(std::string_view bytes);
     // The end of the bytes: a last line without its line feed is torn.
     JournalContents finish();
@@ -30,6 +38,7 @@ class JournalParser {
   private:
     void take_line(std::string_view line);
 
+    RecordSink sink_;
     JournalContents contents_;
     std::string partial_;
     bool overlong_ = false;
@@ -40,5 +49,7 @@ inline constexpr std::size_t MAX_LINE_BYTES = 4096;
 
 JournalContents parse_journal(std::string_view bytes);
 JournalContents read_journal(const std::string& path);
+// The same, each record handed to `sink` instead of kept in the contents.
+JournalContents read_journal(const std::string& path, RecordSink sink);
 
 }  // namespace journal

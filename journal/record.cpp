@@ -3,10 +3,13 @@
 // can never pass for a record with wrong figures.
 #include "journal/record.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <ctime>
 #include <vector>
+
+#include "journal/record_fields.h"
 
 namespace journal {
 
@@ -66,49 +69,32 @@ void append_timestamp(std::string& out, const Timestamp& t) {
     append_number(out, magnitude % 60, 2);
 }
 
-struct EntryWriter {
-    std::string& out;
-
-    void operator()(const InitialExercise& e) const {
-        out += "\tinitial";
-        append_field(out, "alphabet", alphabet_name(e.alphabet));
-        append_field(out, "exercise", e.exercise);
-        append_field(out, "frames", e.frames);
-        append_field(out, "skipped", e.skipped);
-        append_field(out, "errors", e.errors);
-        append_field(out, "restarted", e.restarted);
-        append_field(out, "cryptograms", e.cryptograms);
-        append_field(out, "seconds", e.seconds);
-    }
-    void operator()(const TechniqueExercise& e) const {
-        out += "\ttechnique";
-        append_field(out, "exercise", e.exercise);
-        append_field(out, "lines", e.lines);
-        append_field(out, "errors", e.errors);
-        append_tenths(out, "errors_per_line", e.errors_per_line_tenths);
-        append_field(out, "seconds", e.seconds);
-    }
-    void operator()(const SpeedTest& e) const {
-        out += "\tspeed";
-        append_field(out, "text", e.text);
-        append_field(out, "characters", e.characters);
-        append_field(out, "seconds", e.seconds);
-        append_field(out, "errors", e.errors);
-        append_field(out, "speed", e.speed);
-        append_tenths(out, "accuracy", e.accuracy_tenths);
-    }
-    void operator()(const LeftExercise& e) const {
-        out += "\tleft";
-        append_field(out, "course", unit_name(e.unit));
-        if (e.unit == Unit::initial) {
-            append_field(out, "alphabet", alphabet_name(e.alphabet));
+// The kind and its fields, as the table of kinds lists them.
+void append_entry(std::string& out, const Entry& entry) {
+    const KindRow& kind = kind_row(entry);
+    out += '\t';
+    out += kind.name;
+    for (const FieldRow& field : kind.fields) {
+        if (!field_written(field, entry)) {
+            continue;
         }
-        if (e.unit != Unit::speed_test) {
-            append_field(out, "exercise", e.exercise);
+        const int value = field.get(entry);
+        switch (field.type) {
+            case FieldType::count:
+                append_field(out, field.name, value);
+                break;
+            case FieldType::tenths:
+                append_tenths(out, field.name, value);
+                break;
+            case FieldType::alphabet:
+                append_field(out, field.name, alphabet_name(static_cast<Alphabet>(value)));
+                break;
+            case FieldType::course:
+                append_field(out, field.name, unit_name(static_cast<Unit>(value)));
+                break;
         }
-        append_field(out, "reached", e.reached);
     }
-};
+}
 
 // The fields of one line, read front to back.
 class Fields {
@@ -141,6 +127,18 @@ class Fields {
             return std::nullopt;
         }
         return field->substr(name.size() + 1);
+    }
+    // The value of the next field if it is NAME=VALUE; otherwise nothing is taken.
+    std::optional<std::string_view> value_if(std::string_view name) {
+        if (at_end()) {
+            return std::nullopt;
+        }
+        const std::string_view field = fields_[next_];
+        if (field.size() <= name.size() || !field.starts_with(name) || field[name.size()] != '=') {
+            return std::nullopt;
+        }
+        ++next_;
+        return field.substr(name.size() + 1);
     }
 
   private:
@@ -175,10 +173,6 @@ std::optional<int> to_count_in(std::optional<std::string_view> text, int min, in
         return std::nullopt;
     }
     return value;
-}
-
-std::optional<int> to_count(std::optional<std::string_view> text) {
-    return to_count_in(text, 0, MAX_COUNT);
 }
 
 // "12.5" as 125.
@@ -255,85 +249,94 @@ std::optional<Timestamp> to_timestamp(std::optional<std::string_view> field) {
         *year, *month, *day, *hour, *minute, *second, text[19] == '-' ? -offset : offset};
 }
 
-std::optional<Alphabet> to_alphabet(std::optional<std::string_view> text) {
+std::optional<int> to_alphabet(std::string_view text) {
     if (text == "russian") {
-        return Alphabet::russian;
+        return static_cast<int>(Alphabet::russian);
     }
     if (text == "latin") {
-        return Alphabet::latin;
+        return static_cast<int>(Alphabet::latin);
     }
     return std::nullopt;
 }
 
-std::optional<Entry> read_initial(Fields& f) {
-    const auto alphabet = to_alphabet(f.value("alphabet"));
-    const auto exercise = to_count_in(f.value("exercise"), 1, INITIAL_EXERCISES);
-    const auto frames = to_count(f.value("frames"));
-    const auto skipped = to_count(f.value("skipped"));
-    const auto errors = to_count(f.value("errors"));
-    const auto restarted = to_count(f.value("restarted"));
-    const auto cryptograms = to_count(f.value("cryptograms"));
-    const auto seconds = to_count(f.value("seconds"));
-    if (!alphabet || !exercise || !frames || !skipped || !errors || !restarted || !cryptograms ||
-        !seconds) {
-        return std::nullopt;
+std::optional<int> to_course(std::string_view text) {
+    for (const Unit unit : {Unit::initial, Unit::technique, Unit::speed_test}) {
+        if (text == unit_name(unit)) {
+            return static_cast<int>(unit);
+        }
     }
-    return InitialExercise{*alphabet, *exercise,  *frames,      *skipped,
-                           *errors,   *restarted, *cryptograms, *seconds};
+    return std::nullopt;
 }
 
-std::optional<Entry> read_technique(Fields& f) {
-    const auto exercise = to_count_in(f.value("exercise"), 1, TECHNIQUE_EXERCISES);
-    const auto lines = to_count(f.value("lines"));
-    const auto errors = to_count(f.value("errors"));
-    const auto per_line = to_tenths(f.value("errors_per_line"), MAX_COUNT);
-    const auto seconds = to_count(f.value("seconds"));
-    if (!exercise || !lines || !errors || !per_line || !seconds) {
-        return std::nullopt;
+std::optional<int> field_value(const FieldRow& field, std::string_view text) {
+    switch (field.type) {
+        case FieldType::count:
+            return to_count_in(text, field.min, field.max);
+        case FieldType::tenths:
+            return to_tenths(text, field.max);
+        case FieldType::alphabet:
+            return to_alphabet(text);
+        case FieldType::course:
+            return to_course(text);
     }
-    return TechniqueExercise{*exercise, *lines, *errors, *per_line, *seconds};
+    return std::nullopt;
 }
 
-std::optional<Entry> read_speed(Fields& f) {
-    const auto text = to_count_in(f.value("text"), FIRST_SPEED_TEXT, LAST_SPEED_TEXT);
-    const auto characters = to_count(f.value("characters"));
-    const auto seconds = to_count(f.value("seconds"));
-    const auto errors = to_count(f.value("errors"));
-    const auto speed = to_count(f.value("speed"));
-    const auto accuracy = to_tenths(f.value("accuracy"), 1000);
-    if (!text || !characters || !seconds || !errors || !speed || !accuracy) {
-        return std::nullopt;
-    }
-    return SpeedTest{*text, *characters, *seconds, *errors, *speed, *accuracy};
-}
-
-std::optional<Entry> read_left(Fields& f) {
-    const auto course = f.value("course");
-    LeftExercise left;
-    if (course == "initial") {
-        const auto alphabet = to_alphabet(f.value("alphabet"));
-        const auto exercise = to_count_in(f.value("exercise"), 1, INITIAL_EXERCISES);
-        if (!alphabet || !exercise) {
+// The kind's fields, in the table's order; nothing for a field out of place or
+// out of its range, or one the line's version cannot hold.
+std::optional<Entry> read_entry(Fields& f, const KindRow& kind, int version) {
+    Entry entry = kind.make();
+    for (const FieldRow& field : kind.fields) {
+        std::optional<std::string_view> text;
+        if (field.presence == Presence::unless_zero) {
+            text = f.value_if(field.name);
+            if (!text) {
+                continue;
+            }
+        } else if (field.presence == Presence::when && !field.applies(entry)) {
+            continue;
+        } else {
+            text = f.value(field.name);
+        }
+        const auto value = text ? field_value(field, *text) : std::nullopt;
+        if (!value || version < field.min_version) {
             return std::nullopt;
         }
-        left = LeftExercise{Unit::initial, *alphabet, *exercise, 0};
-    } else if (course == "technique") {
-        const auto exercise = to_count_in(f.value("exercise"), 1, TECHNIQUE_EXERCISES);
-        if (!exercise) {
-            return std::nullopt;
+        field.set(entry, *value);
+    }
+    return entry;
+}
+
+// The optional statistics fields at the end of a record of version 2.
+bool read_key_statistics(Fields& f, KeyStatistics& statistics) {
+    if (const auto keys = f.value_if("keys")) {
+        auto stats = parse_key_stats(*keys, false);
+        if (!stats) {
+            return false;
         }
-        left = LeftExercise{Unit::technique, Alphabet::russian, *exercise, 0};
-    } else if (course == "speed") {
-        left = LeftExercise{Unit::speed_test, Alphabet::russian, 0, 0};
-    } else {
-        return std::nullopt;
+        statistics.keys = std::move(*stats);
     }
-    const auto reached = to_count(f.value("reached"));
-    if (!reached) {
-        return std::nullopt;
+    if (const auto pairs = f.value_if("pairs")) {
+        auto stats = parse_key_stats(*pairs, true);
+        if (!stats) {
+            return false;
+        }
+        statistics.pairs = std::move(*stats);
     }
-    left.reached = *reached;
-    return left;
+    return true;
+}
+
+// The oldest version that can hold the record.
+int record_version(const Record& record) {
+    const KindRow& kind = kind_row(record.entry);
+    int version = record.keys.empty() ? 1 : 2;
+    version = std::max(version, kind.min_version);
+    for (const FieldRow& field : kind.fields) {
+        if (field_written(field, record.entry)) {
+            version = std::max(version, field.min_version);
+        }
+    }
+    return version;
 }
 
 }  // namespace
@@ -355,8 +358,7 @@ std::string_view unit_name(Unit unit) {
 }
 
 std::string_view kind_name(const Entry& entry) {
-    constexpr std::array<std::string_view, 4> NAMES = {"initial", "technique", "speed", "left"};
-    return NAMES[entry.index()];
+    return kind_row(entry).name;
 }
 
 std::string header_line() {
@@ -368,11 +370,12 @@ std::string header_line() {
 
 std::string format_record(const Record& record) {
     std::string line;
-    line.reserve(160);
-    append_number(line, FORMAT_VERSION);
+    line.reserve(record.keys.empty() ? 160 : 1024);
+    append_number(line, record_version(record));
     line += '\t';
     append_timestamp(line, record.time);
-    std::visit(EntryWriter{line}, record.entry);
+    append_entry(line, record.entry);
+    append_key_statistics(line, record.keys);
     line += '\n';
     return line;
 }
@@ -402,19 +405,17 @@ ParsedLine parse_line(std::string_view line) {
         return {LineKind::garbled, {}};
     }
     std::optional<Entry> entry;
-    if (kind == "initial") {
-        entry = read_initial(fields);
-    } else if (kind == "technique") {
-        entry = read_technique(fields);
-    } else if (kind == "speed") {
-        entry = read_speed(fields);
-    } else if (kind == "left") {
-        entry = read_left(fields);
+    for (const KindRow& row : record_kinds()) {
+        if (kind == row.name && *version >= row.min_version) {
+            entry = read_entry(fields, row, *version);
+            break;
+        }
     }
-    if (!entry || !fields.at_end()) {
+    KeyStatistics statistics;
+    if (!entry || (*version >= 2 && !read_key_statistics(fields, statistics)) || !fields.at_end()) {
         return {LineKind::garbled, {}};
     }
-    return {LineKind::record, Record{*time, *entry}};
+    return {LineKind::record, Record{*time, *entry, std::move(statistics)}};
 }
 
 int accuracy_tenths(int characters, int errors) {

@@ -9,10 +9,14 @@
 #include <string_view>
 #include <variant>
 
+#include "journal/key_stats.h"
+
 namespace journal {
 
-// The version this program writes and the newest it reads.
-inline constexpr int FORMAT_VERSION = 1;
+// The newest version this program reads and writes. A record holding nothing that
+// version 1 lacks (key statistics, a practice session, skipped lines of the
+// technique course) is written as version 1, so that older readers go on reading it.
+inline constexpr int FORMAT_VERSION = 2;
 // The first line of every journal.
 inline constexpr std::string_view HEADER_PREFIX = "typing-tutor journal ";
 
@@ -55,6 +59,7 @@ struct TechniqueExercise {
     int errors = 0;
     int errors_per_line_tenths = 0;  // errors per line, to one decimal
     int seconds = 0;
+    int skipped = 0;  // lines skipped with TAB, among `lines`
 
     friend bool operator==(const TechniqueExercise&, const TechniqueExercise&) = default;
 };
@@ -82,11 +87,25 @@ struct LeftExercise {
     friend bool operator==(const LeftExercise&, const LeftExercise&) = default;
 };
 
-using Entry = std::variant<InitialExercise, TechniqueExercise, SpeedTest, LeftExercise>;
+// A session of the practice program.
+struct PracticeSession {
+    Alphabet alphabet = Alphabet::russian;
+    int characters = 0;
+    int errors = 0;
+    int seconds = 0;
+    int speed = 0;            // characters per minute
+    int accuracy_tenths = 0;  // per cent of the characters typed without an error
+
+    friend bool operator==(const PracticeSession&, const PracticeSession&) = default;
+};
+
+using Entry =
+    std::variant<InitialExercise, TechniqueExercise, SpeedTest, LeftExercise, PracticeSession>;
 
 struct Record {
     Timestamp time;
     Entry entry;
+    KeyStatistics keys{};  // empty in records of version 1
 
     friend bool operator==(const Record&, const Record&) = default;
 };

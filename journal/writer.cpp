@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 
+#include "system/write_all.h"
+
 namespace journal {
 
 namespace {
@@ -153,20 +155,11 @@ int open_folder(const std::string& path, std::string& reason) {
     return folder.release();
 }
 
+// False with errno set when not all of `bytes` went.
 bool write_all(int fd, std::string_view bytes) {
-    while (true) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written >= 0) {
-            if (static_cast<std::size_t>(written) == bytes.size()) {
-                return true;
-            }
-            errno = ENOSPC;  // a short write to a regular file: the disk is full
-            return false;
-        }
-        if (errno != EINTR) {
-            return false;
-        }
-    }
+    const int error = sys::write_all(fd, bytes);
+    errno = error;
+    return error == 0;
 }
 
 // Appends `bytes` in one write. A write cut short (a full disk, a file size limit)

@@ -18,6 +18,12 @@ inline constexpr std::array<Course, 2> course_table = {{
     {"ud6.exe", "ud4"},
     {"velta8.exe", "velta5"},
 }};
+// Menu item 3 of the four-item menu.
+inline constexpr Course PRACTICE_PROGRAM = {"practice", "practice"};
+
+// The items of the menu: 4 (the practice program among them) when the
+// environment names a journal, else 3.
+int menu_items_from_environment();
 
 // Restores the colours found at start, leaves a cleared screen in the display
 // mode of the start, and gives the exit status, 0.

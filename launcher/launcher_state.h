@@ -1,5 +1,6 @@
 // The state of the launcher for one run: the colours found at start, written
-// back on exit, and the highlighted menu item, kept across course runs.
+// back on exit, the items of the menu and the highlighted one, kept across
+// course runs.
 #pragma once
 
 namespace launcher {
@@ -7,7 +8,10 @@ namespace launcher {
 struct LauncherState {
     int saved_text_colour = 7;
     int saved_background = 0;
-    int current_item = 1;  // 1 to 3
+    int current_item = 1;  // 1 to menu_items
+    // 3: the courses and the way out; 4 with the practice program third, which
+    // is offered only when a journal is kept (it works from the learner's records).
+    int menu_items = 3;
 };
 
 }  // namespace launcher

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "launcher/fixed_text.h"
+#include "console/cp866.h"
 
 namespace launcher {
 
@@ -15,16 +15,16 @@ inline constexpr int LOGO_LEFT_COLUMN = 16;
 inline constexpr std::size_t LOGO_WIDTH = 50;
 
 // Each letter is a closed double-line outline; a one-cell stroke runs inside it.
-inline constexpr std::array<FixedText<LOGO_WIDTH>, 9> LOGO = {
-    fixed_text<LOGO_WIDTH>(u8" ╔═╗  ╔═╗ ╔═══════╗ ╔═══════╗ ╔═══════╗ ╔═══════╗ "),
-    fixed_text<LOGO_WIDTH>(u8" ║ ║  ║ ║ ║       ║ ║       ║ ║       ║ ║       ║ "),
-    fixed_text<LOGO_WIDTH>(u8" ║ ║  ║ ║ ║ ╔═══╗ ║ ║ ╔═════╝ ║ ╔═══╗ ║ ║ ╔═══╗ ║ "),
-    fixed_text<LOGO_WIDTH>(u8" ║ ╚══╝ ║ ║ ╚═══╝ ║ ║ ╚═════╗ ║ ║   ║ ║ ║ ╚═══╝ ║ "),
-    fixed_text<LOGO_WIDTH>(u8" ║      ║ ║       ║ ║       ║ ║ ║   ║ ║ ║       ║ "),
-    fixed_text<LOGO_WIDTH>(u8" ║ ╔══╗ ║ ║ ╔═══╗ ║ ║ ╔═══╗ ║ ║ ║   ║ ║ ║ ╔═════╝ "),
-    fixed_text<LOGO_WIDTH>(u8" ║ ║  ║ ║ ║ ║   ║ ║ ║ ╚═══╝ ║ ║ ╚═══╝ ║ ║ ║       "),
-    fixed_text<LOGO_WIDTH>(u8" ║ ║  ║ ║ ║ ║   ║ ║ ║       ║ ║       ║ ║ ║       "),
-    fixed_text<LOGO_WIDTH>(u8" ╚═╝  ╚═╝ ╚═╝   ╚═╝ ╚═══════╝ ╚═══════╝ ╚═╝       "),
+inline constexpr std::array LOGO = {
+    console::cp866_width<LOGO_WIDTH>(u8" ╔═╗  ╔═╗ ╔═══════╗ ╔═══════╗ ╔═══════╗ ╔═══════╗ "),
+    console::cp866_width<LOGO_WIDTH>(u8" ║ ║  ║ ║ ║       ║ ║       ║ ║       ║ ║       ║ "),
+    console::cp866_width<LOGO_WIDTH>(u8" ║ ║  ║ ║ ║ ╔═══╗ ║ ║ ╔═════╝ ║ ╔═══╗ ║ ║ ╔═══╗ ║ "),
+    console::cp866_width<LOGO_WIDTH>(u8" ║ ╚══╝ ║ ║ ╚═══╝ ║ ║ ╚═════╗ ║ ║   ║ ║ ║ ╚═══╝ ║ "),
+    console::cp866_width<LOGO_WIDTH>(u8" ║      ║ ║       ║ ║       ║ ║ ║   ║ ║ ║       ║ "),
+    console::cp866_width<LOGO_WIDTH>(u8" ║ ╔══╗ ║ ║ ╔═══╗ ║ ║ ╔═══╗ ║ ║ ║   ║ ║ ║ ╔═════╝ "),
+    console::cp866_width<LOGO_WIDTH>(u8" ║ ║  ║ ║ ║ ║   ║ ║ ║ ╚═══╝ ║ ║ ╚═══╝ ║ ║ ║       "),
+    console::cp866_width<LOGO_WIDTH>(u8" ║ ║  ║ ║ ║ ║   ║ ║ ║       ║ ║       ║ ║ ║       "),
+    console::cp866_width<LOGO_WIDTH>(u8" ╚═╝  ╚═╝ ╚═╝   ╚═╝ ╚═══════╝ ╚═══════╝ ╚═╝       "),
 };
 
 struct LogoCell {

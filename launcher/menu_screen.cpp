@@ -27,6 +27,15 @@ constexpr int PANEL_BOTTOM = 19;
 constexpr int PANEL_LEFT = 22;
 constexpr int PANEL_RIGHT = 61;
 
+constexpr std::array<console::TextAt<>, 2> TITLE_LINES = {{
+    {5, 8, MENU_TITLE_FIRST.c_str()},
+    {7, 13, MENU_TITLE_SECOND.c_str()},
+}};
+constexpr std::array<console::TextAt<>, 2> FRAME_LINES = {{
+    {PANEL_TOP, PANEL_LEFT, DOUBLE_TOP.c_str()},
+    {PANEL_BOTTOM, PANEL_LEFT, DOUBLE_BOTTOM.c_str()},
+}};
+
 // A run of forty full blocks: the unit the band and the panel are laid in.
 constexpr auto FORTY_BLOCKS = [] {
     std::array<char, 41> blocks{};
@@ -46,10 +55,7 @@ void draw_band() {
     }
     console::set_text_colour(console::LIGHT_GREY);
     console::set_background(console::MAGENTA);
-    console::move_to(5, 8);
-    console::write_text(MENU_TITLE_FIRST.c_str());
-    console::move_to(7, 13);
-    console::write_text(MENU_TITLE_SECOND.c_str());
+    console::write_texts(TITLE_LINES);
 }
 
 void draw_panel() {
@@ -60,10 +66,7 @@ void draw_panel() {
     }
     console::set_text_colour(console::LIGHT_CYAN);
     console::set_background(console::BLUE);
-    console::move_to(PANEL_TOP, PANEL_LEFT);
-    console::write_text(DOUBLE_TOP);
-    console::move_to(PANEL_BOTTOM, PANEL_LEFT);
-    console::write_text(DOUBLE_BOTTOM);
+    console::write_texts(FRAME_LINES);
     for (int row = PANEL_TOP + 1; row < PANEL_BOTTOM; ++row) {
         console::move_to(row, PANEL_LEFT);
         console::write_text(DOUBLE_SIDE);
@@ -74,16 +77,24 @@ void draw_panel() {
 
 void move_highlight(LauncherState& state, int step) {
     console::set_background(console::LIGHT_CYAN);
-    draw_launcher_item(state.current_item, console::BLACK);
+    draw_launcher_item(state.current_item, console::BLACK, state.menu_items);
     state.current_item += step;
     console::set_background(console::RED);
-    draw_launcher_item(state.current_item, console::LIGHT_GREY);
+    draw_launcher_item(state.current_item, console::LIGHT_GREY, state.menu_items);
 }
 
 }  // namespace
 
-void draw_launcher_item(int item, int colour) {
+void draw_launcher_item(int item, int colour, int menu_items) {
     console::set_text_colour(colour);
+    if (menu_items == PRACTICE_MENU_ITEMS) {
+        console::move_to(10 + 2 * item, 25);
+        const FixedText<34>& text = item == 3   ? PRACTICE_ITEM
+                                    : item == 4 ? MENU_ITEMS[2]
+                                                : MENU_ITEMS[static_cast<std::size_t>(item - 1)];
+        console::write_text(text.c_str());
+        return;
+    }
     console::move_to(11 + 2 * item, 25);
     console::write_text(MENU_ITEMS[static_cast<std::size_t>(item - 1)].c_str());
 }
@@ -94,11 +105,11 @@ void draw_menu_screen(const LauncherState& state) {
     draw_band();
     draw_panel();
     console::set_background(console::LIGHT_CYAN);
-    for (int item = 1; item <= 3; ++item) {
-        draw_launcher_item(item, console::BLACK);
+    for (int item = 1; item <= state.menu_items; ++item) {
+        draw_launcher_item(item, console::BLACK, state.menu_items);
     }
     console::set_background(console::RED);
-    draw_launcher_item(state.current_item, console::LIGHT_GREY);
+    draw_launcher_item(state.current_item, console::LIGHT_GREY, state.menu_items);
 }
 
 int choose_launcher_item(LauncherState& state) {
@@ -109,7 +120,7 @@ int choose_launcher_item(LauncherState& state) {
         }
         if (key == UP && state.current_item > 1) {
             move_highlight(state, -1);
-        } else if (key == DOWN && state.current_item < 3) {
+        } else if (key == DOWN && state.current_item < state.menu_items) {
             move_highlight(state, +1);
         }
     }

@@ -3,6 +3,10 @@
 // and the grey caption box at rows 19 to 22 from column 5.
 #include "launcher/title_screen.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 #include "console/console.h"
 #include "console/cp866.h"
 #include "launcher/logo.h"
@@ -15,12 +19,19 @@ constexpr char BLOCK[] = {static_cast<char>(console::FULL_BLOCK), '\0'};
 using console::key::ENTER;
 using console::key::SPACE;
 
+constexpr auto LOGO_LINES = console::rows_at(LOGO_TOP_ROW, LOGO_LEFT_COLUMN, LOGO);
+// The box's top row, then its body with the shadow.
+constexpr auto CAPTION_LINES = [] {
+    std::array<console::TextAt<>, 1 + CAPTION_BODY.size()> lines{};
+    lines[0] = {CAPTION_TOP_ROW, CAPTION_LEFT_COLUMN, CAPTION_TOP.c_str()};
+    const auto body = console::rows_at(CAPTION_TOP_ROW + 1, CAPTION_LEFT_COLUMN, CAPTION_BODY);
+    std::copy(body.begin(), body.end(), lines.begin() + 1);
+    return lines;
+}();
+
 void draw_logo() {
     console::set_text_colour(console::YELLOW);
-    for (std::size_t i = 0; i < LOGO.size(); ++i) {
-        console::move_to(LOGO_TOP_ROW + static_cast<int>(i), LOGO_LEFT_COLUMN);
-        console::write_text(LOGO[i].c_str());
-    }
+    console::write_texts(LOGO_LINES);
     console::set_text_colour(console::MAGENTA);
     for (const LogoCell& cell : logo_fill_cells) {
         console::move_to(cell.row, cell.column);
@@ -30,12 +41,7 @@ void draw_logo() {
 
 void draw_caption() {
     console::set_text_colour(console::LIGHT_GREY);
-    console::move_to(CAPTION_TOP_ROW, CAPTION_LEFT_COLUMN);
-    console::write_text(CAPTION_TOP.c_str());
-    for (std::size_t i = 0; i < CAPTION_BODY.size(); ++i) {
-        console::move_to(CAPTION_TOP_ROW + 1 + static_cast<int>(i), CAPTION_LEFT_COLUMN);
-        console::write_text(CAPTION_BODY[i].c_str());
-    }
+    console::write_texts(CAPTION_LINES);
 }
 
 }  // namespace

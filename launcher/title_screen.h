@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "launcher/fixed_text.h"
+#include "console/cp866.h"
 #include "launcher/launcher_state.h"
 
 namespace launcher {
@@ -15,12 +15,15 @@ inline constexpr int CAPTION_LEFT_COLUMN = 5;
 // A box naming the system, with its shadow to the right one row down; the last
 // row runs to column 77 so that the text position ends on the black block at
 // row 22, column 78, and no cursor shows while the screen waits.
-inline constexpr FixedText<69> CAPTION_TOP =
-    fixed_text<69>(u8"┌────────────────────── КЛАВИАТУРНЫЙ ТРЕНАЖЕР ──────────────────────┐");
-inline constexpr std::array<FixedText<73>, 3> CAPTION_BODY = {
-    fixed_text<73>(u8"│     Слепой десятипальцевый набор текста на русской клавиатуре     │░░░░"),
-    fixed_text<73>(u8"│ Два курса: освоение клавиатуры и совершенствование техники печати │░░░░"),
-    fixed_text<73>(u8"└──────────────────── Нажмите пробел или Enter ─────────────────────┘░░░░"),
+inline constexpr auto CAPTION_TOP = console::cp866_width<69>(
+    u8"┌────────────────────── КЛАВИАТУРНЫЙ ТРЕНАЖЕР ──────────────────────┐");
+inline constexpr std::array CAPTION_BODY = {
+    console::cp866_width<73>(
+        u8"│     Слепой десятипальцевый набор текста на русской клавиатуре     │░░░░"),
+    console::cp866_width<73>(
+        u8"│ Два курса: освоение клавиатуры и совершенствование техники печати │░░░░"),
+    console::cp866_width<73>(
+        u8"└──────────────────── Нажмите пробел или Enter ─────────────────────┘░░░░"),
 };
 
 // Saves the colours in force into the state, draws the title screen and returns

@@ -50,8 +50,8 @@ extra=$(grep -E '(^|/)(tests|bench|tools)/|gtest|fuzz' <<<"$built" || true)
 for-run/run/typing-tutor --version >/dev/null || fail "the built command does not answer --version"
 
 # `make run` in an 80x25 tmux window: the title screen, the menu, its last item
-# (exit) chosen; make must end with status 0. $1 is the build directory, the
-# rest are variables for make's environment.
+# (exit: the fourth, as the journal is kept) chosen; make must end with status 0.
+# $1 is the build directory, the rest are variables for make's environment.
 start_tutor() {
   local build=$1
   shift
@@ -74,7 +74,7 @@ start_tutor() {
   wait_for '╔═╗  ╔═╗' "" || fail "make run ($build) shows no title screen"
   tmux -S "$socket" send-keys -t first-run Space
   wait_for 'ВЫХОД' "" || fail "make run ($build) shows no menu after the title"
-  tmux -S "$socket" send-keys -t first-run Down Down Enter
+  tmux -S "$socket" send-keys -t first-run Down Down Down Enter
   wait_for "" "$status" || fail "the tutor started by make run ($build) did not end at its exit item"
   [ "$(cat "$status")" = 0 ] || fail "make run ($build) ended with status $(cat "$status")"
   # The next start gets a server of its own, with its own environment.
@@ -113,6 +113,7 @@ parts=(
   "console-setup-linux|-DTUTOR_WEB_FONT=$scratch/no-font.psf.gz||web server.*console-setup-linux|web"
   "chromium|-DTUTOR_CHROMIUM=$scratch/no-chromium||Browser tests|"
   "clang|-DCMAKE_CXX_COMPILER=g++||Fuzz targets|"
+  "gettext|-DCMAKE_DISABLE_FIND_PACKAGE_Gettext=ON||msgfmt.*not found.*English|"
 )
 all_options="" all_environment="" web_packages=()
 for part in "${parts[@]}"; do

@@ -12,12 +12,15 @@ cd "$(dirname "$0")/.."
 need=(cmake ninja-build g++ libncurses-dev)
 if [ "${1:-build}" = test ]; then
   need+=(libgtest-dev libvterm-dev pkg-config tmux clang libclang-rt-14-dev python3
+         gettext locales
          dpkg-dev lintian desktop-file-utils libxml2-utils groff-base man-db git
          systemd init-system-helpers)
   # The web server: Boost.Beast and Asio, OpenSSL for its TLS, zlib, and the
   # console font whose glyphs its page draws with; its tests make certificates
   # with the openssl command and run nginx as the reverse proxy before it.
   need+=(libboost1.81-dev libssl-dev zlib1g-dev console-setup-linux openssl nginx-light)
+  # The classroom (--class): the teacher's password and the codes hashed with Argon2id.
+  need+=(libsodium-dev)
 fi
 
 root=false

@@ -8,6 +8,6 @@ if ! command -v clang-tidy >/dev/null; then
   echo "clang-tidy is not installed (Debian package clang-tidy)" >&2
   exit 1
 fi
-mapfile -t files < <(git ls-files 'console/*.cpp' 'launcher/*.cpp' 'initial_course/*.cpp' 'technique_course/*.cpp' 'command/*.cpp' 'journal/*.cpp' 'vtscreen/*.cpp' 'web/*.cpp' 'tools/*.cpp')
+mapfile -t files < <(git ls-files 'system/*.cpp' 'installation/*.cpp' 'console/*.cpp' 'launcher/*.cpp' 'initial_course/*.cpp' 'technique_course/*.cpp' 'practice/*.cpp' 'command/*.cpp' 'journal/*.cpp' 'progress/*.cpp' 'vtscreen/*.cpp' 'web/*.cpp' 'tools/*.cpp')
 printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null
 echo "clang-tidy: ${#files[@]} files clean"

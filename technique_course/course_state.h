@@ -5,8 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "technique_course/course_file.h"
+
+namespace journal {
+class KeyRecorder;
+}
 
 namespace velta8 {
 
@@ -41,6 +46,7 @@ struct UnitFigures {
     std::int16_t done = 0;     // frames marked, or characters of a speed test stored
     std::int32_t seconds = 0;  // an exercise's from its start to its last frame; a test's as timed
     bool left = false;         // ended by ESC
+    std::int16_t skipped = 0;  // frames of an exercise skipped with TAB, among those done
 };
 
 // What the course keeps from one step to the next: the menus' choices, the
@@ -68,6 +74,17 @@ struct CourseState {
 
     // The exercise or speed test under way.
     UnitFigures unit_figures;
+
+    // The keys typed in the unit under way, for the journal; none without one.
+    // Then each typed character's keystroke time is kept, for the line's keys.
+    journal::KeyRecorder* key_recorder = nullptr;
+    std::array<std::int64_t, SPEED_TYPED_SIZE> key_times_ms{};
 };
+
+// Where the typing loop keeps the keystroke times: nowhere without a recorder.
+inline std::span<std::int64_t> key_times(CourseState& course) {
+    return course.key_recorder == nullptr ? std::span<std::int64_t>{}
+                                          : std::span<std::int64_t>(course.key_times_ms);
+}
 
 }  // namespace velta8

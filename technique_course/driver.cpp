@@ -25,60 +25,48 @@ namespace {
 constexpr std::size_t EXERCISE_ITEM_WIDTH = 57;
 constexpr std::size_t MAIN_ITEM_WIDTH = 29;
 
-// A menu item as one zero-terminated string of its menu's fixed width, so that
-// the highlight covers the whole item.
-template <std::size_t WIDTH, std::size_t N>
-consteval std::array<char, WIDTH + 1> menu_item(const console::Cp866Text<N>& text) {
-    if (text.size() != WIDTH) {
-        throw "a menu item is not as wide as its menu";
-    }
-    std::array<char, WIDTH + 1> item{};
-    for (std::size_t i = 0; i < WIDTH; ++i) {
-        item[i] = text.bytes[i];
-    }
-    return item;
-}
-
+// Each menu item is exactly as wide as its menu, so that the highlight covers
+// the whole item.
 constexpr std::array EXERCISE_ITEMS = {
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"  1. Отpаботка кpиптогpамм гласных букв                  ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"  2. Печать слогов типа согласная-гласная                ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"  3. Печать слогов типа гласная-согласная                ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"  4. Тpениpовка печати слов                              ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"  5. Печать слогов типа согласная-гласная-согласная      ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"  6. Тpениpовка печати слов                              ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"  7. Печать слогов типа согласная-согласная-гласная      ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"  8. Тpениpовка печати слов                              ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"  9. Отpаботка кpиптогpамм букв основной позиции пальцев ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8" 10. Тpениpовка печати слов                              ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8" 11. Отpаботка кpиптогpамм букв О и Л                    ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8" 12. Отpаботка кpиптогpамм букв всей клавиатуpы          ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8" 13. Печать слогов типа согласная-гласная-2 согласных    ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8" 14. Отpаботка двухбуквенных конечных буквосочетаний     ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8" 15. Печать слогов 2 согласных-гласная-согласная         ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8" 16. Отpаботка тpехбуквенных конечных буквосочетаний     ")),
-    menu_item<EXERCISE_ITEM_WIDTH>(
-        console::cp866(u8"     Выход                                               ")),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"  1. Отpаботка кpиптогpамм гласных букв                  "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"  2. Печать слогов типа согласная-гласная                "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"  3. Печать слогов типа гласная-согласная                "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"  4. Тpениpовка печати слов                              "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"  5. Печать слогов типа согласная-гласная-согласная      "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"  6. Тpениpовка печати слов                              "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"  7. Печать слогов типа согласная-согласная-гласная      "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"  8. Тpениpовка печати слов                              "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"  9. Отpаботка кpиптогpамм букв основной позиции пальцев "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8" 10. Тpениpовка печати слов                              "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8" 11. Отpаботка кpиптогpамм букв О и Л                    "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8" 12. Отpаботка кpиптогpамм букв всей клавиатуpы          "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8" 13. Печать слогов типа согласная-гласная-2 согласных    "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8" 14. Отpаботка двухбуквенных конечных буквосочетаний     "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8" 15. Печать слогов 2 согласных-гласная-согласная         "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8" 16. Отpаботка тpехбуквенных конечных буквосочетаний     "),
+    console::cp866_width<EXERCISE_ITEM_WIDTH>(
+        u8"     Выход                                               "),
 };
 constexpr std::array MAIN_ITEMS = {
-    menu_item<MAIN_ITEM_WIDTH>(console::cp866(u8"    Выполнение упpажнений    ")),
-    menu_item<MAIN_ITEM_WIDTH>(console::cp866(u8" Опpеделение скоpости печати ")),
-    menu_item<MAIN_ITEM_WIDTH>(console::cp866(u8"            Выход            ")),
+    console::cp866_width<MAIN_ITEM_WIDTH>(u8"    Выполнение упpажнений    "),
+    console::cp866_width<MAIN_ITEM_WIDTH>(u8" Опpеделение скоpости печати "),
+    console::cp866_width<MAIN_ITEM_WIDTH>(u8"            Выход            "),
 };
 static_assert(EXERCISE_ITEMS.size() == EXERCISE_MENU_ITEMS);
 static_assert(MAIN_ITEMS.size() == MAIN_MENU_ITEMS);
@@ -128,6 +116,7 @@ ExerciseEnd run_chosen_exercise(CourseState& course, journal::Writer* journal) {
     }
     course.error_count = 0;
     course.errors_per_line = 0;
+    const UnitKeys keys(journal, course);
     const ExerciseEnd end = run_exercise_frames(course, frame_count);
     course.course_file.close();
     record_exercise(journal, course, frame_count, end);
@@ -154,6 +143,7 @@ void run_chosen_speed_test(CourseState& course, journal::Writer* journal) {
         return;
     }
     course.error_count = 0;
+    const UnitKeys keys(journal, course);
     const std::optional<std::int16_t> counted = run_speed_test(course);
     course.course_file.close();
     record_speed_test(journal, course, counted);
@@ -239,12 +229,12 @@ void draw_menu_item(std::int16_t index, std::int16_t colour, std::int16_t menu_k
     if (menu_kind == MAIN_MENU) {
         console::move_to(2 * index + 8, 28);
         if (index >= 1 && index <= MAIN_MENU_ITEMS) {
-            console::write_text(MAIN_ITEMS[static_cast<std::size_t>(index - 1)].data());
+            console::write_text(MAIN_ITEMS[static_cast<std::size_t>(index - 1)].c_str());
         }
     } else {
         console::move_to(index + 3, 13);
         if (index >= 1 && index <= EXERCISE_MENU_ITEMS) {
-            console::write_text(EXERCISE_ITEMS[static_cast<std::size_t>(index - 1)].data());
+            console::write_text(EXERCISE_ITEMS[static_cast<std::size_t>(index - 1)].c_str());
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "technique_course/error_count.h"
 #include "technique_course/exercise_files.h"
 #include "technique_course/exercise_screen.h"
+#include "technique_course/key_alignment.h"
 
 namespace velta8 {
 
@@ -57,6 +58,16 @@ void mark_frame(IndicatorPlace& place) {
     console::write_text(FRAME_MARK);
 }
 
+// The keys of a line typed to its end, for the journal.
+void record_line_keys(CourseState& course, std::int16_t line_length) {
+    if (course.key_recorder == nullptr) {
+        return;
+    }
+    const auto length = static_cast<std::size_t>(std::min(line_length, MAX_LINE_LENGTH));
+    record_typed_text(*course.key_recorder, std::span(course.sample_line).first(length),
+                      std::span(course.typed_line).first(length), course.key_times_ms, false);
+}
+
 }  // namespace
 
 ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count) {
@@ -67,8 +78,8 @@ ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count) {
     for (std::int16_t k = 0; k < frame_count; ++k) {
         const std::int16_t line_length = read_frame_line(course.course_file, course.sample_line);
         show_sample(course.sample_line, console::BLUE, console::LIGHT_GREY);
-        const TypingEnd end =
-            collect_typed_line(course.typed_line, line_length, console::BLUE, console::LIGHT_GREY);
+        const TypingEnd end = collect_typed_line(course.typed_line, line_length, console::BLUE,
+                                                 console::LIGHT_GREY, key_times(course));
         if (end == TypingEnd::escape) {
             course.unit_figures.left = true;
             return ExerciseEnd::left;
@@ -80,6 +91,9 @@ ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count) {
                 count_errors(course.sample_line, course.typed_line, line_length));
             course.errors_per_line = static_cast<std::int16_t>(course.error_count / (k + 1));
             show_error_figures(course);
+            record_line_keys(course, line_length);
+        } else {
+            ++course.unit_figures.skipped;
         }
         mark_frame(place);
         course.unit_figures.done = static_cast<std::int16_t>(k + 1);
@@ -99,7 +113,8 @@ void show_sample(const SampleLine& sample_line, std::int16_t background, std::in
 }
 
 TypingEnd collect_typed_line(TypedLine& typed_line, std::int16_t line_length,
-                             std::int16_t background, std::int16_t colour) {
+                             std::int16_t background, std::int16_t colour,
+                             std::span<std::int64_t> times_ms) {
     console::set_text_colour(colour);
     console::set_background(background);
     console::move_to(TYPED_ROW, TYPED_COLUMN);
@@ -117,7 +132,7 @@ TypingEnd collect_typed_line(TypedLine& typed_line, std::int16_t line_length,
         console::move_to(TYPED_ROW, TYPED_COLUMN + count);
         return true;
     };
-    return type_text(typed_line, std::min(line_length, MAX_LINE_LENGTH), true, echo).end;
+    return type_text(typed_line, std::min(line_length, MAX_LINE_LENGTH), true, echo, times_ms).end;
 }
 
 void ask_for_space(std::int16_t background) {

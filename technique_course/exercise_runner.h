@@ -19,9 +19,10 @@ enum class ExerciseEnd : std::uint8_t {
 ExerciseEnd run_exercise_frames(CourseState& course, std::int16_t frame_count);
 void show_sample(const SampleLine& sample_line, std::int16_t background, std::int16_t colour);
 // Lets the user type `line_length` characters into `typed_line`; ends early on
-// ESC or TAB.
+// ESC or TAB. Keystroke times go to `times_ms` where it has room.
 TypingEnd collect_typed_line(TypedLine& typed_line, std::int16_t line_length,
-                             std::int16_t background, std::int16_t colour);
+                             std::int16_t background, std::int16_t colour,
+                             std::span<std::int64_t> times_ms = {});
 // The blinking "НАЖМИТЕ ПРОБЕЛ" on a bar of the background on row 21; returns
 // on the space bar alone.
 void ask_for_space(std::int16_t background);

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
+#include "console/text_at.h"
 #include "technique_course/drawing.h"
 
 namespace velta8 {
@@ -13,12 +14,6 @@ namespace velta8 {
 namespace {
 
 using console::cp866;
-
-struct Label {
-    int row;
-    int column;
-    const char* text;
-};
 
 constexpr auto SPEED_LABEL_1 = cp866(u8"Сpедняя");
 constexpr auto SPEED_LABEL_2 = cp866(u8"скоpость");
@@ -31,7 +26,7 @@ constexpr auto EXERCISE_TITLE = cp866(u8"   Упpажнение N     ");
 constexpr auto HELP_LINE = cp866(u8"ESC - выход в меню    ТАВ - следующий кадp");
 constexpr auto FRAME_MARK = cp866(u8"*");
 
-constexpr Label LABELS[] = {
+constexpr console::TextAt<> LABELS[] = {
     {3, 5, SPEED_LABEL_1},   {4, 5, SPEED_LABEL_2},     {3, 23, ERRORS_LABEL_1},
     {4, 23, ERRORS_LABEL_2}, {3, 40, PER_LINE_LABEL_1}, {4, 41, PER_LINE_LABEL_2},
 };
@@ -60,9 +55,7 @@ void draw_exercise_screen(const CourseState& course, std::int16_t frame_count) {
     fill_block(console::MAGENTA, 40, 2, 58, 6);
     console::set_text_colour(console::LIGHT_GREY);
     console::set_background(console::MAGENTA);
-    for (const Label& label : LABELS) {
-        write_at(label.row, label.column, label.text);
-    }
+    console::write_texts(LABELS);
     write_number_at(5, 3, course.typing_speed);
     write_at(5, 7, SPEED_UNIT);
     write_number_at(5, 28, course.error_count);

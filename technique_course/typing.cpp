@@ -8,7 +8,8 @@
 
 namespace velta8 {
 
-Typed type_text(std::span<char> typed, std::int16_t length, bool tab_skips, const ShowTyped& show) {
+Typed type_text(std::span<char> typed, std::int16_t length, bool tab_skips, const ShowTyped& show,
+                std::span<std::int64_t> times_ms) {
     const auto limit =
         static_cast<std::int16_t>(std::clamp<std::size_t>(typed.size(), 0, INT16_MAX));
     const std::int16_t wanted = std::min(length, limit);
@@ -28,6 +29,9 @@ Typed type_text(std::span<char> typed, std::int16_t length, bool tab_skips, cons
         }
         const auto stored = static_cast<char>(c);
         typed[static_cast<std::size_t>(result.count)] = stored;
+        if (static_cast<std::size_t>(result.count) < times_ms.size()) {
+            times_ms[static_cast<std::size_t>(result.count)] = console::now_milliseconds();
+        }
         ++result.count;
         if (!show(stored, result.count)) {
             result.end = TypingEnd::stopped;

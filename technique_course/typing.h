@@ -28,6 +28,9 @@ using ShowTyped = std::function<bool(char c, std::int16_t count)>;
 // Reads keys into `typed` from position 0 until `length` characters (at most
 // the buffer's size) are stored. ESC ends the step, and TAB too where
 // `tab_skips`; Enter is passed over; a Cyrillic er is stored as the Latin p.
-Typed type_text(std::span<char> typed, std::int16_t length, bool tab_skips, const ShowTyped& show);
+// Where `times_ms` has room, each character stored gets its keystroke's time on
+// the millisecond clock, at the same position.
+Typed type_text(std::span<char> typed, std::int16_t length, bool tab_skips, const ShowTyped& show,
+                std::span<std::int64_t> times_ms = {});
 
 }  // namespace velta8

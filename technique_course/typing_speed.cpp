@@ -14,6 +14,7 @@
 #include "technique_course/exercise_files.h"
 #include "technique_course/exercise_runner.h"
 #include "technique_course/file_message.h"
+#include "technique_course/key_alignment.h"
 
 namespace velta8 {
 
@@ -98,7 +99,7 @@ std::optional<std::int16_t> run_speed_test(CourseState& course) {
     }
     console::beep();
     open_typing_window();
-    const SpeedTyping typing = type_speed_text(course.speed_typed, text_length);
+    const SpeedTyping typing = type_speed_text(course.speed_typed, text_length, key_times(course));
     course.unit_figures =
         UnitFigures{typing.typed, typing.seconds, typing.end == TypingEnd::escape};
     if (typing.end == TypingEnd::escape) {
@@ -108,6 +109,14 @@ std::optional<std::int16_t> run_speed_test(CourseState& course) {
     course.typing_speed = typing.typing_speed;
     course.error_count = static_cast<std::int16_t>(
         course.error_count + count_errors(speed_text, course.speed_typed, typing.counted));
+    if (course.key_recorder != nullptr) {
+        // Stopped by the clock, the typed text covers only a beginning of the sample.
+        record_typed_text(
+            *course.key_recorder,
+            std::span(speed_text).first(static_cast<std::size_t>(text_length)),
+            std::span(course.speed_typed).first(static_cast<std::size_t>(typing.typed)),
+            course.key_times_ms, typing.end == TypingEnd::stopped);
+    }
     show_speed_result(course.typing_speed, course.error_count);
     ask_for_space(console::BLUE);
     return typing.counted;
@@ -143,7 +152,8 @@ void open_typing_window() {
     typing_window();
 }
 
-SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length) {
+SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length,
+                            std::span<std::int64_t> times_ms) {
     // 364 characters finish a whole text; one fewer is counted.
     SpeedTyping result;
     result.counted = static_cast<std::int16_t>(text_length - 1);
@@ -163,7 +173,7 @@ SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length) {
         }
         return true;
     };
-    const Typed typing = type_text(typed, text_length, false, show_and_time);
+    const Typed typing = type_text(typed, text_length, false, show_and_time, times_ms);
     result.end = typing.end;
     result.typed = typing.count;
     if (typing.end == TypingEnd::escape) {

@@ -28,8 +28,10 @@ struct SpeedTyping {
     std::int16_t typed = 0;         // characters stored, up to ESC too
     std::int32_t seconds = 0;       // from the start to the last time check; not set on ESC
 };
-// Typing of a text of `text_length` characters into `typed`, timed.
-SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length);
+// Typing of a text of `text_length` characters into `typed`, timed; keystroke
+// times go to `times_ms` where it has room.
+SpeedTyping type_speed_text(SpeedTyped& typed, std::int16_t text_length,
+                            std::span<std::int64_t> times_ms = {});
 void show_speed_result(std::int16_t typing_speed, std::int16_t error_count);
 
 // Characters per minute: `characters` in the whole seconds from start to end,

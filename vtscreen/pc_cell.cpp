@@ -11,50 +11,11 @@
 #include <utility>
 
 #include "console/cp866.h"
+#include "console/palette.h"
 
 namespace vtscreen {
 
 namespace {
-
-// PC colour of each ANSI colour 0-7: ANSI counts red, green, blue as bits 0-2,
-// the PC counts blue, green, red.
-constexpr std::array<int, 8> PC_OF_ANSI = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The PC colour nearest a 24-bit colour: where a terminal has 256 or direct
-// colours the programs paint the VGA values themselves.
-int nearest_vga_colour(int red, int green, int blue) {
-    constexpr std::array<int, 16> VGA = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-    int best = 1 << 30;
-    int nearest = 0;
-    for (int pc = 0; pc < 16; ++pc) {
-        const int rgb = VGA[static_cast<std::size_t>(pc)];
-        const int dr = ((rgb >> 16) & 255) - red;
-        const int dg = ((rgb >> 8) & 255) - green;
-        const int db = (rgb & 255) - blue;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < best) {
-            best = distance;
-            nearest = pc;
-        }
-    }
-    return nearest;
-}
-
-// The PC colour of an entry of xterm's 256-colour palette past the sixteen: a
-// 6x6x6 cube, then 24 greys.
-int pc_colour_of_palette(int index) {
-    constexpr std::array<int, 6> LEVELS = {0, 95, 135, 175, 215, 255};
-    if (index >= 232) {
-        const int grey = 8 + 10 * (index - 232);
-        return nearest_vga_colour(grey, grey, grey);
-    }
-    const int cube = index - 16;
-    return nearest_vga_colour(LEVELS[static_cast<std::size_t>(cube / 36)],
-                              LEVELS[static_cast<std::size_t>(cube / 6 % 6)],
-                              LEVELS[static_cast<std::size_t>(cube % 6)]);
-}
 
 int pc_colour(VTermColor colour, bool foreground, bool bold) {
     if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) {
@@ -63,14 +24,18 @@ int pc_colour(VTermColor colour, bool foreground, bool bold) {
     if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
         return 0;
     }
+    // Where a terminal has 256 or direct colours the programs paint the VGA
+    // values themselves: the nearest VGA colour is the one they sent.
     if (!VTERM_COLOR_IS_INDEXED(&colour)) {
-        return nearest_vga_colour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+        return console::nearest_vga_colour((colour.rgb.red << 16) | (colour.rgb.green << 8) |
+                                           colour.rgb.blue);
     }
     const int index = colour.indexed.idx;
     if (index >= 16) {
-        return pc_colour_of_palette(index);
+        return console::nearest_vga_colour(console::xterm_palette_rgb(index));
     }
-    const int pc = (index >= 8 ? 8 : 0) + PC_OF_ANSI[static_cast<std::size_t>(index & 7)];
+    const int pc =
+        (index >= 8 ? 8 : 0) + console::PC_OF_ANSI_COLOUR[static_cast<std::size_t>(index & 7)];
     return foreground && bold && pc < 8 ? pc + 8 : pc;
 }
 

@@ -16,32 +16,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "system/child.h"
+#include "system/write_all.h"
+
 namespace vtscreen {
-
-namespace {
-
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    pointers.reserve(strings.size() + 1);
-    for (std::string& s : strings) {
-        pointers.push_back(s.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-}  // namespace
-
-void reset_signals() {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (signal_number != SIGKILL && signal_number != SIGSTOP) {
-            ::signal(signal_number, SIG_DFL);
-        }
-    }
-}
 
 PtyProcess::PtyProcess(const PtyLaunch& launch) {
     winsize size{};
@@ -58,54 +36,28 @@ PtyProcess::PtyProcess(const PtyLaunch& launch) {
     tcsetattr(slave_, TCSANOW, &modes_at_start_);
     tcgetattr(slave_, &modes_at_start_);
 
-    std::vector<std::string> arguments = launch.argv;
-    if (arguments.empty()) {
+    sys::ChildSpec spec;
+    spec.path = launch.path;
+    spec.arguments = launch.argv;
+    if (spec.arguments.empty()) {
         const std::size_t slash = launch.path.rfind('/');
-        arguments.push_back(slash == std::string::npos ? launch.path
-                                                       : launch.path.substr(slash + 1));
+        spec.arguments.push_back(slash == std::string::npos ? launch.path
+                                                            : launch.path.substr(slash + 1));
     }
-    std::vector<std::string> environment = launch.environment;
-    std::vector<char*> argv = pointers_to(arguments);
-    std::vector<char*> envp = pointers_to(environment);
-    const bool search = launch.search_path && launch.path.find('/') == std::string::npos;
-
-    pid_ = fork();
+    spec.directory = launch.directory;
+    spec.environment = launch.environment;
+    spec.terminal = slave_;
+    spec.close_descriptors = true;  // nothing else of ours (sockets, other terminals)
+    spec.descriptor_limit = launch.descriptor_limit;
+    spec.default_signals = true;
+    spec.search_path = launch.search_path;
+    spec.directory_failure_status = 126;
+    const sys::StartedChild child = sys::start_child(spec);
+    pid_ = child.pid;
     if (pid_ < 0) {
         close(master_);
         close(slave_);
         throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        reset_signals();
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
-        dup2(slave_, STDIN_FILENO);
-        dup2(slave_, STDOUT_FILENO);
-        dup2(slave_, STDERR_FILENO);
-        // Nothing else of ours (sockets, other terminals) goes to the program.
-        if (close_range(3, ~0U, 0) != 0) {  // a kernel without it: one by one
-            rlimit open_files{};
-            getrlimit(RLIMIT_NOFILE, &open_files);
-            // (RLIM_INFINITY would never end: 2^20 is the kernel's own ceiling, fs.nr_open)
-            const rlim_t last = std::min<rlim_t>(open_files.rlim_cur, rlim_t{1} << 20);
-            for (rlim_t fd = 3; fd < last; ++fd) {
-                close(static_cast<int>(fd));
-            }
-        }
-        if (launch.descriptor_limit) {
-            rlimit limit{};
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = std::min(*launch.descriptor_limit, limit.rlim_max);
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        if (chdir(launch.directory.c_str()) != 0) {
-            _exit(126);
-        }
-        execve(launch.path.c_str(), argv.data(), envp.data());
-        if (search) {
-            execvpe(launch.path.c_str(), argv.data(), envp.data());
-        }
-        _exit(127);
     }
     if (!launch.keep_terminal_side) {
         close(slave_);
@@ -130,20 +82,8 @@ PtyProcess::~PtyProcess() {
 }
 
 void PtyProcess::write_all(std::string_view bytes) const {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(master_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0 && errno == EAGAIN) {
-            pollfd watched{master_, POLLOUT, 0};
-            poll(&watched, 1, 10);
-            continue;
-        }
-        if (written <= 0) {
-            throw std::runtime_error("cannot write to the pseudo-terminal");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (sys::write_all(master_, bytes) != 0) {
+        throw std::runtime_error("cannot write to the pseudo-terminal");
     }
 }
 

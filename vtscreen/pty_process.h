@@ -72,8 +72,4 @@ class PtyProcess {
     termios modes_at_start_{};
 };
 
-// Between fork and exec: default signal handling and nothing blocked, whatever
-// the starting program did.
-void reset_signals();
-
 }  // namespace vtscreen

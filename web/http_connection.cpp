@@ -16,6 +16,9 @@
 #include "web/assets.h"
 #include "web/origin.h"
 #include "web/server.h"
+#ifdef TUTOR_CLASSROOM
+#include "web/classroom/classroom.h"
+#endif
 
 namespace web {
 
@@ -29,6 +32,8 @@ constexpr std::uint32_t MAX_HEADER_BYTES = 8192;
 // What is kept of a connection's input at once: a request's header and the
 // start of the next one sent behind it.
 constexpr std::size_t MAX_BUFFERED_BYTES = std::size_t{2} * MAX_HEADER_BYTES;
+// The classroom's forms are a few fields; nothing else has a body.
+constexpr std::uint64_t MAX_BODY_BYTES = 16384;
 // After an answer that ends the connection, what is read and dropped.
 constexpr auto DRAIN_TIME = std::chrono::seconds(2);
 constexpr std::size_t MAX_DRAINED_BYTES = std::size_t{64} * 1024;
@@ -53,7 +58,9 @@ bool nobody_to_answer(const beast::error_code& error) {
 
 void set_common_fields(http::response<http::string_body>& response) {
     response.set(http::field::server, "typing-tutor");
-    response.set(http::field::cache_control, "no-cache");
+    if (response.find(http::field::cache_control) == response.end()) {
+        response.set(http::field::cache_control, "no-cache");
+    }
     response.set("X-Content-Type-Options", "nosniff");
     response.set(
         "Content-Security-Policy",
@@ -144,6 +151,8 @@ void HttpConnection::close() {
 void HttpConnection::read_request() {
     parser_.emplace();
     parser_->header_limit(MAX_HEADER_BYTES);
+    // Any length is let through the header: what has a body is decided after it.
+    parser_->body_limit(boost::none);
     idle_ = true;
     idle_since_ = std::chrono::steady_clock::now();
     stream_.expires_after(REQUEST_TIMEOUT);
@@ -171,17 +180,55 @@ void HttpConnection::read_header_done(const beast::error_code& error) {
         answer_and_close(http::status::bad_request, "Bad request");
         return;
     }
-    const http::request<http::empty_body>& request = parser_->get();
-    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+    const http::request<http::string_body>& request = parser_->get();
+    const bool get_or_head =
+        request.method() == http::verb::get || request.method() == http::verb::head;
+    // Only the classroom's forms are posted, and their length is said first.
+    const bool form = request.method() == http::verb::post && server_.classroom() != nullptr;
+    if (!get_or_head && !form) {
         answer_and_close(http::status::method_not_allowed, "Only GET and HEAD");
         return;
     }
-    // The server reads no body: one announced would be taken for the next request.
-    if (!parser_->is_done() || request.count(http::field::transfer_encoding) != 0) {
-        answer_and_close(http::status::bad_request, "A GET or HEAD request carries no body");
+    if (request.count(http::field::transfer_encoding) != 0) {
+        answer_and_close(http::status::bad_request, get_or_head
+                                                        ? "A GET or HEAD request carries no body"
+                                                        : "A form's length comes first");
         return;
     }
-    answer();
+    if (parser_->is_done()) {
+        answer();
+    } else if (get_or_head) {
+        // The server reads no body here: one announced would be taken for the next request.
+        answer_and_close(http::status::bad_request, "A GET or HEAD request carries no body");
+    } else if (parser_->content_length().value_or(0) > MAX_BODY_BYTES) {
+        answer_and_close(http::status::payload_too_large, "Form too large");
+    } else {
+        parser_->body_limit(MAX_BODY_BYTES);
+        read_body();
+    }
+}
+
+void HttpConnection::read_body() {
+    idle_ = true;
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         self->idle_ = false;
+                         if (self->closed_) {
+                             return;
+                         }
+                         if (error == http::error::body_limit) {
+                             self->answer_and_close(http::status::payload_too_large,
+                                                    "Form too large");
+                         } else if (error && nobody_to_answer(error)) {
+                             beast::error_code ignored;
+                             self->stream_.socket().shutdown(
+                                 boost::asio::ip::tcp::socket::shutdown_both, ignored);
+                         } else if (error) {
+                             self->answer_and_close(http::status::bad_request, "Bad request");
+                         } else {
+                             self->answer();
+                         }
+                     });
 }
 
 void HttpConnection::answer_and_close(http::status status, std::string_view text) {
@@ -234,8 +281,54 @@ void HttpConnection::drain(std::size_t drained) {
         });
 }
 
+// In a classroom only a learner signed in opens a session: false with that
+// learner's name and journal kept, true with the refusal in `response`.
+bool HttpConnection::signed_in_learner(const http::request<http::string_body>& request,
+                                       http::response<http::string_body>& response) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom::Classroom* room = server_.classroom()) {
+        const std::optional<classroom::Signed> signed_in =
+            room->learner(request[http::field::cookie]);
+        if (!signed_in) {
+            response = plain(http::status::forbidden, "Sign in first", request.version());
+            return true;
+        }
+        learner_ = signed_in->name;
+        journal_ = signed_in->journal.string();
+    }
+#else
+    (void)request;
+    (void)response;
+#endif
+    return false;
+}
+
+// The classroom's own pages, when there is a classroom.
+bool HttpConnection::classroom_answer(const http::request<http::string_body>& request,
+                                      http::response<http::string_body>& response) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom::Classroom* room = server_.classroom()) {
+        const OriginPolicy& policy = server_.origin_policy();
+        const bool same_origin =
+            origin_allowed(request[http::field::origin], request[http::field::host], policy);
+        // Over TLS, here or at the proxy before the server, cookies go only over TLS.
+        const bool secure =
+            policy.tls || (policy.public_url && policy.public_url->scheme == "https");
+        if (std::optional<classroom::Response> answer =
+                room->answer(request, same_origin, secure)) {
+            response = std::move(*answer);
+            return true;
+        }
+    }
+#else
+    (void)request;
+    (void)response;
+#endif
+    return false;
+}
+
 void HttpConnection::answer() {
-    http::request<http::empty_body> request = parser_->release();
+    http::request<http::string_body> request = parser_->release();
     const unsigned version = request.version();
     std::string_view target = request.target();
     target = own_target(target.substr(0, target.find('?')), server_.origin_policy().public_url);
@@ -248,10 +341,17 @@ void HttpConnection::answer() {
                                    server_.origin_policy())) {
             response = plain(http::status::forbidden,
                              "Sessions open only from this server's own page", version);
-        } else {
-            server_.open_session(std::move(stream_), request, std::move(place_));
+        } else if (!signed_in_learner(request, response)) {
+            server_.open_session(std::move(stream_),
+                                 http::request<http::empty_body>(request.base()), std::move(place_),
+                                 learner_, journal_);
             return;
         }
+    } else if (classroom_answer(request, response)) {
+        // answered by the classroom
+    } else if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        response = plain(http::status::method_not_allowed, "Only GET and HEAD", version);
+        response.set(http::field::allow, "GET, HEAD");
     } else if (const Asset* asset = find_asset(target); asset == nullptr) {
         response = plain(http::status::not_found, "Not found", version);
     } else {

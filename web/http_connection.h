@@ -7,11 +7,13 @@
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/status.hpp>
+#include <boost/beast/http/string_body.hpp>
 
 #include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "web/peer_limit.h"
@@ -40,6 +42,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     void read_request();
     void read_header_done(const boost::beast::error_code& error);
     void answer();
+    // A form's body, read once its header has been let through.
+    void read_body();
+    bool signed_in_learner(
+        const boost::beast::http::request<boost::beast::http::string_body>& request,
+        boost::beast::http::response<boost::beast::http::string_body>& response);
+    bool classroom_answer(
+        const boost::beast::http::request<boost::beast::http::string_body>& request,
+        boost::beast::http::response<boost::beast::http::string_body>& response);
     // Answers with `status` and ends the connection: what else the peer
     // sent is not read as a request.
     void answer_and_close(boost::beast::http::status status, std::string_view text);
@@ -55,7 +65,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     Server& server_;
     std::shared_ptr<PeerPlace> place_;
     boost::beast::flat_buffer buffer_;
-    std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
+    std::string learner_;  // in a classroom: who the session is for, and their journal
+    std::string journal_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
     std::array<char, 4096> drained_{};  // also the first bytes of a TLS connection
     std::chrono::steady_clock::time_point idle_since_{};
     bool idle_ = false;

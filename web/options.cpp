@@ -1,38 +1,50 @@
-// Parsing of the server's options; each error names the option and the value.
+// Parsing of the server's options; each error names the option and the value,
+// in the user's language (the texts are the catalogue's msgids). A value follows
+// its option as the next argument or after "=".
 
 #include "web/options.h"
 
+#include "installation/messages.h"
+
+#include <libintl.h>
+
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace web {
 
 namespace {
 
-constexpr std::string_view USAGE =
-    "usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N]\n"
-    "                        [--max-sessions-per-address N] [--idle-timeout TIME]\n"
-    "                        [--page-timeout TIME] [--directory DIR] [--allow-root]\n"
-    "                        [--public-url URL] [--tls-cert FILE --tls-key FILE]\n"
-    "Serves the tutor to web browsers: each page opened is a session of its own.\n"
-    "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6;\n"
-    "                         0.0.0.0:PORT or [::]:PORT for every address of the machine)\n"
-    "  --max-sessions N       sessions at once (default 32)\n"
-    "  --max-sessions-per-address N\n"
-    "                         sessions at once from one address (default 8; behind a\n"
-    "                         NAT every page comes from its address: give --max-sessions)\n"
-    "  --idle-timeout TIME    end a session without a key for this long (default 30m);\n"
-    "                         TIME is a number and its unit: s, m or h (90s, 30m, 2h)\n"
-    "  --page-timeout TIME    end the session of a page that answers nothing for this\n"
-    "                         long, its machine gone without a word (default 60s)\n"
-    "  --directory DIR        where the programs and data files lie side by side\n"
-    "                         (default: a run directory of the server's installation)\n"
-    "  --allow-root           run even as root (the programs then run as root too)\n"
-    "  --public-url URL       the address a reverse proxy serves the pages under, such as\n"
-    "                         https://tutor.school.example/ or https://school.example/typing/;\n"
-    "                         sessions then open only from pages of that address\n"
-    "  --tls-cert FILE        speak HTTPS with this certificate (PEM, the chain after it)\n"
-    "  --tls-key FILE         and this private key (PEM, without a passphrase)\n";
+using tutor_install::N_;
+
+constexpr const char* USAGE =
+    N_("usage: typing-tutor web [--listen ADDRESS:PORT] [--max-sessions N]\n"
+       "                        [--max-sessions-per-address N] [--idle-timeout TIME]\n"
+       "                        [--page-timeout TIME] [--directory DIR] [--allow-root]\n"
+       "                        [--public-url URL] [--tls-cert FILE --tls-key FILE]\n"
+       "                        [--class DIR [COMMAND ...]]\n"
+       "Serves the tutor to web browsers: each page opened is a session of its own.\n"
+       "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8866; [::1]:PORT for IPv6;\n"
+       "                         0.0.0.0:PORT or [::]:PORT for every address of the machine)\n"
+       "  --max-sessions N       sessions at once (default 32)\n"
+       "  --max-sessions-per-address N\n"
+       "                         sessions at once from one address (default 8; behind a\n"
+       "                         NAT every page comes from its address: give --max-sessions)\n"
+       "  --idle-timeout TIME    end a session without a key for this long (default 30m);\n"
+       "                         TIME is a number and its unit: s, m or h (90s, 30m, 2h)\n"
+       "  --page-timeout TIME    end the session of a page that answers nothing for this\n"
+       "                         long, its machine gone without a word (default 60s)\n"
+       "  --directory DIR        where the programs and data files lie side by side\n"
+       "                         (default: a run directory of the server's installation)\n"
+       "  --allow-root           run even as root (the programs then run as root too)\n"
+       "  --public-url URL       the address a reverse proxy serves the pages under, such as\n"
+       "                         https://tutor.school.example/ or https://school.example/typing/;\n"
+       "                         sessions then open only from pages of that address\n"
+       "  --tls-cert FILE        speak HTTPS with this certificate (PEM, the chain after it)\n"
+       "  --tls-key FILE         and this private key (PEM, without a passphrase)\n"
+       "  --class DIR            a classroom: learners sign in from DIR/roster.csv, each types\n"
+       "                         with a journal of their own in DIR; the teacher at /teacher\n");
 
 template <typename Number>
 bool parse_number(std::string_view text, Number& value) {
@@ -68,13 +80,15 @@ bool parse_listen(const std::string& text, Options& options) {
 // What the options say together.
 std::variant<Options, Usage, OptionError> checked_together(const Options& options) {
     if (options.tls_certificate.empty() != options.tls_key.empty()) {
-        return OptionError{options.tls_key.empty() ? "--tls-cert needs --tls-key with it"
-                                                   : "--tls-key needs --tls-cert with it"};
+        return OptionError{gettext(options.tls_key.empty()
+                                       ? N_("--tls-cert needs --tls-key with it")
+                                       : N_("--tls-key needs --tls-cert with it"))};
     }
     if (!options.tls_certificate.empty() && options.public_url &&
         options.public_url->scheme != "https") {
-        return OptionError{"--public-url " + options.public_url->text() +
-                           " names http://, but with --tls-cert the pages are https://"};
+        return OptionError{tutor_install::fill(
+            gettext("--public-url {} names http://, but with --tls-cert the pages are https://"),
+            {options.public_url->text()})};
     }
     return options;
 }
@@ -116,71 +130,96 @@ bool is_loopback(const std::string& address) {
            (dotted_numbers && address.rfind("127.", 0) == 0);
 }
 
+std::string translated(const char* text) {
+    return gettext(text);
+}
+
 std::variant<Options, Usage, OptionError> parse_options(int argc, const char* const* argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
+        std::string option = argv[i];
+        std::optional<std::string> attached;  // the value of "--listen=ADDRESS:PORT"
+        if (const std::size_t equals = option.find('=');
+            option.starts_with("--") && equals != std::string::npos) {
+            attached = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        if ((option == "--help" || option == "-h" || option == "--allow-root") && attached) {
+            return OptionError{translated("the option takes no value") + ": " + argv[i]};
+        }
         if (option == "--help" || option == "-h") {
-            return Usage{std::string(USAGE)};
+            return Usage{translated(USAGE)};
         }
         if (option == "--allow-root") {
             options.allow_root = true;
             continue;
         }
-        const bool takes_value = option == "--listen" || option == "--max-sessions" ||
-                                 option == "--max-sessions-per-address" ||
-                                 option == "--idle-timeout" || option == "--page-timeout" ||
-                                 option == "--directory" || option == "--public-url" ||
-                                 option == "--tls-cert" || option == "--tls-key";
+        const bool takes_value =
+            option == "--listen" || option == "--max-sessions" ||
+            option == "--max-sessions-per-address" || option == "--idle-timeout" ||
+            option == "--page-timeout" || option == "--directory" || option == "--public-url" ||
+            option == "--tls-cert" || option == "--tls-key" || option == "--class";
+        // After --class DIR, the first word that is no option begins a class command.
+        if (!options.class_directory.empty() && option.rfind("--", 0) != 0) {
+            options.class_command.assign(argv + i, argv + argc);
+            break;
+        }
         if (!takes_value) {
-            return OptionError{"unknown option " + option};
+            return OptionError{translated("unknown option") + ": " + argv[i]};
         }
-        if (i + 1 >= argc) {
-            return OptionError{option + " needs a value"};
+        if (!attached && i + 1 >= argc) {
+            return OptionError{translated("the option needs a value") + ": " + option};
         }
-        const std::string value = argv[++i];
+        const std::string value = attached ? *attached : argv[++i];
         if (option == "--listen" && !parse_listen(value, options)) {
-            return OptionError{"--listen takes ADDRESS:PORT, not " + value};
+            return OptionError{translated("--listen takes ADDRESS:PORT") + ": " + value};
         }
         if (option == "--max-sessions" &&
             (!parse_number(value, options.max_sessions) || options.max_sessions < 1 ||
              options.max_sessions > 10000)) {
-            return OptionError{"--max-sessions takes a number from 1 to 10000, not " + value};
+            return OptionError{translated("--max-sessions takes a number from 1 to 10000") + ": " +
+                               value};
         }
         if (option == "--max-sessions-per-address" &&
             (!parse_number(value, options.max_sessions_per_address) ||
              options.max_sessions_per_address < 1 || options.max_sessions_per_address > 10000)) {
-            return OptionError{"--max-sessions-per-address takes a number from 1 to 10000, not " +
-                               value};
+            return OptionError{
+                translated("--max-sessions-per-address takes a number from 1 to 10000") + ": " +
+                value};
         }
         if (option == "--idle-timeout" || option == "--page-timeout") {
             const std::chrono::seconds duration = parse_duration(value);
             if (duration.count() == 0) {
-                std::string message = option;
-                message +=
-                    " takes a number with its unit, s, m or h (such as 90s, 30m or 2h), not ";
-                message += value;
-                return OptionError{message};
+                return OptionError{tutor_install::fill(
+                    gettext("{} takes a number with its unit, s, m or h (such as 90s, 30m or "
+                            "2h): {}"),
+                    {option, value})};
             }
             (option == "--idle-timeout" ? options.idle_timeout : options.page_timeout) = duration;
         }
         if (option == "--directory") {
             if (value.empty()) {
-                return OptionError{"--directory needs a directory"};
+                return OptionError{translated("--directory needs a directory")};
             }
             options.directory = value;
         }
         if (option == "--public-url" && !(options.public_url = parse_public_url(value))) {
-            return OptionError{
-                "--public-url takes http:// or https://, a host, an optional port "
-                "and path (such as https://school.example/typing/), not " +
-                value};
+            return OptionError{translated("--public-url takes http:// or https://, a host, an "
+                                          "optional port and path (such as "
+                                          "https://school.example/typing/)") +
+                               ": " + value};
         }
         if (option == "--tls-cert" || option == "--tls-key") {
             if (value.empty()) {
-                return OptionError{option + " needs a file"};
+                return OptionError{tutor_install::fill(gettext("{} needs a file"), {option})};
             }
             (option == "--tls-cert" ? options.tls_certificate : options.tls_key) = value;
+        }
+        if (option == "--class") {
+            if (value.empty()) {
+                return OptionError{"--class needs a directory"};
+            }
+            options.class_directory = value;
         }
     }
     return checked_together(options);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "web/public_url.h"
 
@@ -30,6 +31,8 @@ struct Options {
     // Both or neither: the server speaks TLS itself.
     std::string tls_certificate;
     std::string tls_key;
+    std::string class_directory;             // --class DIR: the classroom; empty: none
+    std::vector<std::string> class_command;  // words after the options: a class command
 };
 
 struct Usage {

@@ -17,6 +17,9 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "installation/messages.h"
+#include "web/assets.h"
+#include "web/classroom/classroom.h"  // its type, for the server's pointer even without --class
 #include "web/http_connection.h"
 #include "web/tls.h"
 
@@ -70,20 +73,26 @@ std::string host_and_port(const tcp::endpoint& endpoint) {
 // Why the server cannot listen, in terms of its option.
 std::string listen_failure(const tcp::endpoint& endpoint, const beast::error_code& error) {
     const std::string where = host_and_port(endpoint);
+    using tutor_install::fill;
+    const std::string port = std::to_string(endpoint.port());
     if (error == net::error::address_in_use) {
-        return "port " + std::to_string(endpoint.port()) + " is in use (" + where +
-               "): another server has it; give another port with --listen ADDRESS:PORT";
+        return fill(gettext("port {} is in use ({}): another server has it; give another port "
+                            "with --listen ADDRESS:PORT"),
+                    {port, where});
     }
     if (error == net::error::access_denied) {
-        return "port " + std::to_string(endpoint.port()) +
-               " needs privileges: give one above 1023 with --listen ADDRESS:PORT";
+        return fill(
+            gettext("port {} needs privileges: give one above 1023 with --listen ADDRESS:PORT"),
+            {port});
     }
     if (error == boost::system::errc::address_not_available) {
-        return endpoint.address().to_string() +
-               " is no address of this machine: give one of its own with --listen ADDRESS:PORT";
+        return fill(gettext("{} is no address of this machine: give one of its own with --listen "
+                            "ADDRESS:PORT"),
+                    {endpoint.address().to_string()});
     }
-    return "cannot listen on " + where + " (" + error.message() +
-           "): give another address with --listen ADDRESS:PORT";
+    return fill(gettext("cannot listen on {} ({}): give another address with --listen "
+                        "ADDRESS:PORT"),
+                {where, error.message()});
 }
 
 // One line of the server's log on standard error (the journal, under its
@@ -122,6 +131,13 @@ Server::Server(net::io_context& io, const Options& options)
         tls_ = server_tls_context(options.tls_certificate, options.tls_key);
         origin_policy_.tls = true;
     }
+#ifdef TUTOR_CLASSROOM
+    if (!options.class_directory.empty()) {
+        const Asset* page = find_asset("/");
+        classroom_ = std::make_unique<classroom::Classroom>(
+            options.class_directory, page ? std::string(page->bytes) : std::string());
+    }
+#endif
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     // Every connection and session holds descriptors: as many as the system
     // allows this server, the programs keep the limit they would have had.
@@ -138,8 +154,8 @@ Server::Server(net::io_context& io, const Options& options)
     beast::error_code error;
     const net::ip::address address = net::ip::make_address(options.address, error);
     if (error) {
-        throw std::runtime_error("--listen takes an IP address or localhost, not " +
-                                 options.address);
+        throw std::runtime_error(tutor_install::fill(
+            gettext("--listen takes an IP address or localhost, not {}"), {options.address}));
     }
     const tcp::endpoint endpoint(address, options.port);
     acceptor_.open(endpoint.protocol(), error);
@@ -166,6 +182,8 @@ Server::Server(net::io_context& io, const Options& options)
         }
     });
 }
+
+Server::~Server() = default;
 
 void Server::accept() {
     acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
@@ -238,7 +256,8 @@ void Server::reap() {
 
 void Server::open_session(Stream stream,
                           const beast::http::request<beast::http::empty_body>& request,
-                          std::shared_ptr<PeerPlace> place) {
+                          std::shared_ptr<PeerPlace> place, const std::string& learner,
+                          const std::string& journal) {
     sessions_.remove_if([](const std::weak_ptr<Session>& session) { return session.expired(); });
     beast::error_code peer_error;
     net::ip::address peer = plain_address(stream.socket().remote_endpoint(peer_error).address());
@@ -272,13 +291,41 @@ void Server::open_session(Stream stream,
     ++active_;
     ++of_peer;
     const int number = ++sessions_started_;
-    log("session " + std::to_string(number) + " of " + peer.to_string() + " started (" +
+    // A classroom's session names its learner (as the roster has it), never a code or a key.
+    const std::string whose = learner.empty() ? std::string() : " for learner \"" + learner + "\"";
+    log("session " + std::to_string(number) + " of " + peer.to_string() + whose + " started (" +
         std::to_string(active_) + " open)");
-    auto session = std::make_shared<Session>(
-        Session::WebSocket(std::move(stream)), settings_,
-        [this, number, peer](std::string_view reason) { session_ended(number, peer, reason); });
+    SessionSettings settings = settings_;
+    settings.journal = journal;
+    auto session =
+        std::make_shared<Session>(Session::WebSocket(std::move(stream)), settings,
+                                  [this, number, peer, learner](std::string_view reason) {
+                                      session_ended(number, peer, reason);
+                                      learner_left(learner);
+                                  });
+    learner_came(learner);
     sessions_.push_back(session);
     session->start(request);
+}
+
+void Server::learner_came(const std::string& learner) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom_ && !learner.empty()) {
+        classroom_->session_started(learner);
+    }
+#else
+    (void)learner;
+#endif
+}
+
+void Server::learner_left(const std::string& learner) {
+#ifdef TUTOR_CLASSROOM
+    if (classroom_ && !learner.empty()) {
+        classroom_->session_ended(learner);
+    }
+#else
+    (void)learner;
+#endif
 }
 
 void Server::session_ended(int number, const net::ip::address& peer, std::string_view reason) {

@@ -21,6 +21,10 @@
 #include "web/session.h"
 #include "web/stream.h"
 
+namespace classroom {
+class Classroom;
+}
+
 namespace web {
 
 class HttpConnection;
@@ -28,18 +32,22 @@ class HttpConnection;
 class Server {
   public:
     Server(boost::asio::io_context& io, const Options& options);
+    ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
     boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
     bool loopback_only() const { return origin_policy_.loopback_only; }
     const OriginPolicy& origin_policy() const { return origin_policy_; }
+    // With --class: the classroom; nullptr otherwise.
+    classroom::Classroom* classroom() const { return classroom_.get(); }
 
     // A WebSocket upgrade that has passed the checks; a refusal keeps its
     // peer's place until it is done.
     void open_session(Stream stream,
                       const boost::beast::http::request<boost::beast::http::empty_body>& request,
-                      std::shared_ptr<PeerPlace> place);
+                      std::shared_ptr<PeerPlace> place, const std::string& learner = {},
+                      const std::string& journal = {});
     // Stops accepting, ends every session and lets the io_context run out.
     void stop();
 
@@ -47,6 +55,8 @@ class Server {
     void accept();
     void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
+    void learner_came(const std::string& learner);
+    void learner_left(const std::string& learner);
     void refuse(Stream stream,
                 const boost::beast::http::request<boost::beast::http::empty_body>& request,
                 std::shared_ptr<PeerPlace> place, std::string_view state,
@@ -68,6 +78,7 @@ class Server {
     boost::asio::steady_timer stop_timer_;
     boost::asio::steady_timer accept_timer_;  // the pause after running out of descriptors
     PeerLimit peers_;
+    std::unique_ptr<classroom::Classroom> classroom_;
     std::list<std::weak_ptr<HttpConnection>> waiting_;  // the connections not yet sessions
     std::size_t max_waiting_ = 0;
     std::list<std::weak_ptr<Session>> sessions_;

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "console/keyboard.h"
+#include "journal/writer.h"
 
 namespace web {
 
@@ -41,8 +42,13 @@ struct Unit {
 };
 constexpr std::array<Unit, 3> UNITS = {{{3600, "ч"}, {60, "мин"}, {1, "сек"}}};
 
-std::vector<std::string> program_environment() {
-    return {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/local/bin:/usr/bin:/bin"};
+std::vector<std::string> program_environment(const std::string& journal) {
+    std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8",
+                                            "PATH=/usr/local/bin:/usr/bin:/bin"};
+    if (!journal.empty()) {
+        environment.push_back(std::string(journal::JOURNAL_VARIABLE) + "=" + journal);
+    }
+    return environment;
 }
 
 }  // namespace
@@ -112,7 +118,7 @@ void Session::start(const beast::http::request<beast::http::empty_body>& request
         launch.directory = self->settings_.directory;
         launch.path = self->settings_.directory + "/" + self->settings_.program;
         launch.argv = {self->settings_.program};
-        launch.environment = program_environment();
+        launch.environment = program_environment(self->settings_.journal);
         launch.rows = ROWS;
         launch.columns = COLUMNS;
         launch.keep_terminal_side = false;

@@ -33,6 +33,7 @@ struct SessionSettings {
     std::chrono::seconds idle_timeout{1800};
     std::chrono::seconds page_timeout{60};   // a page silent this long, pings unanswered, is gone
     std::optional<rlim_t> descriptor_limit;  // the programs' own, when the server raised its
+    std::string journal;  // the learner's journal the courses append to; empty: none
 };
 
 // What the page is told in a text message, as JSON {"state": ..., "message": ...}.

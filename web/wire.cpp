@@ -21,6 +21,19 @@ bool printable(char32_t c) {
     return !control && !surrogate_or_private && c <= 0x10FFFF;
 }
 
+// A control the page sends as itself.
+bool control_key(char32_t c) {
+    if (c == static_cast<unsigned char>(CTRL_C)) {
+        return true;
+    }
+    for (const PageKey& key : CONTROL_KEYS) {
+        if (c == static_cast<unsigned char>(key.sequence[0])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string screen_update(WireScreen& shown, const WireScreen& now, const Cursor& cursor,
@@ -71,12 +84,12 @@ std::vector<std::string> terminal_keys(std::string_view message) {
             continue;
         }
         const char32_t c = *code_point;
-        if (c == U'\x1b' || c == U'\t' || c == U'\r' || c == U'\x03' || c == U'\x7f') {
+        if (control_key(c)) {
             keys.emplace_back(1, static_cast<char>(c));
         } else if (c == U'\b') {
             keys.emplace_back(1, '\x7f');  // Backspace as terminals send it
         } else if (c >= KEY_BASE && c < KEY_BASE + SPECIAL_KEYS.size()) {
-            keys.emplace_back(SPECIAL_KEYS[c - KEY_BASE]);
+            keys.emplace_back(SPECIAL_KEYS[c - KEY_BASE].sequence);
         } else if (printable(c)) {
             std::string key;
             vtscreen::append_utf8(key, c);

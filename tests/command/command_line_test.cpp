@@ -2,6 +2,9 @@
 // exit status; the built command in the build tree and in an installed tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "tests/command/command_test_support.h"
 
 namespace command_test {
@@ -19,7 +22,7 @@ struct OptionCase {
     const char* name;
     std::vector<std::string> arguments;
     int status;
-    bool prints_help;      // the usage, in both languages, on standard output
+    bool prints_help;      // the usage on standard output
     std::string out;       // else exactly this on standard output
     std::string err_word;  // empty: nothing on standard error; else one line naming it
 };
@@ -39,7 +42,7 @@ TEST_P(CommandOptions, PrintExitAndLeaveTheLauncherUnstarted) {
     ASSERT_TRUE(WIFEXITED(outcome.wait_status));
     EXPECT_EQ(WEXITSTATUS(outcome.wait_status), c.status);
     if (c.prints_help) {
-        for (const char* part : {"Клавиши:", "Файлы:", "Keys:", "Files:", "Ctrl+C", "--version"}) {
+        for (const char* part : {"Keys:", "Files:", "Ctrl+C", "--version", "-h"}) {
             EXPECT_NE(outcome.out.find(part), std::string::npos) << part << "\n" << outcome.out;
         }
         for (const fs::path& folder : {installation.programs(), installation.data()}) {
@@ -48,7 +51,7 @@ TEST_P(CommandOptions, PrintExitAndLeaveTheLauncherUnstarted) {
         }
         // The learner's journal is one of the files: help says where it is kept.
         const std::string journal = (state / "typing-tutor" / "journal").string();
-        EXPECT_EQ(count_of(outcome.out, journal), 2U) << outcome.out;
+        EXPECT_EQ(count_of(outcome.out, journal), 1U) << outcome.out;
     } else {
         EXPECT_EQ(outcome.out, c.out);
     }
@@ -70,9 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"Help", {"--help"}, 0, true, "", ""},
         OptionCase{"Version", {"--version"}, 0, false, VERSION_LINE, ""},
         OptionCase{"UnknownLongOption", {"--bogus"}, 2, false, "", "--bogus"},
-        OptionCase{"ShortOptionIsUnknown", {"-h"}, 2, false, "", "-h"},
+        OptionCase{"ShortHelp", {"-h"}, 0, true, "", ""},
+        OptionCase{"HelpAfterASetting", {"--no-journal", "-h"}, 0, true, "", ""},
+        OptionCase{"OtherShortOptionIsUnknown", {"-v"}, 2, false, "", "unknown option: -v"},
         OptionCase{"OptionsAreCaseSensitive", {"--HELP"}, 2, false, "", "--HELP"},
-        OptionCase{"OptionWithValue", {"--help=all"}, 2, false, "", "--help=all"},
+        OptionCase{"OptionWithValue", {"--help=all"}, 2, false, "", "takes no value: --help=all"},
+        OptionCase{
+            "SettingWithValue", {"--no-journal=1"}, 2, false, "", "takes no value: --no-journal=1"},
+        OptionCase{
+            "UnknownOptionWithValue", {"--bogus=1"}, 2, false, "", "unknown option: --bogus=1"},
         OptionCase{"UnknownCommand", {"lessons"}, 2, false, "", "lessons"},
         OptionCase{"ProgressUnknownOption", {"progress", "--chart"}, 2, false, "", "--chart"},
         OptionCase{"EmptyArgument", {""}, 2, false, "", "unknown"},
@@ -100,6 +109,30 @@ TEST(CommandWithoutPrograms, HelpStillWorksAndStartingFailsWithOneLine) {
     EXPECT_EQ(WEXITSTATUS(start.wait_status), 1);
     EXPECT_EQ(std::count(start.err.begin(), start.err.end(), '\n'), 1) << start.err;
     EXPECT_EQ(start.out, "");
+}
+
+// Characters, not bytes: the columns a line of UTF-8 takes.
+std::size_t columns_of(std::string_view line) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        line, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+TEST(CommandHelp, EveryLineFitsEightyColumnsAndThePracticeProgramIsNamed) {
+    ScratchInstallation installation;  // the usage names <prefix>/... folders
+    const Outcome help = run(installation.command(), {"--help"}, {{"XDG_STATE_HOME", "/tmp/s"}});
+    ASSERT_EQ(help.wait_status, 0);
+    std::size_t start = 0;
+    while (start < help.out.size()) {
+        const std::size_t end = help.out.find('\n', start);
+        const std::string_view line =
+            std::string_view(help.out).substr(start, end == std::string::npos ? end : end - start);
+        EXPECT_LE(columns_of(line), 80U) << line;
+        start = end == std::string::npos ? help.out.size() : end + 1;
+    }
+    for (const char* part :
+         {"typing-tutor practice", "ud6, velta8, practice", "practice on the weak keys"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+    }
 }
 
 }  // namespace

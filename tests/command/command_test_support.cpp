@@ -14,24 +14,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "command/installation.h"
+#include "installation/installation.h"
 
 extern char** environ;
 
 namespace command_test {
-
-ScratchFolder::ScratchFolder() {
-    std::string name = "/tmp/command-test-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = name;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
 
 void write_file(const fs::path& file, const std::string& text, fs::perms mode) {
     fs::create_directories(file.parent_path());
@@ -57,7 +44,8 @@ void ScratchInstallation::stand_in_programs(const std::string& launcher_script) 
     write_file(programs() / "launcher", "#!/bin/sh\n" + launcher_script, fs::perms(0755));
     write_file(programs() / "ud6", "#!/bin/sh\n", fs::perms(0755));
     write_file(programs() / "velta8", "#!/bin/sh\n", fs::perms(0755));
-    for (const std::string& name : tutor_command::data_file_names()) {
+    write_file(programs() / "practice", "#!/bin/sh\n", fs::perms(0755));
+    for (const std::string& name : tutor_install::data_file_names()) {
         if (!fs::exists(data() / name)) {
             write_file(data() / name, "data");
         }
@@ -66,7 +54,7 @@ void ScratchInstallation::stand_in_programs(const std::string& launcher_script) 
 
 void ScratchInstallation::real_programs() const {
     const fs::path built = TUTOR_RUN_DIR;
-    for (const char* name : {"launcher", "ud6", "velta8"}) {
+    for (const char* name : {"launcher", "ud6", "velta8", "practice"}) {
         fs::create_symlink(built / name, programs() / name);
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(built)) {

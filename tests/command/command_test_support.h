@@ -11,22 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace command_test {
 
 namespace fs = std::filesystem;
 
-// A folder of its own under /tmp, removed with the object.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using test_support::ScratchFolder;
 
 void write_file(const fs::path& file, const std::string& text, fs::perms mode = fs::perms(0644));
 std::string read_file(const fs::path& file);

@@ -4,16 +4,16 @@
 
 #include <algorithm>
 
-#include "command/installation.h"
+#include "installation/installation.h"
 #include "tests/command/command_test_support.h"
 
 namespace command_test {
 namespace {
 
-using tutor_command::find_installation;
+using tutor_install::find_installation;
 
 void make_programs(const fs::path& folder, fs::perms mode = fs::perms(0755)) {
-    for (const char* name : {"launcher", "ud6", "velta8"}) {
+    for (const char* name : {"launcher", "ud6", "velta8", "practice"}) {
         write_file(folder / name, "#!/bin/sh\n", mode);
     }
 }
@@ -45,7 +45,7 @@ TEST(FindInstallation, ProgramsWithoutTheirDataFolderAreTakenForTheCheckToName) 
     const auto found = find_installation(prefix.path() / "bin/typing-tutor");
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->data, prefix.path() / "share/typing-tutor");
-    EXPECT_NE(tutor_command::check_data_files(*found), "");
+    EXPECT_NE(tutor_install::check_data_files(*found), "");
 }
 
 TEST(DataFileNames, AreTheShippedDataFiles) {
@@ -55,11 +55,11 @@ TEST(DataFileNames, AreTheShippedDataFiles) {
             shipped.push_back(entry.path().filename().string());
         }
     }
-    std::vector<std::string> names = tutor_command::data_file_names();
+    std::vector<std::string> names = tutor_install::data_file_names();
     std::sort(shipped.begin(), shipped.end());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, shipped);
-    EXPECT_EQ(tutor_command::check_data_files({TUTOR_RUN_DIR, TUTOR_RUN_DIR}), "");
+    EXPECT_EQ(tutor_install::check_data_files({TUTOR_RUN_DIR, TUTOR_RUN_DIR}), "");
 }
 
 TEST(FindInstallation, IncompleteTreesAreNotTaken) {
@@ -104,7 +104,7 @@ TEST(FindInstallation, IncompleteTreesAreNotTaken) {
 }
 
 TEST(FindInstallation, OwnExecutableIsThisTestProgram) {
-    const fs::path self = tutor_command::own_executable();
+    const fs::path self = tutor_install::own_executable();
     EXPECT_TRUE(self.is_absolute()) << self;
     EXPECT_EQ(self.filename(), "command_tests");
 }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "command/installation.h"
+#include "installation/installation.h"
 #include "tests/command/command_test_support.h"
 
 namespace command_test {
@@ -37,8 +37,8 @@ TEST_F(CommandStartsLauncher, InARunDirectoryOfItsDataAndPassesItsStatusOn) {
     const std::string text = read_file(report);
     const std::string folder = text.substr(0, text.find('\n'));
     EXPECT_EQ(fs::path(folder).parent_path(), runtime.path()) << text;
-    std::vector<std::string> listed = tutor_command::data_file_names();
-    listed.insert(listed.end(), {"launcher", "ud6", "velta8"});
+    std::vector<std::string> listed = tutor_install::data_file_names();
+    listed.insert(listed.end(), {"launcher", "practice", "ud6", "velta8"});
     std::sort(listed.begin(), listed.end());
     std::string expected = "\n";
     for (const std::string& name : listed) {
@@ -112,19 +112,16 @@ TEST_F(CommandStartsLauncher, AMissingDataFileOrFolderIsNamedBeforeTheLauncherSt
     };
     const Case cases[] = {
         {"one file gone", [](const fs::path& d) { fs::remove(d / "upr7.ud"); },
-         "typing-tutor: нет файлов данных / data files are missing: upr7.ud (looked for in " +
-             data + ")\n"},
+         "typing-tutor: data files are missing: upr7.ud (looked for in " + data + ")\n"},
         {"two gone, one a folder",
          [](const fs::path& d) {
              fs::remove(d / "text2.ud");
              fs::remove(d / "upr7.ud");
              fs::create_directory(d / "upr7.ud");
          },
-         "typing-tutor: нет файлов данных / data files are missing: text2.ud, upr7.ud (looked "
-         "for in " +
-             data + ")\n"},
+         "typing-tutor: data files are missing: text2.ud, upr7.ud (looked for in " + data + ")\n"},
         {"the folder gone", [](const fs::path& d) { fs::remove_all(d); },
-         "typing-tutor: нет папки с файлами данных / the data folder is missing: " + data + "\n"},
+         "typing-tutor: the data folder is missing: " + data + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,14 +10,15 @@
 
 #include <algorithm>
 
-#include "command/run_directory.h"
+#include "command/run_and_wait.h"
+#include "installation/run_directory.h"
 #include "tests/command/command_test_support.h"
 
 namespace command_test {
 namespace {
 
-using tutor_command::Installation;
-using tutor_command::RunDirectory;
+using tutor_install::Installation;
+using tutor_install::RunDirectory;
 
 // Sets an environment variable for the test's length.
 class ScopedVariable {
@@ -46,7 +47,7 @@ class ScopedVariable {
 class RunDirectoryTest : public testing::Test {
   protected:
     RunDirectoryTest() {
-        for (const char* name : {"launcher", "ud6", "velta8"}) {
+        for (const char* name : {"launcher", "ud6", "velta8", "practice"}) {
             write_file(installation.programs() / name, "#!/bin/sh\n", fs::perms(0755));
         }
         write_file(installation.data() / "text1.ud", "lesson");
@@ -73,8 +74,8 @@ TEST_F(RunDirectoryTest, LinksTheProgramsAndDataFilesInAPrivateFolderRemovedAfte
         struct stat info {};
         ASSERT_EQ(lstat(made.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
-        EXPECT_EQ(entries(made),
-                  (std::vector<std::string>{"launcher", "text1.ud", "ud6", "upr1.ud", "velta8"}));
+        EXPECT_EQ(entries(made), (std::vector<std::string>{"launcher", "practice", "text1.ud",
+                                                           "ud6", "upr1.ud", "velta8"}));
         EXPECT_EQ(fs::read_symlink(made / "ud6"), installation.programs() / "ud6");
         EXPECT_EQ(read_file(made / "upr1.ud"), "exercise");
     }
@@ -172,7 +173,7 @@ TEST(RunDirectoryParent, RuntimeFolderIsTakenOnlyWhenItIsPrivateAndAbsolute) {
     };
     for (const Case& c : cases) {
         const ScopedVariable variable("XDG_RUNTIME_DIR", c.value);
-        EXPECT_EQ(tutor_command::run_directory_parent(), c.expected) << c.value;
+        EXPECT_EQ(tutor_install::run_directory_parent(), c.expected) << c.value;
     }
 }
 

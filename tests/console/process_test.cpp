@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/scripted.h"
+#include "tests/support/scratch_folder.h"
 
 namespace console {
 namespace {
@@ -23,19 +24,6 @@ namespace fs = std::filesystem;
 // directory of the programs; the scripted backend stands in for the terminal.
 class RunProgram : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_directory_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "run_program_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        fs::current_path(directory_);
-    }
-
-    void TearDown() override {
-        fs::current_path(previous_directory_);
-        fs::remove_all(directory_);
-    }
-
     // The test child under `name` in the test directory.
     void install(const fs::path& name) {
         const fs::path target = directory_ / name;
@@ -56,8 +44,7 @@ class RunProgram : public ::testing::Test {
 
     ScriptedBackend keys_;
     BackendScope scope_{keys_};
-    fs::path previous_directory_;
-    fs::path directory_;
+    const test_support::InScratchFolder directory_{"run_program"};
 };
 
 TEST_F(RunProgram, RunsTheFileWithoutExeFromTheCurrentDirectory) {

@@ -2,6 +2,9 @@
 // windows, clearing and colours.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <type_traits>
+
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/scripted.h"
@@ -311,6 +314,24 @@ TEST_F(ConsoleTest, SettingTheCalendarClockLeavesTheMonotonicClockAlone) {
     EXPECT_EQ(seconds_between(start, monotonic_seconds()), 7);
 }
 
+TEST_F(ConsoleTest, TheMillisecondClockMovesWithTheScriptAndWithWholeSeconds) {
+    keys.set_milliseconds(999'500);
+    const std::int32_t start = monotonic_seconds();
+    keys.type_at_intervals("ab", 300).advance_clock(2).press('c');
+    keys.shift_calendar_clock(-60).press('d');
+    read_key();
+    EXPECT_EQ(now_milliseconds(), 999'800);
+    EXPECT_EQ(monotonic_seconds(), start);
+    read_key();
+    EXPECT_EQ(now_milliseconds(), 1'000'100);
+    EXPECT_EQ(seconds_between(start, monotonic_seconds()), 1);
+    read_key();
+    EXPECT_EQ(now_milliseconds(), 1'002'100);
+    EXPECT_EQ(seconds_between(start, monotonic_seconds()), 3);
+    read_key();
+    EXPECT_EQ(now_milliseconds(), 1'002'100);
+}
+
 TEST(SecondsBetween, DifferenceAcrossTheSignedWrap) {
     EXPECT_EQ(seconds_between(INT32_MAX - 1, INT32_MIN + 1), 3);
     EXPECT_EQ(seconds_between(100, 280), 180);
@@ -354,6 +375,34 @@ TEST(Cp866Text, CompileTimeConversionKeepsLatinLookAlikes) {
     EXPECT_EQ(text.c_str()[11], '\0');
     constexpr auto box = cp866(u8"╔═█");
     EXPECT_EQ(std::string(box.c_str()), "\xC9\xCD\xDB");
+}
+
+TEST(Cp866Text, APlaceOfFixedRoomGivesItsTextsOneType) {
+    constexpr auto short_text = cp866_within<10>(u8"Да");
+    constexpr auto long_text = cp866_within<10>(u8"Пpодолжить");
+    static_assert(std::is_same_v<decltype(short_text), decltype(long_text)>);
+    EXPECT_EQ(short_text.view(), "\x84\xA0");
+    EXPECT_EQ(short_text.c_str()[2], '\0');
+    EXPECT_EQ(long_text.size(), 10U);
+    constexpr auto filled = cp866_width<4>(u8"ВЫХ ");
+    static_assert(std::is_same_v<decltype(filled), const Cp866Text<5>>);
+    EXPECT_EQ(filled.view(), "\x82\x9B\x95 ");
+}
+
+TEST_F(ConsoleTest, WriteTextsPutsEachTextAtItsPlaceInOrder) {
+    set_text_colour(LIGHT_CYAN);
+    const TextAt<> texts[] = {{2, 10, "first"}, {25, 1, "last row"}, {2, 12, "XY"}};
+    write_texts(texts);
+    EXPECT_EQ(screen().text(2, 10, 5), "fiXYt");  // a later text over an earlier one
+    EXPECT_EQ(screen().text(25, 1, 8), "last row");
+    EXPECT_EQ(screen().cell(25, 1), (Cell{'l', LIGHT_CYAN, BLACK}));
+    EXPECT_EQ(screen().cursor_row(), 2);  // after the last text
+    EXPECT_EQ(screen().cursor_column(), 14);
+
+    static constexpr std::array block = {cp866(u8"┌┐"), cp866(u8"└┘")};
+    constexpr std::array<TextAt<>, 2> rows = rows_at(7, 30, block);
+    EXPECT_EQ(rows[0], (TextAt<>{7, 30, block[0].c_str()}));
+    EXPECT_EQ(rows[1], (TextAt<>{8, 30, block[1].c_str()}));
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
+#include "tests/support/process_info.h"
 #include "tests/support/utf8.h"
-#include "vtscreen/process_info.h"
 
 namespace e2e {
 namespace {
@@ -176,11 +176,11 @@ TEST(InitialCourseOnTerminal, FrameShowsRightKeysWrongKeysBellAndReserve) {
     // A wrong key: shown under its model character, one bell, one reserve cell
     // used, all of it (the cursor's way back too) in one write.
     const std::string wrong = wrong_key_for(line);
-    const std::uint64_t writes_before = vtscreen::process_figures(terminal.pid()).write_calls;
+    const std::uint64_t writes_before = test_support::process_figures(terminal.pid()).write_calls;
     road.type(wrong);
     ASSERT_TRUE(same_screen(road.follows()));
     if (writes_before > 0) {  // where the kernel counts a process's writes
-        EXPECT_EQ(vtscreen::process_figures(terminal.pid()).write_calls - writes_before, 1u);
+        EXPECT_EQ(test_support::process_figures(terminal.pid()).write_calls - writes_before, 1u);
     }
     EXPECT_EQ(terminal.text(14, first_column + 1, 1), wrong);
     EXPECT_EQ(terminal.cell(14, first_column + 1).colour, 11);

@@ -11,6 +11,7 @@
 #include "journal/reader.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
+#include "tests/support/scratch_folder.h"
 
 namespace e2e {
 namespace {
@@ -21,21 +22,10 @@ namespace fs = std::filesystem;
 class FreshHome {
   public:
     FreshHome() {
-        char pattern[] = "/tmp/tutor-journal-e2e-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        root_ = pattern;
         for (const char* folder : {"home", "state", "config", "cache", "data", "tmp"}) {
             fs::create_directory(root_ / folder);
         }
     }
-    ~FreshHome() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    FreshHome(const FreshHome&) = delete;
-    FreshHome& operator=(const FreshHome&) = delete;
 
     std::vector<std::pair<std::string, std::string>> environment() const {
         return {{"HOME", root_ / "home"},
@@ -46,10 +36,10 @@ class FreshHome {
                 {"TMPDIR", root_ / "tmp"},
                 {"TYPING_TUTOR_JOURNAL", ""}};
     }
-    const fs::path& root() const { return root_; }
+    const fs::path& root() const { return root_.path(); }
 
   private:
-    fs::path root_;
+    test_support::ScratchFolder root_{"tutor-journal-e2e"};
 };
 
 // Every file and folder under `folder`, with its size and the time it last changed.
@@ -252,7 +242,9 @@ void both_courses(PtyTerminal& terminal) {
     ASSERT_TRUE(terminal.wait_key_wait());
 }
 
+// With a journal the menu has four items: past the practice program to the exit.
 void leave_launcher(PtyTerminal& terminal) {
+    terminal.send(keys::DOWN);
     terminal.send(keys::DOWN);
     terminal.send(keys::ENTER);
     ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.dump();
@@ -280,6 +272,20 @@ TEST(JournalOnTerminal, TheTutorRecordsEachUnitInAPrivateJournal) {
     EXPECT_EQ(exercise.exercise, 15);
     EXPECT_EQ(exercise.errors, 0);
     EXPECT_EQ(std::get<journal::SpeedTest>(contents.records[3].entry).characters, 363);
+    // The keys typed in the test, timed on the real clock; none in the exercise,
+    // whose every frame was skipped.
+    EXPECT_TRUE(contents.records[2].keys.empty());
+    int typed = 0;
+    int errors = 0;
+    int timed = 0;
+    for (const journal::KeyStat& k : contents.records[3].keys.keys) {
+        typed += k.typed;
+        errors += k.errors;
+        timed += k.timed;
+    }
+    EXPECT_EQ(typed, 364);
+    EXPECT_EQ(errors, 0);
+    EXPECT_GT(timed, 0);
     EXPECT_EQ(
         std::get<journal::LeftExercise>(contents.records[4].entry),
         (journal::LeftExercise{journal::Unit::speed_test, journal::Alphabet::russian, 0, 20}));

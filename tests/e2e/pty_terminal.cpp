@@ -27,7 +27,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "vtscreen/process_info.h"
+#include "system/child.h"
+#include "tests/support/process_info.h"
 
 extern char** environ;
 
@@ -199,7 +200,7 @@ void PtyTerminal::take_size_requests() {
 }
 
 void PtyTerminal::send(std::string_view bytes) {
-    read_at_send_ = vtscreen::bytes_read_in(pid());
+    read_at_send_ = test_support::bytes_read_in(pid());
     keys_unread_ = true;
     process_->write_all(bytes);
     if (bytes == keys::ESC) {
@@ -219,7 +220,7 @@ void PtyTerminal::send_slowly(std::string_view bytes, std::chrono::milliseconds 
                 pump(1);
             }
         }
-        read_at_send_ = vtscreen::bytes_read_in(pid());
+        read_at_send_ = test_support::bytes_read_in(pid());
         keys_unread_ = true;
         process_->write_all(bytes.substr(i, 1));
     }
@@ -329,7 +330,7 @@ bool PtyTerminal::at_key_wait() {
     if (input_pending() != 0) {
         return false;
     }
-    const std::vector<std::pair<pid_t, std::uint64_t>> read = vtscreen::bytes_read_in(pid());
+    const std::vector<std::pair<pid_t, std::uint64_t>> read = test_support::bytes_read_in(pid());
     if (keys_unread_) {
         // The kernel hands written bytes to the program's side a moment later:
         // until then nothing shows that keys are on their way.
@@ -338,7 +339,7 @@ bool PtyTerminal::at_key_wait() {
         }
     }
     if (read.empty() || !std::all_of(read.begin(), read.end(), [](const auto& process) {
-            return vtscreen::asleep_at_wait(process.first);
+            return test_support::asleep_at_wait(process.first);
         })) {
         return false;
     }
@@ -347,7 +348,7 @@ bool PtyTerminal::at_key_wait() {
 }
 
 std::vector<pid_t> PtyTerminal::children() const {
-    return vtscreen::children_of(pid());
+    return test_support::children_of(pid());
 }
 
 bool PtyTerminal::wait_key_wait(std::chrono::milliseconds timeout) {
@@ -425,12 +426,7 @@ std::string modes_difference(const termios& before, const termios& after) {
     return out.str();
 }
 
-RunDirectoryCopy::RunDirectoryCopy() {
-    char pattern[] = "/tmp/tutor-e2e-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
+RunDirectoryCopy::RunDirectoryCopy() : folder_("tutor-e2e"), path_(folder_.path().string()) {
     for (const fs::directory_entry& entry : fs::directory_iterator(run_directory())) {
         if (!entry.is_regular_file()) {
             continue;
@@ -444,11 +440,6 @@ RunDirectoryCopy::RunDirectoryCopy() {
             fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
         }
     }
-}
-
-RunDirectoryCopy::~RunDirectoryCopy() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
 }
 
 std::string RunDirectoryCopy::read(const std::string& name) const {
@@ -489,7 +480,7 @@ PlainRun run_without_terminal(const std::string& program, bool output_to_termina
 
     const pid_t pid = fork();
     if (pid == 0) {
-        vtscreen::reset_signals();
+        sys::reset_signals();
         setsid();
         const int nothing = open("/dev/null", O_RDWR);
         dup2(nothing, STDIN_FILENO);

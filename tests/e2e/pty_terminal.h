@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
 #include "vtscreen/pty_process.h"
 #include "vtscreen/vt_screen.h"
 
@@ -170,7 +171,6 @@ std::string modes_difference(const termios& before, const termios& after);
 class RunDirectoryCopy {
   public:
     RunDirectoryCopy();
-    ~RunDirectoryCopy();
     RunDirectoryCopy(const RunDirectoryCopy&) = delete;
     RunDirectoryCopy& operator=(const RunDirectoryCopy&) = delete;
 
@@ -181,6 +181,7 @@ class RunDirectoryCopy {
     void remove(const std::string& name) const;
 
   private:
+    test_support::ScratchFolder folder_;
     std::string path_;
 };
 

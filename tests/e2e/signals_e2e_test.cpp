@@ -13,18 +13,18 @@
 
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/launcher_screens.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
 
 namespace e2e {
 namespace {
 
 bool alive(pid_t pid) {
-    const std::optional<vtscreen::ProcessState> process = vtscreen::process_state(pid);
+    const std::optional<test_support::ProcessState> process = test_support::process_state(pid);
     return process && process->state != 'Z' && process->state != 'X';
 }
 
 bool stopped(pid_t pid) {
-    const std::optional<vtscreen::ProcessState> process = vtscreen::process_state(pid);
+    const std::optional<test_support::ProcessState> process = test_support::process_state(pid);
     return process && process->state == 'T';
 }
 
@@ -74,9 +74,9 @@ TEST_P(KillingTheLauncher, EndsTheRunningCourseAndPutsTheTerminalBack) {
     launch.directory = copy.path();
     PtyTerminal terminal(launch);
     ASSERT_TRUE(start_initial_course(terminal));
-    const std::vector<pid_t> launchers = vtscreen::children_of(terminal.pid());
+    const std::vector<pid_t> launchers = test_support::children_of(terminal.pid());
     ASSERT_EQ(launchers.size(), 1U);
-    const std::vector<pid_t> courses = vtscreen::children_of(launchers[0]);
+    const std::vector<pid_t> courses = test_support::children_of(launchers[0]);
     ASSERT_EQ(courses.size(), 1U);
     const pid_t course = courses[0];
     const std::size_t output_before = terminal.output().size();

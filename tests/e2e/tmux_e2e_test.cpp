@@ -25,7 +25,7 @@
 #include "console/cp866.h"
 #include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
 #include "vtscreen/vt_screen.h"
 
 extern char** environ;
@@ -170,19 +170,19 @@ class TmuxPane {
             std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
             arguments.emplace_back(hex);
         }
-        const auto read_before = vtscreen::bytes_read_in(pane_pid_);
+        const auto read_before = test_support::bytes_read_in(pane_pid_);
         if (!tmux(arguments)) {
             return false;
         }
         return wait_until(
-            [&] { return vtscreen::bytes_read_in(pane_pid_) != read_before && at_key_wait(); });
+            [&] { return test_support::bytes_read_in(pane_pid_) != read_before && at_key_wait(); });
     }
 
     // The course (and whatever else runs in the window) asleep at a wait.
     bool at_key_wait() const {
-        const auto read = vtscreen::bytes_read_in(pane_pid_);
+        const auto read = test_support::bytes_read_in(pane_pid_);
         return !read.empty() && std::all_of(read.begin(), read.end(), [](const auto& process) {
-            return vtscreen::asleep_at_wait(process.first);
+            return test_support::asleep_at_wait(process.first);
         });
     }
     bool wait_key_wait() const {

@@ -20,6 +20,7 @@
 #include "console/scripted.h"
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
+#include "tests/support/scratch_folder.h"
 
 namespace ud6_test {
 
@@ -112,34 +113,15 @@ void run_until_keys_run_out(Logic logic) {
 }
 
 // A temporary directory that is the current directory while the object lives.
-class TemporaryDirectory {
+class TemporaryDirectory : public test_support::InScratchFolder {
   public:
-    TemporaryDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ud6-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary directory");
-        }
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    TemporaryDirectory() : InScratchFolder("ud6-test") {}
 
     // Writes the bytes as they are (code page 866, no line-end translation).
     void write(const std::string& name, std::string_view bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary);
+        std::ofstream out(path() / name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
 };
 
 }  // namespace ud6_test

@@ -4,6 +4,7 @@
 // and an unwritable journal that stops nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -110,6 +111,20 @@ TEST_F(Ud6Journal, AnExerciseAtItsEndAndOneLeftWithEscAreRecorded) {
                                         /*cryptograms=*/1, /*seconds=*/95}));
     EXPECT_EQ(std::get<journal::LeftExercise>(contents.records[1].entry),
               (journal::LeftExercise{journal::Unit::initial, journal::Alphabet::latin, 4, 1}));
+    // The keys typed go in the same records; with Latin letters the p is a p.
+    const auto& keys = contents.records[0].keys.keys;
+    const auto p = std::find_if(keys.begin(), keys.end(),
+                                [](const journal::KeyStat& k) { return k.key == "p"; });
+    ASSERT_NE(p, keys.end());
+    EXPECT_EQ(p->typed, 20);  // the two drill lines of a and p
+    EXPECT_EQ(p->errors, 0);
+    // Every wrong key the course counted is some key's error.
+    int errors = 0;
+    for (const journal::KeyStat& k : keys) {
+        errors += k.errors;
+    }
+    EXPECT_EQ(errors, 6);
+    EXPECT_TRUE(contents.records[1].keys.empty()) << "the frame left was skipped untyped";
 }
 
 TEST_F(Ud6Journal, AClockSetBackGivesNoSecondsRatherThanALostRecord) {

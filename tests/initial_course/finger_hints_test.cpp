@@ -3,14 +3,17 @@
 // and indices outside the tables.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/cp866.h"
 #include "console/scripted.h"
+#include "initial_course/alphabet_tables.h"
 #include "initial_course/course_state.h"
 #include "initial_course/finger_hints.h"
+#include "initial_course/remediation.h"
 
 namespace ud6 {
 namespace {
@@ -114,6 +117,106 @@ TEST_F(FingerHintTest, DrawsHandKeysAndFingersOfThePair) {
         EXPECT_EQ(screen().cell(8, c.right_finger_column).colour, YELLOW);
         EXPECT_EQ(console::get_text_colour(), YELLOW);
         EXPECT_EQ(course.hint_pair, c.k);
+    }
+}
+
+// Where touch typing puts each key the drills hold: the hand and the finger.
+struct KeyPlace {
+    std::string_view keys;  // UTF-8
+    bool right_hand;
+    std::string_view finger;
+    int column;  // of the finger's name under the left box
+};
+constexpr KeyPlace latin_places[] = {
+    {"qaz1!", false, "МИЗИНЕЦ", 27},        {"wsx2", false, "БЕЗЫМЯННЫЙ", 25},
+    {"edc3", false, "СРЕДНИЙ", 27},         {"rfvtgb45", false, "УКАЗАТЕЛЬНЫЙ", 24},
+    {"yhnujm67", true, "УКАЗАТЕЛЬНЫЙ", 24}, {"ik,8", true, "СРЕДНИЙ", 27},
+    {"ol.9", true, "БЕЗЫМЯННЫЙ", 25},       {"p;:'\"?-0", true, "МИЗИНЕЦ", 27},
+};
+// The Russian layout, with ";" on Shift+4, ":" on Shift+6, "?" on Shift+7, the
+// comma and full stop on the key right of Ю; the er of the drills is the Latin p.
+constexpr KeyPlace russian_places[] = {
+    {"йфя1!", false, "МИЗИНЕЦ", 27},
+    {"цыч2\"", false, "БЕЗЫМЯННЫЙ", 25},
+    {"увс3", false, "СРЕДНИЙ", 27},
+    {"кеапми45;", false, "УКАЗАТЕЛЬНЫЙ", 24},
+    {"нгpотьр67:?", true, "УКАЗАТЕЛЬНЫЙ", 24},
+    {"шлб8", true, "СРЕДНИЙ", 27},
+    {"щдю9", true, "БЕЗЫМЯННЫЙ", 25},
+    {"зхжэъ0-.,", true, "МИЗИНЕЦ", 27},
+};
+
+const KeyPlace* place_of(std::int16_t alphabet, const std::string& key) {
+    const auto find = [&key](const auto& places) -> const KeyPlace* {
+        for (const KeyPlace& place : places) {
+            if (place.keys.find(key) != std::string_view::npos) {
+                return &place;
+            }
+        }
+        return nullptr;
+    };
+    return alphabet == RUSSIAN ? find(russian_places) : find(latin_places);
+}
+
+// Every pair a drill item brings shows that item's two keys, the hand or hands
+// that type them and each key's finger: every row of the pair tables but the
+// blank pair, checked against the keyboard rather than against a copy of the table.
+TEST_F(FingerHintTest, EveryDrillItemsPairShowsItsKeysHandsAndFingers) {
+    const struct {
+        std::int16_t alphabet;
+        int pairs;
+        int blank_pair;
+    } alphabets[] = {{LATIN, 25, 14}, {RUSSIAN, 26, 20}};
+    for (const auto& a : alphabets) {
+        const auto& drills = drill_string(a.alphabet);
+        std::set<int> shown;
+        for (std::size_t k = 0; drills[k] != '\0';) {
+            if (drills[k] == DRILL_GROUP_END) {
+                ++k;
+                continue;
+            }
+            const std::int16_t pair = hint_pair_of(static_cast<std::int16_t>(k), a.alphabet);
+            SCOPED_TRACE(testing::Message()
+                         << "alphabet " << a.alphabet << " item " << k << " pair " << pair);
+            shown.insert(pair);
+            console::clear_screen();
+            course.alphabet = a.alphabet;
+            course.hint_pair = pair;
+            show_finger_hint(course, pair);
+
+            const std::string left = screen().text(5, 30, 1);
+            const std::string right = screen().text(5, 50, 1);
+            EXPECT_EQ((std::set<std::string>{left, right}),
+                      (std::set<std::string>{
+                          console::glyph_utf8(static_cast<unsigned char>(drills[k])),
+                          console::glyph_utf8(static_cast<unsigned char>(drills[k + 1]))}));
+            const KeyPlace* left_place = place_of(a.alphabet, left);
+            const KeyPlace* right_place = place_of(a.alphabet, right);
+            ASSERT_NE(left_place, nullptr) << left;
+            ASSERT_NE(right_place, nullptr) << right;
+
+            const std::string_view hand = left_place->right_hand != right_place->right_hand
+                                              ? "ЛЕВАЯ РУКА    |    ПРАВАЯ РУКА"
+                                          : left_place->right_hand ? "ПPАВАЯ PУКА"
+                                                                   : "ЛЕВАЯ PУКА";
+            const int hand_column = hand.size() > 30 ? 25 : 35;
+            const auto glyphs = [](std::string_view s) {
+                return static_cast<int>(console::to_cp866(s).size());
+            };
+            EXPECT_EQ(screen().text(2, hand_column, glyphs(hand)), hand);
+            EXPECT_EQ(screen().text(8, left_place->column, glyphs(left_place->finger)),
+                      left_place->finger);
+            EXPECT_EQ(screen().text(8, right_place->column + 20, glyphs(right_place->finger)),
+                      right_place->finger);
+            k += 3;
+        }
+        std::set<int> every_pair;
+        for (int p = 0; p < a.pairs; ++p) {
+            if (p != a.blank_pair) {
+                every_pair.insert(p);
+            }
+        }
+        EXPECT_EQ(shown, every_pair) << "alphabet " << a.alphabet;
     }
 }
 

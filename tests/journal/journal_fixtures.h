@@ -8,6 +8,7 @@
 #include <string>
 
 #include "journal/record.h"
+#include "tests/support/scratch_folder.h"
 
 namespace journal_test {
 
@@ -35,25 +36,19 @@ inline Record left(int day, Unit unit, int exercise, int reached, int hour = 10)
     return Record{at(day, hour), LeftExercise{unit, Alphabet::russian, exercise, reached}};
 }
 
+inline Record practice(int day, int chars_per_minute, int accuracy_tenths, int hour = 10) {
+    return Record{at(day, hour), PracticeSession{Alphabet::russian, 400, 9, 150, chars_per_minute,
+                                                 accuracy_tenths}};
+}
+
+// A scratch folder whose files the journal's tests name by strings.
 class ScratchDirectory {
   public:
-    ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "journal-test-XXXXXX");
-        path_ = mkdtemp(pattern.data());
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path() const { return folder_.path().string(); }
 
   private:
-    std::string path_;
+    test_support::ScratchFolder folder_{"journal-test"};
 };
 
 }  // namespace journal_test

@@ -19,6 +19,10 @@ TEST(RecordLine, EachKindWritesItsDocumentedLine) {
         {Record{Timestamp{2026, 1, 31, 23, 59, 59, -330}, TechniqueExercise{16, 12, 7, 5, 95}},
          "1\t2026-01-31T23:59:59-05:30\ttechnique\texercise=16\tlines=12\terrors=7\t"
          "errors_per_line=0.5\tseconds=95\n"},
+        // Skipped lines are written only where there are any, in a line of version 2.
+        {Record{Timestamp{2026, 1, 31, 8, 0, 0, 0}, TechniqueExercise{3, 10, 0, 0, 9, 10}},
+         "2\t2026-01-31T08:00:00+00:00\ttechnique\texercise=3\tlines=10\tskipped=10\t"
+         "errors=0\terrors_per_line=0.0\tseconds=9\n"},
         {Record{Timestamp{2026, 12, 20, 0, 0, 0, 0}, SpeedTest{25, 300, 181, 6, 99, 980}},
          "1\t2026-12-20T00:00:00+00:00\tspeed\ttext=25\tcharacters=300\tseconds=181\t"
          "errors=6\tspeed=99\taccuracy=98.0\n"},
@@ -44,7 +48,7 @@ TEST(RecordLine, EachKindWritesItsDocumentedLine) {
 }
 
 TEST(RecordLine, HeaderNamesTheVersion) {
-    EXPECT_EQ(header_line(), "typing-tutor journal 1\n");
+    EXPECT_EQ(header_line(), "typing-tutor journal 2\n");
     EXPECT_EQ(parse_line("typing-tutor journal 1").kind, LineKind::header);
     EXPECT_EQ(parse_line("typing-tutor journal 7").kind, LineKind::header);
 }
@@ -59,7 +63,7 @@ TEST(RecordLine, AnythingButAWholeRecordIsNoRecord) {
         LineKind kind;
     } cases[] = {
         {"", LineKind::blank},
-        {"2\t2027-01-01T00:00:00+00:00\tspeed\twhatever=1", LineKind::newer_version},
+        {"3\t2027-01-01T00:00:00+00:00\tspeed\twhatever=1", LineKind::newer_version},
         {"12\tanything at all", LineKind::newer_version},
         {good.substr(0, good.size() - 3), LineKind::garbled},  // torn inside the last field
         {good.substr(0, 40), LineKind::garbled},
@@ -88,6 +92,16 @@ TEST(RecordLine, AnythingButAWholeRecordIsNoRecord) {
          LineKind::garbled},
         {"1\t2026-12-05T09:07:03+03:00\ttechnique\texercise=1\tlines=1\terrors=0\t"
          "errors_per_line=0,5\tseconds=1",
+         LineKind::garbled},
+        // skipped: never in version 1, never 0, only in its place.
+        {"1\t2026-12-05T09:07:03+03:00\ttechnique\texercise=1\tlines=4\tskipped=2\t"
+         "errors=0\terrors_per_line=0.0\tseconds=1",
+         LineKind::garbled},
+        {"2\t2026-12-05T09:07:03+03:00\ttechnique\texercise=1\tlines=4\tskipped=0\t"
+         "errors=0\terrors_per_line=0.0\tseconds=1",
+         LineKind::garbled},
+        {"2\t2026-12-05T09:07:03+03:00\ttechnique\texercise=1\tlines=4\terrors=0\t"
+         "skipped=2\terrors_per_line=0.0\tseconds=1",
          LineKind::garbled},
         {"1\t2026-12-05T09:07:03+03:00\tspeed\ttext=26\tcharacters=1\tseconds=1\terrors=0\t"
          "speed=1\taccuracy=100.0",

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "launcher_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace launcher {
 namespace {
@@ -21,43 +22,25 @@ using testing::same_screen;
 using testing::shows_menu;
 
 // Runs the test in a fresh empty directory of its own and goes back afterwards.
-class InScratchDirectory {
+class InScratchDirectory : public test_support::InScratchFolder {
   public:
-    InScratchDirectory() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "launcher-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a scratch directory");
-        }
-        directory_ = pattern;
-        fs::current_path(directory_);
-    }
-    ~InScratchDirectory() {
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-    InScratchDirectory(const InScratchDirectory&) = delete;
-    InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+    InScratchDirectory() : InScratchFolder("launcher-test") {}
 
     // A course stand-in: a shell script that notes its name in this directory's
     // "started", wherever it runs.
     void add_course(const std::string& name) const {
-        const fs::path file = directory_ / name;
+        const fs::path file = path() / name;
         std::ofstream(file) << "#!/bin/sh\necho " << name << " >> '"
-                            << (directory_ / "started").string() << "'\n";
+                            << (path() / "started").string() << "'\n";
         fs::permissions(file, fs::perms::owner_all);
     }
 
     std::string started() const {
-        std::ifstream in(directory_ / "started");
+        std::ifstream in(path() / "started");
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
     }
-
-  private:
-    fs::path previous_;
-    fs::path directory_;
 };
 
 // While a course runs it has the terminal to itself and draws what it likes;

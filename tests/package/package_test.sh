@@ -78,6 +78,10 @@ for file in usr/share/doc/typing-tutor/copyright usr/share/doc/typing-tutor/chan
             usr/share/applications/typing-tutor.desktop usr/share/man/man1/typing-tutor.1.gz; do
   [ -s "$root/$file" ] || fail "no $file"
 done
+# The Russian messages of the command, built where gettext's msgfmt is.
+if command -v msgfmt >/dev/null; then
+  [ -s "$root/usr/share/locale/ru/LC_MESSAGES/typing-tutor.mo" ] || fail "no Russian messages"
+fi
 grep -q '^Terminal=true$' "$root/usr/share/applications/typing-tutor.desktop" ||
   fail "the desktop entry does not open a terminal"
 desktop-file-validate "$root/usr/share/applications/typing-tutor.desktop"

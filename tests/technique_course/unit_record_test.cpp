@@ -90,7 +90,8 @@ TEST_F(UnitRecord, EachExerciseAndSpeedTestThatEndsIsRecorded) {
     ASSERT_EQ(contents.records.size(), 4U);
     EXPECT_EQ(std::get<journal::TechniqueExercise>(contents.records[0].entry),
               (journal::TechniqueExercise{1, /*lines=*/13, /*errors=*/1,
-                                          /*errors_per_line_tenths=*/1, /*seconds=*/40}));
+                                          /*errors_per_line_tenths=*/1, /*seconds=*/40,
+                                          /*skipped=*/1}));
     journal::SpeedTest test = std::get<journal::SpeedTest>(contents.records[1].entry);
     EXPECT_GE(test.text, 20);
     EXPECT_LE(test.text, 25);
@@ -102,6 +103,30 @@ TEST_F(UnitRecord, EachExerciseAndSpeedTestThatEndsIsRecorded) {
         (journal::LeftExercise{journal::Unit::speed_test, journal::Alphabet::russian, 0, 25}));
     EXPECT_EQ(std::get<journal::LeftExercise>(contents.records[3].entry),
               (journal::LeftExercise{journal::Unit::technique, journal::Alphabet::russian, 1, 2}));
+
+    // The keys of every line compared go in the same records; a line skipped or
+    // left untyped adds none. The script's keys come at no interval: 0 ms each.
+    const auto key = [](const journal::Record& record, std::string_view text) {
+        for (const journal::KeyStat& k : record.keys.keys) {
+            if (k.key == text) {
+                return k;
+            }
+        }
+        return journal::KeyStat{};
+    };
+    EXPECT_EQ(key(contents.records[0], "ж"), (journal::KeyStat{"ж", 12, 1, {{"д", 1}}, 11, 0}));
+    EXPECT_EQ(key(contents.records[0], "ф").typed, 12);
+    ASSERT_FALSE(contents.records[0].keys.pairs.empty());
+    EXPECT_EQ(contents.records[0].keys.pairs.front().key, "ва");
+    int errors = 0;
+    for (const journal::KeyStat& k : contents.records[1].keys.keys) {
+        errors += k.errors;
+    }
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(key(contents.records[1], "а").confusions,
+              (std::vector<journal::Confusion>{{"о", 1}}));
+    EXPECT_TRUE(contents.records[2].keys.empty());
+    EXPECT_EQ(key(contents.records[3], "ж"), (journal::KeyStat{"ж", 2, 0, {}, 2, 0}));
 }
 
 // ESC at the speed test's prompt, or at once after the space bar, is no test

@@ -18,8 +18,8 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include "tests/web/web_client.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
+#include "tests/support/web_client.h"
 
 namespace webtest {
 namespace {
@@ -145,7 +145,8 @@ TEST(WebServerUnderAttack, AnswersWhatItDoesNotServeWithAStatusLineAndHoldsNoFlo
     ServerProcess server;
     ASSERT_NE(server.port(), 0) << server.error_output();
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
-    const std::uint64_t memory_before_kb = vtscreen::process_figures(server.pid()).peak_memory_kb;
+    const std::uint64_t memory_before_kb =
+        test_support::process_figures(server.pid()).peak_memory_kb;
     constexpr std::size_t FLOOD = 256u << 20;
     const struct {
         std::string request;
@@ -176,7 +177,8 @@ TEST(WebServerUnderAttack, AnswersWhatItDoesNotServeWithAStatusLineAndHoldsNoFlo
         EXPECT_EQ(status_line_for(server.port(), c.request, c.flood), c.status_line)
             << c.request.substr(0, 80);
     }
-    const std::uint64_t memory_after_kb = vtscreen::process_figures(server.pid()).peak_memory_kb;
+    const std::uint64_t memory_after_kb =
+        test_support::process_figures(server.pid()).peak_memory_kb;
     EXPECT_LT(memory_after_kb, memory_before_kb + 32 * 1024) << "the server kept a flood";
     EXPECT_EQ(http_get(server.port(), "GET", "/").first, 200);
 }
@@ -247,7 +249,7 @@ class PendingUpgrade {
 };
 
 std::uint64_t cpu_ns(pid_t pid) {
-    return vtscreen::process_figures(pid).cpu_ns;
+    return test_support::process_figures(pid).cpu_ns;
 }
 
 TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndServesAgain) {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/web/course_road.h"
-#include "tests/web/web_client.h"
+#include "tests/support/course_road.h"
+#include "tests/support/web_client.h"
 
 namespace webtest {
 namespace {

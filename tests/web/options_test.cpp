@@ -87,6 +87,35 @@ TEST(Options, RefusesWhatItCannotUse) {
     EXPECT_TRUE(std::holds_alternative<Usage>(parse({"--help"})));
 }
 
+TEST(Options, TakeTheirValueAfterAnEqualsSignToo) {
+    const Options options =
+        std::get<Options>(parse({"--listen=[::1]:9000", "--max-sessions=5", "--idle-timeout=90s",
+                                 "--page-timeout=2m", "--directory=/srv/a=b"}));
+    EXPECT_EQ(options.address, "::1");
+    EXPECT_EQ(options.port, 9000);
+    EXPECT_EQ(options.max_sessions, 5);
+    EXPECT_EQ(options.idle_timeout, std::chrono::seconds(90));
+    EXPECT_EQ(options.page_timeout, std::chrono::minutes(2));
+    EXPECT_EQ(options.directory, "/srv/a=b");
+    EXPECT_TRUE(std::holds_alternative<Usage>(parse({"-h"})));
+    const struct {
+        std::vector<const char*> arguments;
+        std::string message;
+    } wrong[] = {
+        {{"--listen="}, "--listen takes ADDRESS:PORT: "},
+        {{"--directory="}, "--directory needs a directory"},
+        {{"--allow-root=yes"}, "the option takes no value: --allow-root=yes"},
+        {{"--help=all"}, "the option takes no value: --help=all"},
+        {{"--port=80"}, "unknown option: --port=80"},
+        {{"--max-sessions"}, "the option needs a value: --max-sessions"},
+    };
+    for (const auto& c : wrong) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.arguments[0];
+        EXPECT_EQ(std::get<OptionError>(parsed).message, c.message);
+    }
+}
+
 TEST(Options, ATimeWithoutItsUnitIsRefusedNamingTheUnits) {
     for (const char* option : {"--idle-timeout", "--page-timeout"}) {
         const auto parsed = parse({option, "90"});

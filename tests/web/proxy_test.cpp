@@ -14,7 +14,7 @@
 #include <iterator>
 #include <thread>
 
-#include "tests/web/web_client.h"
+#include "tests/support/web_client.h"
 
 extern char** environ;
 
@@ -128,7 +128,7 @@ TEST(WebServerProxy, ServesPagesAndSessionsThroughNginxWithTlsUnderAPath) {
     ASSERT_TRUE(proxy.running()) << file_text(configuration + ".log")
                                  << file_text(certificate.folder() + "/error.log");
 
-    const Route route{certificate.certificate(), "/typing/", ""};
+    const Route route{certificate.certificate(), "/typing/", "", ""};
     const auto [status, page] = http_get(port, "GET", "/typing/", route);
     EXPECT_EQ(status, 200);
     EXPECT_NE(page.find("src=\"tutor.js\""), std::string::npos) << page;

@@ -19,8 +19,8 @@
 
 #include <boost/asio/write.hpp>
 
-#include "tests/web/web_client.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
+#include "tests/support/web_client.h"
 
 namespace webtest {
 namespace {
@@ -37,7 +37,7 @@ bool shows(WebClient& client, std::string_view text) {
 std::vector<pid_t> launchers(const ServerProcess& server) {
     std::vector<pid_t> live;
     for (const pid_t child : all_children(server.pid())) {
-        const auto state = vtscreen::process_state(child);
+        const auto state = test_support::process_state(child);
         if (state && state->state != 'Z') {
             live.push_back(child);
         }
@@ -299,7 +299,7 @@ TEST(WebServer, SurvivesGarbageOversizedMessagesAndACrashingProgram) {
         garbage.poll(300ms);
         EXPECT_TRUE(garbage.has_text(TITLE)) << garbage.dump();
         const pid_t launcher = launchers(server).at(0);
-        const auto state = vtscreen::process_state(launcher);
+        const auto state = test_support::process_state(launcher);
         ASSERT_TRUE(state.has_value());
         EXPECT_NE(state->state, 'T') << "the launcher was stopped";
         EXPECT_FALSE(garbage.closed());
@@ -381,7 +381,7 @@ TEST(WebServer, GivesTheProgramsOnlyWhatTheyNeedOfTheEnvironment) {
     ASSERT_TRUE(shows(client, TITLE));
     const pid_t launcher = launchers(server).at(0);
     const std::string environ =
-        vtscreen::read_small_file("/proc/" + std::to_string(launcher) + "/environ");
+        test_support::read_small_file("/proc/" + std::to_string(launcher) + "/environ");
     std::set<std::string> names;
     std::size_t start = 0;
     for (std::size_t end = environ.find('\0'); end != std::string::npos;
@@ -435,7 +435,7 @@ TEST(WebServer, GivesTheProgramsNoDescriptorOfTheServerOrOfOtherSessions) {
 // The soft and the hard limit of open files of a process.
 std::pair<std::string, std::string> descriptor_limits(pid_t pid) {
     std::istringstream limits(
-        vtscreen::read_small_file("/proc/" + std::to_string(pid) + "/limits"));
+        test_support::read_small_file("/proc/" + std::to_string(pid) + "/limits"));
     std::string line;
     while (std::getline(limits, line)) {
         if (line.rfind("Max open files", 0) == 0) {

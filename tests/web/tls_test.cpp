@@ -12,7 +12,7 @@
 #include <memory>
 #include <sstream>
 
-#include "tests/web/web_client.h"
+#include "tests/support/web_client.h"
 
 namespace webtest {
 namespace {
@@ -62,7 +62,7 @@ TEST(WebServer, BehindAProxyOpensSessionsOnlyForItsPublicAddress) {
     const std::string here = "127.0.0.1:" + std::to_string(server.port());
     // A proxy that passes the path on, and one that strips it.
     for (const char* prefix : {"/typing/", "/"}) {
-        const Route route{"", prefix, ""};
+        const Route route{"", prefix, "", ""};
         WebClient client(server.port(), "https://tutor.school.example", "tutor.school.example", {},
                          route);
         EXPECT_TRUE(shows(client, TITLE)) << prefix << "\n" << client.dump();
@@ -80,7 +80,8 @@ TEST(WebServer, BehindAProxyOpensSessionsOnlyForItsPublicAddress) {
         {"https://evil.example", "tutor.school.example"},
     };
     for (const auto& c : refused) {
-        EXPECT_EQ(upgrade_status(server.port(), c.origin, c.host, Route{"", "/typing/", ""}), 403)
+        EXPECT_EQ(upgrade_status(server.port(), c.origin, c.host, Route{"", "/typing/", "", ""}),
+                  403)
             << c.origin << " at " << c.host;
     }
 }
@@ -90,7 +91,8 @@ TEST(WebServer, BehindAProxyCountsEachPageByTheAddressTheProxyNames) {
         {"--public-url", "http://tutor.school.example/", "--max-sessions-per-address", "1"});
     const auto page = [&](const std::string& forwarded) {
         return std::make_unique<WebClient>(server.port(), "http://tutor.school.example",
-                                           "tutor.school.example", "", Route{"", "/", forwarded});
+                                           "tutor.school.example", "",
+                                           Route{"", "/", forwarded, ""});
     };
     const auto first = page("192.0.2.7");
     const auto second = page("192.0.2.8");
@@ -108,7 +110,7 @@ TEST(WebServer, BehindAProxyCountsEachPageByTheAddressTheProxyNames) {
     // Without a public URL there is no proxy to believe.
     ServerProcess plain;
     const std::string here = "127.0.0.1:" + std::to_string(plain.port());
-    WebClient client(plain.port(), "http://" + here, here, "", Route{"", "/", "192.0.2.7"});
+    WebClient client(plain.port(), "http://" + here, here, "", Route{"", "/", "192.0.2.7", ""});
     ASSERT_TRUE(shows(client, TITLE)) << client.dump();
     EXPECT_NE(plain.error_output().find("session 1 of 127.0.0.1 started"), std::string::npos)
         << plain.error_output();
@@ -120,7 +122,7 @@ TEST(WebServerTls, ServesThePageAndASessionOverTls) {
     ASSERT_NE(server.port(), 0) << server.error_output();
     EXPECT_EQ(first_line(server.output()),
               "The tutor is at https://127.0.0.1:" + std::to_string(server.port()) + "/");
-    const Route tls{certificate.certificate(), "/", ""};
+    const Route tls{certificate.certificate(), "/", "", ""};
     const auto [status, body] = http_get(server.port(), "GET", "/", tls);
     EXPECT_EQ(status, 200);
     EXPECT_NE(body.find("tutor.js"), std::string::npos) << body;
@@ -147,7 +149,7 @@ TEST(WebServerTls, KeepsTheLimitsTheIdleTimeAndTheOriginCheck) {
     ServerProcess server({"--tls-cert", certificate.certificate(), "--tls-key", certificate.key(),
                           "--max-sessions", "1", "--idle-timeout", "2s"});
     ASSERT_NE(server.port(), 0) << server.error_output();
-    const Route tls{certificate.certificate(), "/", ""};
+    const Route tls{certificate.certificate(), "/", "", ""};
     const std::string here = "127.0.0.1:" + std::to_string(server.port());
     // An http:// page cannot be this server's: its pages are https://.
     EXPECT_EQ(upgrade_status(server.port(), "http://" + here, here, tls), 403);
@@ -176,7 +178,7 @@ TEST(WebServerTls, APlainRequestToTheTlsPortIsToldToUseHttpsAndTheServerGoesOn) 
     const auto [status, body] = http_get(server.port(), "GET", "/");
     EXPECT_EQ(status, 400);
     EXPECT_NE(body.find("open its address as https://"), std::string::npos) << body;
-    WebClient client(server.port(), {}, {}, {}, Route{certificate.certificate(), "/", ""});
+    WebClient client(server.port(), {}, {}, {}, Route{certificate.certificate(), "/", "", ""});
     EXPECT_TRUE(shows(client, TITLE)) << client.dump();
 }
 

@@ -10,12 +10,13 @@
 
 #include "tests/command/command_test_support.h"
 #include "tests/e2e/pty_terminal.h"
-#include "vtscreen/process_info.h"
+#include "tests/support/process_info.h"
 
 namespace command_test {
 namespace {
 
 constexpr std::string_view FIRST_COURSE = "  НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ   ";
+constexpr std::string_view PRACTICE_ITEM = "   ПРАКТИКА ПО СЛАБЫМ КЛАВИШАМ    ";
 
 class CommandOnTerminal : public testing::Test {
   protected:
@@ -46,11 +47,14 @@ TEST_F(CommandOnTerminal, StartsTheLauncherWhoseExitItemEndsTheCommand) {
     ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
     EXPECT_EQ(launcher_folder(terminal).parent_path(), runtime.path());
 
+    // The command keeps a journal, so the menu offers practice too: four items.
     terminal.send(e2e::keys::SPACE);
-    ASSERT_TRUE(terminal.wait_text(13, 25, FIRST_COURSE)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_text(12, 25, FIRST_COURSE)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_text(16, 25, PRACTICE_ITEM)) << terminal.dump();
     terminal.send(e2e::keys::DOWN);
     terminal.send(e2e::keys::DOWN);
-    ASSERT_TRUE(terminal.wait_for([&] { return terminal.cell(17, 25).background == 4; }))
+    terminal.send(e2e::keys::DOWN);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.cell(18, 25).background == 4; }))
         << terminal.dump();
     terminal.send(e2e::keys::ENTER);
     const std::optional<int> status = terminal.wait_exit();
@@ -94,15 +98,15 @@ TEST_F(CommandOnTerminal, ACommandKilledDuringACourseLeavesTheTerminalToTheShell
     ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
     const std::vector<pid_t> command = terminal.children();
     ASSERT_EQ(command.size(), 1U);
-    const std::vector<pid_t> launcher = vtscreen::children_of(command.front());
+    const std::vector<pid_t> launcher = test_support::children_of(command.front());
     ASSERT_EQ(launcher.size(), 1U);
     terminal.send(e2e::keys::SPACE);
-    ASSERT_TRUE(terminal.wait_text(13, 25, FIRST_COURSE)) << terminal.dump();
+    ASSERT_TRUE(terminal.wait_text(12, 25, FIRST_COURSE)) << terminal.dump();
     terminal.send(e2e::keys::ENTER);
     ASSERT_TRUE(terminal.wait_for([&] { return !terminal.has_text(FIRST_COURSE); }))
         << terminal.dump();
     ASSERT_TRUE(terminal.wait_key_wait()) << terminal.dump();
-    const std::vector<pid_t> course = vtscreen::children_of(launcher.front());
+    const std::vector<pid_t> course = test_support::children_of(launcher.front());
     ASSERT_EQ(course.size(), 1U);
 
     kill(command.front(), SIGKILL);

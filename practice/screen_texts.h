@@ -1,0 +1,29 @@
+// The furniture and texts the practice screens share: the courses' double frame,
+// the header box, the space prompt, and the figures written as text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "practice/focus.h"
+#include "practice/practice_state.h"
+
+namespace practice {
+
+void write_at(int row, int column, const char* text);
+// The yellow double frame along rows 1 and 25 and columns 1 and 79.
+void draw_frame();
+// "ПРАКТИКА" in the box at rows 2 to 5 from column 62.
+void draw_header();
+// "НАЖМИТЕ ПРОБЕЛ" on its cyan blocks at (row, column), blinking light red.
+void draw_space_prompt(int row, int column);
+
+const KeyScore* find_score(const std::vector<KeyScore>& scores, const std::string& key);
+// The target the confidence is measured against (code page 866).
+std::string target_text(int target_cpm);
+// "  91%   84 зн/мин", or "не печаталась".
+std::string short_score_text(const KeyScore* score);
+// The session's running figures (code page 866).
+std::string figures_text(const SessionFigures& figures);
+
+}  // namespace practice

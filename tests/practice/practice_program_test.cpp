@@ -1,0 +1,147 @@
+// The practice program's screens on the scripted backend: the keystroke check, the
+// summary and the record it leaves, and a missing word list.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/scripted.h"
+#include "journal/reader.h"
+#include "journal/writer.h"
+#include "practice/driver.h"
+#include "practice/letters.h"
+
+namespace practice {
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string{} : text.substr(first, last - first + 1);
+}
+
+struct Scratch {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("practice-test-" + std::to_string(getpid()));
+    Scratch() { std::filesystem::create_directories(path); }
+    ~Scratch() { std::filesystem::remove_all(path); }
+};
+
+TEST(PracticeProgram, WrongKeyRingsAndStaysShownUntilTheRightOneThenTheSummaryAndTheRecord) {
+    const Scratch scratch;
+    journal::Writer writer((scratch.path / "journal").string());
+    PracticeState state;
+    state.journal = &writer;
+    state.data_folder = TUTOR_DATA_DIR "/";
+    console::ScriptedBackend backend;
+    int waits_in_line = 0;
+    std::string model;
+    std::string after_wrong;
+    int after_wrong_colour = 0;
+    std::string summary_title;
+    std::string start_screen_target;
+    backend.on_wait([&](const console::Screen& screen) {
+        if (screen.cursor_row() != 14) {
+            if (screen.text(3, 4, 12) == "ИТОГ ЗАНЯТИЯ") {
+                summary_title = screen.text(3, 4, 12);
+                backend.press(console::key::ESC);
+            } else {
+                start_screen_target = trimmed(screen.text(8, 4, 60));
+                backend.press(console::key::SPACE);
+            }
+            return;
+        }
+        const int column = screen.cursor_column();
+        const auto wanted = screen.cell(13, column).ch;
+        ++waits_in_line;
+        if (waits_in_line == 1) {
+            model = trimmed(screen.text(13, 5, 72));
+        }
+        backend.set_milliseconds(backend.monotonic_milliseconds() + 300);
+        if (waits_in_line == 2) {
+            backend.press(wanted == 'x' ? 'y' : 'x');  // one wrong key
+        } else if (waits_in_line == 3) {
+            after_wrong = screen.text(14, column, 1);
+            after_wrong_colour = screen.cell(14, column).colour;
+            backend.press(wanted);
+        } else if (waits_in_line == 8) {
+            backend.press(console::key::ESC);
+        } else {
+            backend.press(wanted);
+        }
+    });
+    {
+        const console::BackendScope scope(backend);
+        EXPECT_EQ(run_practice(state), 0);
+    }
+    EXPECT_EQ(start_screen_target, "НОРМА: 150 ЗН/МИН И НЕ МЕНЕЕ 97% ВЕРНЫХ НАЖАТИЙ");
+    EXPECT_FALSE(model.empty());
+    EXPECT_EQ(backend.bell_count(), 1);
+    EXPECT_EQ(after_wrong, "x");
+    EXPECT_EQ(after_wrong_colour, console::LIGHT_RED);
+    EXPECT_EQ(summary_title, "ИТОГ ЗАНЯТИЯ");
+
+    const journal::JournalContents contents = journal::read_journal(writer.path());
+    ASSERT_EQ(contents.records.size(), 1U);
+    const auto* session = std::get_if<journal::PracticeSession>(&contents.records[0].entry);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->alphabet, journal::Alphabet::russian);
+    EXPECT_EQ(session->characters, 6);  // seven keys right, the ESC not counted
+    EXPECT_EQ(session->errors, 1);
+    ASSERT_FALSE(contents.records[0].keys.keys.empty());
+    int typed = 0;
+    int errors = 0;
+    for (const journal::KeyStat& key : contents.records[0].keys.keys) {
+        typed += key.typed;
+        errors += key.errors;
+    }
+    EXPECT_EQ(typed, 7);  // every press of a wanted key, the refused one too
+    EXPECT_EQ(errors, 1);
+}
+
+TEST(PracticeProgram, WithoutAJournalNothingIsWrittenAndLeavingAtOnceRecordsNothing) {
+    PracticeState state;
+    state.data_folder = TUTOR_DATA_DIR "/";
+    console::ScriptedBackend backend;
+    // Space at the focus, ESC at the first line (nothing typed: back to the focus), ESC.
+    backend.press(console::key::SPACE).press(console::key::ESC).press(console::key::ESC);
+    const console::BackendScope scope(backend);
+    EXPECT_EQ(run_practice(state), 0);
+    EXPECT_TRUE(state.records.empty());
+    EXPECT_EQ(backend.keys_left(), 0U);
+}
+
+TEST(PracticeProgram, AWordListOfWhichNoLineCanBeMadeEndsTheSessionAtOnce) {
+    const Scratch scratch;
+    {
+        std::ofstream list(scratch.path / "words1.ud", std::ios::binary);
+        list << to_cp866("щщ\nъъ\n");  // nothing of the home row, nor a model for it
+    }
+    PracticeState state;
+    state.data_folder = scratch.path.string() + "/";
+    console::ScriptedBackend backend;
+    // Space at the focus: no line, back to the focus; ESC.
+    backend.press(console::key::SPACE).press(console::key::ESC);
+    const console::BackendScope scope(backend);
+    EXPECT_EQ(run_practice(state), 0);
+    EXPECT_TRUE(state.records.empty());
+    EXPECT_EQ(backend.keys_left(), 0U);
+}
+
+TEST(PracticeProgram, MissingWordListIsSaidAndEndsWithStatusOne) {
+    PracticeState state;
+    state.data_folder = "/nonexistent/";
+    console::ScriptedBackend backend;
+    std::string message;
+    backend.on_wait(
+        [&](const console::Screen& screen) { message = trimmed(screen.text(12, 2, 77)); });
+    backend.press(console::key::SPACE);
+    const console::BackendScope scope(backend);
+    EXPECT_EQ(run_practice(state), 1);
+    EXPECT_EQ(message, "НЕ НАЙДЕН СПИСОК СЛОВ words1.ud");
+}
+
+}  // namespace
+}  // namespace practice

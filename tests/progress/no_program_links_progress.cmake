@@ -1,0 +1,17 @@
+# LINKS: "program:,lib,lib,|program:,...," as the build lists each program's
+# libraries, all the way down.
+string(REPLACE "|" ";" programs "${LINKS}")
+list(LENGTH programs count)
+if(NOT count EQUAL 4)
+  message(FATAL_ERROR "expected the four programs' libraries, got: ${LINKS}")
+endif()
+foreach(entry ${programs})
+  string(REGEX REPLACE ":.*" "" program "${entry}")
+  if(entry MATCHES ",progress,")
+    message(FATAL_ERROR "${program} links the progress room: ${entry}")
+  endif()
+  if(NOT entry MATCHES ",console,")
+    message(FATAL_ERROR "${program}: no libraries read: ${entry}")
+  endif()
+endforeach()
+message(STATUS "no program links progress: ${LINKS}")

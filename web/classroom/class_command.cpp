@@ -1,0 +1,329 @@
+// add, import, reset-code, remove, set-password and list on the roster file.
+
+#include "web/classroom/class_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "web/classroom/class_directory.h"
+#include "web/classroom/secrets.h"
+
+namespace classroom {
+
+const char* const CLASS_COMMANDS_USAGE =
+    "Class commands (after --class DIR):\n"
+    "  add NAME [GROUP]     add a learner; prints the learner's new code once\n"
+    "  import FILE          add the learners of a CSV file (name,group), each with a new\n"
+    "                       code; prints name,group,code once\n"
+    "  reset-code NAME      give the learner a new code; prints it once\n"
+    "  remove NAME          take the learner off the roster (the journal stays)\n"
+    "  set-password         set the teacher's password (asked twice, not shown)\n"
+    "  list                 the learners and their groups\n";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Context {
+    ClassDirectory directory;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Run as root, the folders made here go to the owner of the folder they are
+// made in (the service's state directory), so that the server can use them.
+void give_to_owner_of(const fs::path& made, const fs::path& container) {
+    struct stat owner {};
+    struct stat now {};
+    if (geteuid() == 0 && stat(container.c_str(), &owner) == 0 && stat(made.c_str(), &now) == 0 &&
+        now.st_uid == 0 && owner.st_uid != 0) {
+        if (chown(made.c_str(), owner.st_uid, owner.st_gid) != 0) {
+            return;  // the server then says it cannot read the class
+        }
+    }
+}
+
+bool prepare(const fs::path& path, std::ostream& err) {
+    std::error_code error;
+    const bool existed = fs::exists(path, error);
+    fs::create_directories(path / "journals", error);
+    if (error) {
+        err << "typing-tutor web: " << path.string() << ": " << error.message() << '\n';
+        return false;
+    }
+    if (!existed) {
+        chmod(path.c_str(), 0700);
+        give_to_owner_of(path, fs::absolute(path, error).parent_path());
+    }
+    give_to_owner_of(path / "journals", path);
+    return true;
+}
+
+// The roster, refused when the file has lines the commands would lose.
+std::optional<std::vector<Learner>> load(Context& context) {
+    const Roster& roster = context.directory.roster();
+    const bool exists = fs::exists(context.directory.path() / "roster.csv");
+    if (exists && !roster.problems.empty()) {
+        for (const std::string& problem : roster.problems) {
+            context.err << "typing-tutor web: " << problem << '\n';
+        }
+        context.err << "typing-tutor web: mend roster.csv first: the command would lose "
+                       "those lines\n";
+        return std::nullopt;
+    }
+    return roster.learners;
+}
+
+bool save(Context& context, const std::vector<Learner>& learners) {
+    std::string error;
+    if (!context.directory.save_roster(learners, error)) {
+        context.err << "typing-tutor web: " << error << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool give_code(Learner& learner, std::string& code, std::ostream& err) {
+    code = random_code();
+    const std::optional<std::string> hashed = hash_code(code);
+    if (!hashed) {
+        err << "typing-tutor web: the code could not be hashed\n";
+        return false;
+    }
+    learner.code = *hashed;
+    return true;
+}
+
+int add(Context& context, const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.size() > 2) {
+        context.err << "typing-tutor web: add takes NAME [GROUP]\n";
+        return 2;
+    }
+    const std::optional<std::string> name = clean_name(arguments[0]);
+    const std::optional<std::string> group =
+        arguments.size() > 1 ? clean_name(arguments[1]) : std::optional<std::string>("");
+    if (!name || !group) {
+        context.err << "typing-tutor web: a name or group must be 1 to " << MAX_NAME_BYTES
+                    << " bytes of UTF-8 without control characters\n";
+        return 2;
+    }
+    std::optional<std::vector<Learner>> learners = load(context);
+    if (!learners) {
+        return 1;
+    }
+    for (const Learner& learner : *learners) {
+        if (learner.name == *name) {
+            context.err << "typing-tutor web: " << *name << " is on the roster already\n";
+            return 1;
+        }
+    }
+    Learner learner{*name, *group, ""};
+    std::string code;
+    if (!give_code(learner, code, context.err)) {
+        return 1;
+    }
+    learners->push_back(learner);
+    if (!save(context, *learners)) {
+        return 1;
+    }
+    context.out << *name << ": " << code << '\n';
+    return 0;
+}
+
+int import(Context& context, const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) {
+        context.err << "typing-tutor web: import takes FILE\n";
+        return 2;
+    }
+    std::ifstream in(arguments[0], std::ios::binary);
+    if (!in) {
+        context.err << "typing-tutor web: cannot read " << arguments[0] << '\n';
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string bytes = text.str();
+    // The import's own header may stop at name,group: the codes are new anyway.
+    const std::size_t first_end = bytes.find('\n');
+    std::string header = bytes.substr(0, first_end);
+    if (header.rfind("\xef\xbb\xbf", 0) == 0) {
+        header.erase(0, 3);
+    }
+    while (!header.empty() && (header.back() == '\r' || header.back() == ' ')) {
+        header.pop_back();
+    }
+    if (header == "name,group" || header == "name") {
+        bytes = std::string(ROSTER_HEADER) +
+                bytes.substr(first_end == std::string::npos ? bytes.size() : first_end);
+    }
+    Roster imported = parse_roster(bytes);
+    if (!imported.problems.empty()) {
+        for (const std::string& problem : imported.problems) {
+            context.err << "typing-tutor web: " << arguments[0] << ": " << problem << '\n';
+        }
+        context.err << "typing-tutor web: nothing imported\n";
+        return 1;
+    }
+    std::optional<std::vector<Learner>> learners = load(context);
+    if (!learners) {
+        return 1;
+    }
+    std::vector<std::pair<Learner, std::string>> added;
+    for (Learner learner : imported.learners) {
+        for (const Learner& present : *learners) {
+            if (present.name == learner.name) {
+                context.err << "typing-tutor web: " << learner.name
+                            << " is on the roster already; nothing imported\n";
+                return 1;
+            }
+        }
+        std::string code;
+        if (!give_code(learner, code, context.err)) {
+            return 1;
+        }
+        added.emplace_back(learner, code);
+    }
+    for (const auto& [learner, code] : added) {
+        learners->push_back(learner);
+    }
+    if (!save(context, *learners)) {
+        return 1;
+    }
+    context.out << ROSTER_HEADER << '\n';
+    for (const auto& [learner, code] : added) {
+        Learner shown = learner;
+        shown.code = code;
+        std::string row = format_roster({shown});
+        context.out << row.substr(ROSTER_HEADER.size() + 1);
+    }
+    return 0;
+}
+
+int reset_code(Context& context, const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) {
+        context.err << "typing-tutor web: reset-code takes NAME\n";
+        return 2;
+    }
+    std::optional<std::vector<Learner>> learners = load(context);
+    if (!learners) {
+        return 1;
+    }
+    for (Learner& learner : *learners) {
+        if (learner.name == arguments[0]) {
+            std::string code;
+            if (!give_code(learner, code, context.err) || !save(context, *learners)) {
+                return 1;
+            }
+            context.out << learner.name << ": " << code << '\n';
+            return 0;
+        }
+    }
+    context.err << "typing-tutor web: " << arguments[0] << " is not on the roster\n";
+    return 1;
+}
+
+int remove(Context& context, const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) {
+        context.err << "typing-tutor web: remove takes NAME\n";
+        return 2;
+    }
+    std::optional<std::vector<Learner>> learners = load(context);
+    if (!learners) {
+        return 1;
+    }
+    const auto before = learners->size();
+    std::erase_if(*learners, [&](const Learner& learner) { return learner.name == arguments[0]; });
+    if (learners->size() == before) {
+        context.err << "typing-tutor web: " << arguments[0] << " is not on the roster\n";
+        return 1;
+    }
+    return save(context, *learners) ? 0 : 1;
+}
+
+int set_password(Context& context, const std::vector<std::string>& arguments) {
+    if (!arguments.empty()) {
+        context.err << "typing-tutor web: set-password takes nothing: it asks\n";
+        return 2;
+    }
+    const std::optional<std::string> first = read_secret("The teacher's new password: ");
+    const std::optional<std::string> second = read_secret("Once more: ");
+    if (!first || !second) {
+        context.err << "typing-tutor web: no password given; nothing changed\n";
+        return 1;
+    }
+    if (*first != *second) {
+        context.err << "typing-tutor web: the two passwords differ; nothing changed\n";
+        return 1;
+    }
+    if (first->size() < 8) {
+        context.err << "typing-tutor web: a password needs at least 8 characters\n";
+        return 1;
+    }
+    const std::optional<std::string> hashed = hash_password(*first);
+    std::string error;
+    if (!hashed || !context.directory.save_password_hash(*hashed, error)) {
+        context.err << "typing-tutor web: the password is not stored: "
+                    << (hashed ? error : "no memory for the hash") << '\n';
+        return 1;
+    }
+    context.out << "The teacher's password is set.\n";
+    return 0;
+}
+
+int list(Context& context) {
+    const Roster& roster = context.directory.roster();
+    for (const std::string& problem : roster.problems) {
+        context.err << "typing-tutor web: " << problem << '\n';
+    }
+    for (const Learner& learner : roster.learners) {
+        context.out << learner.name << (learner.group.empty() ? "" : "\t" + learner.group) << '\n';
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run_class_command(const std::string& directory, const std::vector<std::string>& arguments,
+                      std::ostream& out, std::ostream& err) {
+    if (arguments.empty()) {
+        err << CLASS_COMMANDS_USAGE;
+        return 2;
+    }
+    if (!secrets_ready()) {
+        err << "typing-tutor web: libsodium cannot start\n";
+        return 1;
+    }
+    if (!prepare(directory, err)) {
+        return 1;
+    }
+    Context context{ClassDirectory(directory), out, err};
+    const std::string& command = arguments[0];
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (command == "add") {
+        return add(context, rest);
+    }
+    if (command == "import") {
+        return import(context, rest);
+    }
+    if (command == "reset-code") {
+        return reset_code(context, rest);
+    }
+    if (command == "remove") {
+        return remove(context, rest);
+    }
+    if (command == "set-password") {
+        return set_password(context, rest);
+    }
+    if (command == "list") {
+        return list(context);
+    }
+    err << "typing-tutor web: unknown class command " << command << '\n' << CLASS_COMMANDS_USAGE;
+    return 2;
+}
+
+}  // namespace classroom
