@@ -12,6 +12,8 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "web/assets.h"
 #include "web/origin.h"
@@ -66,6 +68,35 @@ void set_common_fields(http::response<http::string_body>& response) {
         "Content-Security-Policy",
         "default-src 'self'; connect-src 'self'; img-src 'self' data:; frame-ancestors 'none'");
 }
+
+#ifdef TUTOR_CLASSROOM
+// Behind a proxy under a path (/typing/), the classroom's redirects and
+// cookies are under that path: the browser's address, whether the proxy
+// passes the path on or strips it.
+void under_public_path(http::response<http::string_body>& response, std::string_view path) {
+    const auto beneath = [&](std::string_view own) {
+        return std::string(path) + std::string(own.substr(1));
+    };
+    if (const auto location = response.find(http::field::location);
+        location != response.end() && location->value().starts_with("/")) {
+        response.set(http::field::location, beneath(location->value()));
+    }
+    std::vector<std::string> cookies;
+    const auto [first, last] = response.equal_range(http::field::set_cookie);
+    for (auto field = first; field != last; ++field) {
+        std::string cookie(field->value());
+        static constexpr std::string_view PATH = "; Path=/";
+        if (const std::size_t at = cookie.find(PATH); at != std::string::npos) {
+            cookie.replace(at + PATH.size() - 1, 1, path);
+        }
+        cookies.push_back(std::move(cookie));
+    }
+    response.erase(http::field::set_cookie);
+    for (const std::string& cookie : cookies) {
+        response.insert(http::field::set_cookie, cookie);
+    }
+}
+#endif
 
 }  // namespace
 
@@ -317,6 +348,9 @@ bool HttpConnection::classroom_answer(const http::request<http::string_body>& re
         if (std::optional<classroom::Response> answer =
                 room->answer(request, same_origin, secure)) {
             response = std::move(*answer);
+            if (policy.public_url) {
+                under_public_path(response, policy.public_url->path);
+            }
             return true;
         }
     }
@@ -330,8 +364,10 @@ bool HttpConnection::classroom_answer(const http::request<http::string_body>& re
 void HttpConnection::answer() {
     http::request<http::string_body> request = parser_->release();
     const unsigned version = request.version();
+    // Behind a proxy that passes its path on: the request as the server's own.
+    request.target(std::string(own_target(request.target(), server_.origin_policy().public_url)));
     std::string_view target = request.target();
-    target = own_target(target.substr(0, target.find('?')), server_.origin_policy().public_url);
+    target = target.substr(0, target.find('?'));
     http::response<http::string_body> response;
 
     if (beast::websocket::is_upgrade(request)) {

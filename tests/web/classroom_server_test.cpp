@@ -54,18 +54,22 @@ struct Ask {
     std::string origin;  // empty: none; "self": the server's own
 };
 
-Answer ask(unsigned short port, const Ask& what) {
+// `host`: the Host header, the server's address when empty.
+Answer ask(unsigned short port, const Ask& what, const Route& route = {}, std::string host = {}) {
     net::io_context io;
-    beast::tcp_stream stream(io);
-    stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    const std::string host = "127.0.0.1:" + std::to_string(port);
+    net::ssl::context tls(net::ssl::context::tls_client);
+    web::Stream stream = connect_route(io, port, route, tls);
+    if (host.empty()) {
+        host = "127.0.0.1:" + std::to_string(port);
+    }
+    const std::string scheme = route.certificate.empty() ? "http://" : "https://";
     http::request<http::string_body> request{http::string_to_verb(what.method), what.target, 11};
     request.set(http::field::host, host);
     if (!what.cookie.empty()) {
         request.set(http::field::cookie, what.cookie);
     }
     if (!what.origin.empty()) {
-        request.set(http::field::origin, what.origin == "self" ? "http://" + host : what.origin);
+        request.set(http::field::origin, what.origin == "self" ? scheme + host : what.origin);
     }
     if (what.method == "POST") {
         request.set(http::field::content_type, "application/x-www-form-urlencoded");
@@ -120,8 +124,14 @@ class Classroom : public ::testing::Test {
         fs::remove_all(directory_);
         codes_["Аня"] = add({"Аня", "5А"});
         codes_["Боря"] = add({"Боря", "5Б"});
-        server_ = std::make_unique<ServerProcess>(
-            std::vector<std::string>{"--class", directory_.string()});
+        start({});
+    }
+    // The server of the class, again, with `more` options.
+    void start(std::vector<std::string> more) {
+        server_.reset();
+        more.insert(more.begin(), {"--class", directory_.string()});
+        server_ = std::make_unique<ServerProcess>(more);
+        ASSERT_NE(port(), 0) << server_->error_output();
     }
     void TearDown() override {
         server_.reset();
@@ -245,7 +255,7 @@ TEST_F(Classroom, ASessionNeedsASignInAndTypesIntoTheLearnersOwnJournal) {
     const std::string teacher = teacher_cookie();
     const Answer table = ask(port(), {"GET", "/teacher", "", teacher});
     EXPECT_EQ(table.status, 200);
-    EXPECT_NE(table.body.find("<tr class=\"now\"><td><a href=\"/teacher/learner?id=" +
+    EXPECT_NE(table.body.find("<tr class=\"now\"><td><a href=\"teacher/learner?id=" +
                               classroom::learner_id("Аня") + "\">Аня</a>"),
               std::string::npos)
         << table.body;
@@ -377,6 +387,71 @@ TEST_F(Classroom, TheTeachersFormsNeedTheSameOriginAndTheSessionsToken) {
     const Answer class_csv = ask(port(), {"GET", "/teacher/class.csv", "", teacher});
     EXPECT_EQ(class_csv.body.rfind("\xef\xbb\xbfname,group,last_day,", 0), 0u);
     EXPECT_NE(class_csv.body.find("\r\nАня,5А,"), std::string::npos) << class_csv.body;
+}
+
+TEST_F(Classroom, CookiesAreSecureOverTlsAndThePagesLiveUnderAProxysPath) {
+    const std::string password = "учитель-2026";
+    set_password(password);
+    EXPECT_EQ(sign_in("Аня", codes_["Аня"]).set_cookie.find("Secure"), std::string::npos);
+
+    const TestCertificate certificate;
+    start({"--tls-cert", certificate.certificate(), "--tls-key", certificate.key()});
+    const Route tls{certificate.certificate(), "/", "", ""};
+    const Answer learner = ask(
+        port(),
+        {"POST", "/class/sign-in", form({{"name", "Аня"}, {"code", codes_["Аня"]}}), "", "self"},
+        tls);
+    EXPECT_EQ(learner.status, 303) << learner.body;
+    EXPECT_NE(learner.set_cookie.find("; Secure"), std::string::npos) << learner.set_cookie;
+    const Answer teacher =
+        ask(port(), {"POST", "/teacher/login", form({{"password", password}}), "", "self"}, tls);
+    EXPECT_EQ(teacher.status, 303) << teacher.body;
+    EXPECT_NE(teacher.set_cookie.find("; Secure"), std::string::npos) << teacher.set_cookie;
+
+    // Behind a proxy, which passes its path on or strips it: what the browser
+    // is given lies under that path, and is Secure when the proxy speaks TLS.
+    struct Case {
+        std::string url;
+        bool secure;
+        std::string passed;  // the path the proxy passes on
+    };
+    for (const Case& c : {Case{"https://tutor.school.example/typing/", true, "/typing/"},
+                          Case{"https://tutor.school.example/typing/", true, "/"},
+                          Case{"http://tutor.school.example/typing/", false, "/typing/"}}) {
+        SCOPED_TRACE(c.url + " passing " + c.passed);
+        start({"--public-url", c.url});
+        const std::string host = "tutor.school.example";
+        const std::string origin = c.url.substr(0, c.url.find(host) + host.size());
+        const auto here = [&](const Ask& what) { return ask(port(), what, {}, host); };
+        const Answer signed_in =
+            here({"POST", c.passed + "class/sign-in",
+                  form({{"name", "Аня"}, {"code", codes_["Аня"]}}), "", origin});
+        EXPECT_EQ(signed_in.status, 303) << signed_in.body;
+        EXPECT_EQ(signed_in.location, "/typing/");
+        EXPECT_NE(signed_in.set_cookie.find("; Path=/typing/;"), std::string::npos)
+            << signed_in.set_cookie;
+        EXPECT_EQ(signed_in.set_cookie.find("Secure") != std::string::npos, c.secure)
+            << signed_in.set_cookie;
+        const Answer progress =
+            here({"GET", c.passed + "class/progress", "", cookie_of(signed_in)});
+        EXPECT_EQ(progress.status, 200);
+        EXPECT_NE(progress.body.find("<head>\n<base href=\"../\">"), std::string::npos)
+            << progress.body;
+        EXPECT_NE(progress.body.find("href=\"class/class.css\""), std::string::npos);
+        const Answer tutor = here({"GET", c.passed, "", cookie_of(signed_in)});
+        EXPECT_NE(tutor.body.find("<head>\n<base href=\"./\">"), std::string::npos) << tutor.body;
+        EXPECT_NE(tutor.body.find("src=\"tutor.js\""), std::string::npos);
+
+        const Answer login =
+            here({"POST", c.passed + "teacher/login", form({{"password", password}}), "", origin});
+        EXPECT_EQ(login.status, 303) << login.body;
+        EXPECT_EQ(login.location, "/typing/teacher");
+        EXPECT_NE(login.set_cookie.find("; Path=/typing/teacher;"), std::string::npos)
+            << login.set_cookie;
+        const Answer table = here({"GET", c.passed + "teacher", "", cookie_of(login)});
+        EXPECT_NE(table.body.find("<a href=\"teacher/learner?id="), std::string::npos)
+            << table.body;
+    }
 }
 
 }  // namespace

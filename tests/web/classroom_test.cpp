@@ -155,14 +155,14 @@ TEST(Html, TheTutorsPageGetsTheLearnersBarWithTheNameEscaped) {
          {"<html><head><title>t</title></head><body>\n<main></main></body></html>",
           "<html><head></head><body class=\"x\"><main></main></body></html>"}) {
         const std::string shown = tutor_html(page, "<Аня & Co>");
-        EXPECT_NE(shown.find("/class/class.css\">\n</head>"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("\"class/class.css\">\n</head>"), std::string::npos) << shown;
         const std::size_t bar = shown.find("<nav class=\"learner\">");
         ASSERT_NE(bar, std::string::npos) << shown;
         EXPECT_LT(shown.find("<body"), bar);
         EXPECT_LT(bar, shown.find("<main>"));
         EXPECT_NE(shown.find("Печатает: &lt;Аня &amp; Co&gt;"), std::string::npos) << shown;
-        EXPECT_NE(shown.find("action=\"/class/sign-out\""), std::string::npos);
-        EXPECT_NE(shown.find("href=\"/class/progress\""), std::string::npos);
+        EXPECT_NE(shown.find("action=\"class/sign-out\""), std::string::npos);
+        EXPECT_NE(shown.find("href=\"class/progress\""), std::string::npos);
     }
 }
 

@@ -64,6 +64,22 @@ std::string cookie(std::string_view name, std::string_view value, std::string_vi
     return text;
 }
 
+// The pages' links are relative to the top of the site, which a base of
+// "../" for every folder of the page's path leads back to: the pages work
+// wherever a proxy puts that top (https://school.example/typing/).
+void with_base(std::string& page, std::string_view path) {
+    const auto depth = std::count(path.begin(), path.end(), '/') - 1;
+    std::string root = depth > 0 ? std::string() : "./";
+    for (std::ptrdiff_t i = 0; i < depth; ++i) {
+        root += "../";
+    }
+    static constexpr std::string_view HEAD = "<head>";
+    const std::size_t head = page.find(HEAD);
+    if (head != std::string::npos) {
+        page.insert(head + HEAD.size(), "\n<base href=\"" + root + "\">");
+    }
+}
+
 std::string_view path_of(std::string_view target) {
     return target.substr(0, target.find('?'));
 }
@@ -153,6 +169,9 @@ std::optional<Response> Classroom::answer(const Request& request, bool same_orig
     } else {
         response = plain(http::status::not_found, "Not found", version);
     }
+    if (response[http::field::content_type].starts_with("text/html")) {
+        with_base(response.body(), path);
+    }
     response.set(http::field::cache_control, "no-store");
     response.set("Referrer-Policy", "same-origin");  // no-referrer would make Origin null
     return response;
@@ -212,7 +231,7 @@ Response Classroom::progress(const Request& request) {
     }
     return html(
         http::status::ok,
-        progress_html(signed_in->name, journal::read_journal(signed_in->journal.string()), "/"),
+        progress_html(signed_in->name, journal::read_journal(signed_in->journal.string()), "./"),
         request.version());
 }
 
@@ -322,7 +341,7 @@ Response Classroom::teacher_page(const Request& request, std::string_view target
                         confirm_remove_html(class_row(*learner, contents.records), signed_in->csrf),
                         version);
         }
-        return html(http::status::ok, progress_html(learner->name, contents, "/teacher"), version);
+        return html(http::status::ok, progress_html(learner->name, contents, "teacher"), version);
     }
     if (target == "/teacher/class.csv" || target == "/teacher/records.csv") {
         Response response{http::status::ok, version};

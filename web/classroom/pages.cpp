@@ -31,7 +31,7 @@ std::string page(std::string_view title, std::string_view body) {
     return "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
            escape_html(title) +
            "</title>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<link rel=\"stylesheet\" href=\"/class/class.css\">\n<link rel=\"icon\" "
+           "<link rel=\"stylesheet\" href=\"class/class.css\">\n<link rel=\"icon\" "
            "href=\"data:,\">\n</head>\n<body>\n" +
            std::string(body) + "\n</body>\n</html>\n";
 }
@@ -64,7 +64,7 @@ std::string sign_in_html(const std::vector<Learner>& learners, std::string_view 
         return page("Кто печатает?", body);
     }
     body +=
-        "<form method=\"post\" action=\"/class/sign-in\">\n"
+        "<form method=\"post\" action=\"class/sign-in\">\n"
         "<p><label>Имя <select name=\"name\" id=\"name\">" +
         options +
         "</select></label></p>\n"
@@ -77,12 +77,12 @@ std::string sign_in_html(const std::vector<Learner>& learners, std::string_view 
 std::string tutor_html(std::string tutor_page, std::string_view name) {
     const std::string bar =
         "<nav class=\"learner\"><span id=\"learner\">Печатает: " + escape_html(name) +
-        "</span><a href=\"/class/progress\" id=\"progress\" target=\"_blank\">Мои успехи</a>"
-        "<form method=\"post\" action=\"/class/sign-out\"><button type=\"submit\" "
+        "</span><a href=\"class/progress\" id=\"progress\" target=\"_blank\">Мои успехи</a>"
+        "<form method=\"post\" action=\"class/sign-out\"><button type=\"submit\" "
         "id=\"sign-out\">Выйти</button></form></nav>\n";
     const std::size_t head = tutor_page.find("</head>");
     if (head != std::string::npos) {
-        tutor_page.insert(head, "<link rel=\"stylesheet\" href=\"/class/class.css\">\n");
+        tutor_page.insert(head, "<link rel=\"stylesheet\" href=\"class/class.css\">\n");
     }
     // After the body's opening tag, whatever attributes it has.
     const std::size_t body = tutor_page.find("<body");
@@ -163,7 +163,7 @@ std::string login_html(std::string_view message, bool password_set) {
         return page("Учитель", body);
     }
     body +=
-        "<form method=\"post\" action=\"/teacher/login\">"
+        "<form method=\"post\" action=\"teacher/login\">"
         "<p><label>Пароль <input type=\"password\" name=\"password\" id=\"password\" "
         "autocomplete=\"current-password\"></label></p>"
         "<p><button type=\"submit\" id=\"login\">Войти</button></p></form>";
@@ -190,9 +190,9 @@ std::string table_html(const std::vector<ClassRow>& rows, SortColumn column,
         {SortColumn::records, "Записей"},
     };
     std::string body =
-        "<h1>Класс</h1>\n<p><a href=\"/teacher/class.csv\" id=\"class-csv\">class.csv</a> · "
-        "<a href=\"/teacher/records.csv\" id=\"records-csv\">records.csv</a> · "
-        "<form class=\"inline\" method=\"post\" action=\"/teacher/logout\">" +
+        "<h1>Класс</h1>\n<p><a href=\"teacher/class.csv\" id=\"class-csv\">class.csv</a> · "
+        "<a href=\"teacher/records.csv\" id=\"records-csv\">records.csv</a> · "
+        "<form class=\"inline\" method=\"post\" action=\"teacher/logout\">" +
         hidden("csrf", csrf) + "<button type=\"submit\">Выйти</button></form></p>\n";
     std::string group;
     bool open = false;
@@ -210,14 +210,14 @@ std::string table_html(const std::vector<ClassRow>& rows, SortColumn column,
                     body += std::string("<th>") + heading.text + "</th>";
                     continue;
                 }
-                body += "<th><a href=\"/teacher?sort=" + std::string(sort_key(heading.column)) +
+                body += "<th><a href=\"teacher?sort=" + std::string(sort_key(heading.column)) +
                         "\">" + heading.text + (heading.column == column ? " ▼" : "") + "</a></th>";
             }
             body += "<th>Сейчас</th><th></th></tr>\n";
             open = true;
         }
         body += std::string("<tr") + (row.typing_now ? " class=\"now\"" : "") + "><td><a href=\"" +
-                "/teacher/learner?id=" + row.id + "\">" + escape_html(row.name) + "</a></td><td>" +
+                "teacher/learner?id=" + row.id + "\">" + escape_html(row.name) + "</a></td><td>" +
                 row.last_day + "</td><td class=\"n\">" + std::to_string(row.initial_done) +
                 "/9</td><td class=\"n\">" + std::to_string(row.technique_done) +
                 "/16</td><td class=\"n\">" +
@@ -227,9 +227,9 @@ std::string table_html(const std::vector<ClassRow>& rows, SortColumn column,
                 (row.accuracy_tenths >= 0 ? tenths(row.accuracy_tenths) : "") + "</td><td>" +
                 row.trend + "</td><td>" + escape_html(row.weakest) + "</td><td class=\"n\">" +
                 std::to_string(row.records) + "</td><td>" + (row.typing_now ? "печатает" : "") +
-                "</td><td><form class=\"inline\" method=\"post\" action=\"/teacher/reset-code\">" +
+                "</td><td><form class=\"inline\" method=\"post\" action=\"teacher/reset-code\">" +
                 hidden("csrf", csrf) + hidden("id", row.id) +
-                "<button type=\"submit\">Новый код</button></form> <a href=\"/teacher/remove?id=" +
+                "<button type=\"submit\">Новый код</button></form> <a href=\"teacher/remove?id=" +
                 row.id + "\">Удалить</a></td></tr>\n";
     }
     if (open) {
@@ -245,17 +245,17 @@ std::string confirm_remove_html(const ClassRow& row, std::string_view csrf) {
     return page("Удалить ученика",
                 "<h1>Удалить " + escape_html(row.name) +
                     "?</h1>\n<p>Ученик исчезнет из списка класса; его журнал останется в каталоге "
-                    "класса.</p><form method=\"post\" action=\"/teacher/remove\">" +
+                    "класса.</p><form method=\"post\" action=\"teacher/remove\">" +
                     hidden("csrf", csrf) + hidden("id", row.id) +
                     "<button type=\"submit\" id=\"confirm\">Удалить</button> <a "
-                    "href=\"/teacher\">Отмена</a></form>");
+                    "href=\"teacher\">Отмена</a></form>");
 }
 
 std::string new_code_html(std::string_view name, std::string_view code) {
     return page("Новый код", "<h1>Новый код: " + escape_html(name) +
                                  "</h1>\n<p class=\"code\" id=\"new-code\">" + escape_html(code) +
                                  "</p><p>Код показан один раз: запишите его.</p><p><a "
-                                 "href=\"/teacher\">К классу</a></p>");
+                                 "href=\"teacher\">К классу</a></p>");
 }
 
 }  // namespace classroom

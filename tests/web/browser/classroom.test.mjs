@@ -160,7 +160,7 @@ test('two learners type at once, each sees their own progress, the teacher sees 
   assert.match(records.text, /\r\nАня,5А,[^\r]*,left,technique,/);
   assert.doesNotMatch(records.text, /Боря/);
   // The learner's page as the learner sees it.
-  await Promise.all([page.waitForNavigation(), page.click('a[href^="/teacher/learner"]')]);
+  await Promise.all([page.waitForNavigation(), page.click('a[href^="teacher/learner"]')]);
   assert.match(await page.$eval('h1', (e) => e.textContent), /Успехи: (Аня|Боря|Вика)/);
 
   for (const { requests } of [anna, borya]) {
