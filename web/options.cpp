@@ -3,6 +3,7 @@
 #include "web/options.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace web {
@@ -96,6 +97,45 @@ bool is_loopback(const std::string& address) {
            (dotted_numbers && address.rfind("127.", 0) == 0);
 }
 
+namespace {
+
+// Takes the value of an option that has one; none where it is good.
+std::optional<OptionError> take_value(const std::string& option, const std::string& value,
+                                      Options& options) {
+    if (option == "--listen" && !parse_listen(value, options)) {
+        return OptionError{"--listen takes ADDRESS:PORT, not " + value};
+    }
+    if (option == "--max-sessions" && (!parse_number(value, options.max_sessions) ||
+                                       options.max_sessions < 1 || options.max_sessions > 10000)) {
+        return OptionError{"--max-sessions takes a number from 1 to 10000, not " + value};
+    }
+    if (option == "--max-sessions-per-address" &&
+        (!parse_number(value, options.max_sessions_per_address) ||
+         options.max_sessions_per_address < 1 || options.max_sessions_per_address > 10000)) {
+        return OptionError{"--max-sessions-per-address takes a number from 1 to 10000, not " +
+                           value};
+    }
+    if (option == "--idle-timeout" || option == "--page-timeout") {
+        const std::chrono::seconds duration = parse_duration(value);
+        if (duration.count() == 0) {
+            std::string message = option;
+            message += " takes a number with its unit, s, m or h (such as 90s, 30m or 2h), not ";
+            message += value;
+            return OptionError{message};
+        }
+        (option == "--idle-timeout" ? options.idle_timeout : options.page_timeout) = duration;
+    }
+    if (option == "--directory") {
+        if (value.empty()) {
+            return OptionError{"--directory needs a directory"};
+        }
+        options.directory = value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::variant<Options, Usage, OptionError> parse_options(int argc, const char* const* argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -118,36 +158,8 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
             return OptionError{option + " needs a value"};
         }
         const std::string value = argv[++i];
-        if (option == "--listen" && !parse_listen(value, options)) {
-            return OptionError{"--listen takes ADDRESS:PORT, not " + value};
-        }
-        if (option == "--max-sessions" &&
-            (!parse_number(value, options.max_sessions) || options.max_sessions < 1 ||
-             options.max_sessions > 10000)) {
-            return OptionError{"--max-sessions takes a number from 1 to 10000, not " + value};
-        }
-        if (option == "--max-sessions-per-address" &&
-            (!parse_number(value, options.max_sessions_per_address) ||
-             options.max_sessions_per_address < 1 || options.max_sessions_per_address > 10000)) {
-            return OptionError{"--max-sessions-per-address takes a number from 1 to 10000, not " +
-                               value};
-        }
-        if (option == "--idle-timeout" || option == "--page-timeout") {
-            const std::chrono::seconds duration = parse_duration(value);
-            if (duration.count() == 0) {
-                std::string message = option;
-                message +=
-                    " takes a number with its unit, s, m or h (such as 90s, 30m or 2h), not ";
-                message += value;
-                return OptionError{message};
-            }
-            (option == "--idle-timeout" ? options.idle_timeout : options.page_timeout) = duration;
-        }
-        if (option == "--directory") {
-            if (value.empty()) {
-                return OptionError{"--directory needs a directory"};
-            }
-            options.directory = value;
+        if (std::optional<OptionError> error = take_value(option, value, options)) {
+            return *error;
         }
     }
     return options;

@@ -42,6 +42,8 @@ class Server {
 
   private:
     void accept();
+    void take_connection(boost::asio::ip::tcp::socket socket);
+    void accept_later();
     void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
     void refuse(boost::beast::tcp_stream stream,
