@@ -119,12 +119,12 @@ Server::Server(net::io_context& io, const Options& options)
       stop_signals_(io, SIGINT, SIGTERM),
       stop_timer_(io),
       accept_timer_(io),
-      peers_(PLACES_PER_PEER) {
+      peers_(PLACES_PER_PEER),
+      loopback_only_(is_loopback(options.address)) {
     settings_.directory = options.directory;
     settings_.program = options.program;
     settings_.idle_timeout = options.idle_timeout;
     settings_.page_timeout = options.page_timeout;
-    loopback_only_ = is_loopback(options.address);
 #ifdef TUTOR_CLASSROOM
     if (!options.class_directory.empty()) {
         const Asset* page = find_asset("/");
@@ -185,29 +185,37 @@ void Server::accept() {
             return;
         }
         if (!error) {
-            beast::error_code peer_error;
-            const tcp::endpoint peer = socket.remote_endpoint(peer_error);
-            std::shared_ptr<PeerPlace> place = peer_error ? nullptr : peers_.take(peer.address());
-            // Otherwise closed at once: that peer holds all its places, or
-            // every connection is busy with an answer.
-            if (place && (waiting() < max_waiting_ || close_longest_idle())) {
-                auto connection =
-                    std::make_shared<HttpConnection>(std::move(socket), *this, std::move(place));
-                waiting_.push_back(connection);
-                connection->run();
-            }
+            take_connection(std::move(socket));
         } else if (out_of_resources(error) && close_longest_idle()) {
             // An idle connection has given up its descriptor: the next one may have it.
         } else if (out_of_resources(error)) {
-            accept_timer_.expires_after(ACCEPT_RETRY);
-            accept_timer_.async_wait([this](beast::error_code timer_error) {
-                if (!timer_error && !stopping_) {
-                    accept();
-                }
-            });
+            accept_later();
             return;
         }
         accept();  // any other error is the one connection's
+    });
+}
+
+// Closed at once where its peer holds all its places, or where every connection
+// is busy with an answer.
+void Server::take_connection(tcp::socket socket) {
+    beast::error_code peer_error;
+    const tcp::endpoint peer = socket.remote_endpoint(peer_error);
+    std::shared_ptr<PeerPlace> place = peer_error ? nullptr : peers_.take(peer.address());
+    if (place && (waiting() < max_waiting_ || close_longest_idle())) {
+        auto connection =
+            std::make_shared<HttpConnection>(std::move(socket), *this, std::move(place));
+        waiting_.push_back(connection);
+        connection->run();
+    }
+}
+
+void Server::accept_later() {
+    accept_timer_.expires_after(ACCEPT_RETRY);
+    accept_timer_.async_wait([this](beast::error_code timer_error) {
+        if (!timer_error && !stopping_) {
+            accept();
+        }
     });
 }
 

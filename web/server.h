@@ -50,6 +50,8 @@ class Server {
 
   private:
     void accept();
+    void take_connection(boost::asio::ip::tcp::socket socket);
+    void accept_later();
     void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
     void learner_came(const std::string& learner);
