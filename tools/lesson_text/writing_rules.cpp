@@ -7,6 +7,7 @@
 #include <array>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/cp866.h"
@@ -222,8 +223,11 @@ std::vector<std::string> unwanted_word_faults(std::string_view text, int alphabe
             const std::string word =
                 alphabet == RUSSIAN ? stored(unwanted.word) : std::string(unwanted.word);
             if (unwanted.alphabet == alphabet && small_word == word) {
-                faults.push_back("\"" + shown(text.substr(from, pos - from)) +
-                                 "\": " + std::string(unwanted.why));
+                std::string fault = "\"";
+                fault += shown(text.substr(from, pos - from));
+                fault += "\": ";
+                fault += unwanted.why;
+                faults.push_back(std::move(fault));
             }
         }
     }
