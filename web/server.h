@@ -42,6 +42,8 @@ class Server {
 
   private:
     void accept();
+    // After an accept that failed for want of descriptors or memory.
+    void accept_when_possible();
     void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
     void refuse(boost::beast::tcp_stream stream,
