@@ -285,6 +285,7 @@ std::uint64_t cpu_ns(pid_t pid) {
 TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndServesAgain) {
     ServerProcess server;
     ASSERT_NE(server.port(), 0) << server.error_output();
+    const std::size_t open_at_start = open_descriptor_numbers(server.pid()).size();
     // Room for the connection but not for a pseudo-terminal: the page is told.
     // (UndefinedBehaviorSanitizer needs a pipe for its checks: it cannot run
     // in a server with one descriptor left.)
@@ -298,6 +299,10 @@ TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndSer
             << page.dump();
     }
     EXPECT_TRUE(all_children(server.pid()).empty());
+    // The page sees its end before the server has closed its side: counted as
+    // taken below, its descriptor would leave room for the waiting page.
+    ASSERT_TRUE(wait_until(
+        [&] { return open_descriptor_numbers(server.pid()).size() <= open_at_start; }, WAIT));
 
     // No room at all: the page waits in the queue, and the server waits with
     // it rather than trying to accept it again and again.
