@@ -4,6 +4,7 @@
 
 #include "web/server.h"
 
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -186,10 +187,8 @@ void Server::accept() {
         }
         if (!error) {
             take_connection(std::move(socket));
-        } else if (out_of_resources(error) && close_longest_idle()) {
-            // An idle connection has given up its descriptor: the next one may have it.
         } else if (out_of_resources(error)) {
-            accept_later();
+            accept_when_possible();
             return;
         }
         accept();  // any other error is the one connection's
@@ -210,10 +209,27 @@ void Server::take_connection(tcp::socket socket) {
     }
 }
 
-void Server::accept_later() {
+// The kernel takes a descriptor for the connection before it looks at the
+// queue: an accept fails for want of one even when no connection is there,
+// and then no idle connection is given up for nobody. (poll fails when not
+// even one descriptor is allowed: the queue is taken to hold one then.)
+void Server::accept_when_possible() {
+    pollfd listening{acceptor_.native_handle(), POLLIN, 0};
+    if (::poll(&listening, 1, 0) == 0) {
+        acceptor_.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) {
+            if (!error && !stopping_) {
+                accept();
+            }
+        });
+        return;
+    }
+    if (close_longest_idle()) {
+        accept();  // the idle connection's descriptor is the queued one's
+        return;
+    }
     accept_timer_.expires_after(ACCEPT_RETRY);
-    accept_timer_.async_wait([this](beast::error_code timer_error) {
-        if (!timer_error && !stopping_) {
+    accept_timer_.async_wait([this](beast::error_code error) {
+        if (!error && !stopping_) {
             accept();
         }
     });
