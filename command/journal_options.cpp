@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,20 @@ namespace {
 
 // What is said afterwards is bounded, whatever a program wrote.
 constexpr std::size_t MAX_MESSAGE_BYTES = std::size_t{64} * 1024;
+
+// Waits until the messages' pipe or the stop pipe has something; then tells
+// whether the stop pipe has, and none where poll fails. A signal waits again.
+std::optional<bool> wait_for_messages_or_stop(int messages, int stop) {
+    while (true) {
+        std::array<pollfd, 2> fds{{{messages, POLLIN, 0}, {stop, POLLIN, 0}}};
+        if (poll(fds.data(), fds.size(), -1) >= 0) {
+            return fds[1].revents != 0;
+        }
+        if (errno != EINTR) {
+            return std::nullopt;
+        }
+    }
+}
 
 }  // namespace
 
@@ -85,14 +100,11 @@ void CollectedMessages::collect() {
     bool stopping = false;
     while (true) {
         if (!stopping) {
-            std::array<pollfd, 2> fds{{{messages_, POLLIN, 0}, {stop_[0], POLLIN, 0}}};
-            if (poll(fds.data(), fds.size(), -1) < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
+            const std::optional<bool> stop = wait_for_messages_or_stop(messages_, stop_[0]);
+            if (!stop) {
                 return;
             }
-            stopping = fds[1].revents != 0;
+            stopping = *stop;
         }
         const ssize_t got = read(messages_, buffer.data(), buffer.size());
         if (got > 0) {

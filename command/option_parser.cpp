@@ -20,6 +20,14 @@ const OptionSpec* joined_option(std::string_view argument, std::span<const Optio
     return nullptr;
 }
 
+// "--flag=VALUE" of an option that takes no value.
+bool is_flag_with_value(std::string_view argument, std::span<const OptionSpec> options) {
+    return std::ranges::any_of(options, [&](const OptionSpec& spec) {
+        return spec.value == OptionValue::none && argument.starts_with(spec.name) &&
+               argument.size() > spec.name.size() && argument[spec.name.size()] == '=';
+    });
+}
+
 }  // namespace
 
 OptionsEnd parse_options(
@@ -33,11 +41,8 @@ OptionsEnd parse_options(
         if (option == nullptr) {
             option = joined_option(argument, options, value);
             if (option == nullptr) {
-                const bool flag = std::ranges::any_of(options, [&](const OptionSpec& spec) {
-                    return spec.value == OptionValue::none && argument.starts_with(spec.name) &&
-                           argument.size() > spec.name.size() && argument[spec.name.size()] == '=';
-                });
-                return {flag ? OptionsEnd::How::needless_value : OptionsEnd::How::unknown,
+                return {is_flag_with_value(argument, options) ? OptionsEnd::How::needless_value
+                                                              : OptionsEnd::How::unknown,
                         argument};
             }
         } else if (option->value != OptionValue::none) {

@@ -58,6 +58,30 @@ std::size_t parameter_count(std::string_view parameters) {
                                                       [](char c) { return c == ';' || c == ':'; }));
 }
 
+// The blank the screen shows most, counted by text colour (with the blink bit)
+// and background; of equal counts, the first to reach it. None on a screen
+// without blanks.
+std::optional<Cell> commonest_blank(const Screen& screen) {
+    std::optional<Cell> blank;
+    std::array<int, std::size_t{32} * 8> blanks{};
+    int most = 0;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+            const Cell& cell = screen.cell(row, column);
+            if (cell.ch != ' ') {
+                continue;
+            }
+            const std::size_t look = std::size_t{cell.colour & 31u} * 8 + (cell.background & 7u);
+            const int count = ++blanks[look];
+            if (count > most) {
+                most = count;
+                blank = cell;
+            }
+        }
+    }
+    return blank;
+}
+
 }  // namespace
 
 Painter::Painter(TerminalCaps caps, const std::array<std::string, 256>& glyph_bytes)
@@ -169,24 +193,7 @@ void Painter::start_full_paint(const Screen& screen) {
     std::optional<Cell> blank;
     if (caps_.back_colour_erase && colours_ >= EIGHT_COLOURS && rows_ == SCREEN_ROWS &&
         columns_ == SCREEN_COLUMNS) {
-        // Counted by text colour (with the blink bit) and background.
-        std::array<int, std::size_t{32} * 8> blanks{};
-        int most = 0;
-        for (int row = 1; row <= SCREEN_ROWS; ++row) {
-            for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-                const Cell& cell = screen.cell(row, column);
-                if (cell.ch != ' ') {
-                    continue;
-                }
-                const std::size_t look =
-                    std::size_t{cell.colour & 31u} * 8 + (cell.background & 7u);
-                const int count = ++blanks[look];
-                if (count > most) {
-                    most = count;
-                    blank = cell;
-                }
-            }
-        }
+        blank = commonest_blank(screen);
     }
     if (blank) {
         set_style(*blank);
@@ -495,21 +502,30 @@ void Painter::move_cursor(int row, int column) {
         keep_shorter(best, caps_.cursor_home);
     }
     if (cursor_row_ >= 0 && cursor_column_ >= 0) {
-        if (const std::optional<std::string> vertical = vertical_move(cursor_row_, row)) {
-            if (const auto horizontal = horizontal_move(cursor_column_, column)) {
-                keep_shorter(best, *vertical + *horizontal);
-            }
-            if (!caps_.carriage_return.empty()) {
-                if (const auto from_start = horizontal_move(0, column)) {
-                    keep_shorter(best, *vertical + caps_.carriage_return + *from_start);
-                }
-            }
-        }
+        keep_shorter_relative_move(best, row, column);
     }
     if (best) {
         out_ += *best;
         cursor_row_ = row;
         cursor_column_ = column;
+    }
+}
+
+// Moves from the known cursor position: vertical then horizontal, or vertical,
+// a carriage return and horizontal from the row's start.
+void Painter::keep_shorter_relative_move(std::optional<std::string>& best, int row,
+                                         int column) const {
+    const std::optional<std::string> vertical = vertical_move(cursor_row_, row);
+    if (!vertical) {
+        return;
+    }
+    if (const auto horizontal = horizontal_move(cursor_column_, column)) {
+        keep_shorter(best, *vertical + *horizontal);
+    }
+    if (!caps_.carriage_return.empty()) {
+        if (const auto from_start = horizontal_move(0, column)) {
+            keep_shorter(best, *vertical + caps_.carriage_return + *from_start);
+        }
     }
 }
 

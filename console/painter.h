@@ -67,6 +67,7 @@ class Painter {
     void rewrite_gap(const Screen& screen, int row, int column);
     bool shows_in_current_style(const Cell& cell) const;
     void move_cursor(int row, int column);
+    void keep_shorter_relative_move(std::optional<std::string>& best, int row, int column) const;
     const std::string* one_byte_move(int row, int column) const;
     std::optional<std::string> steps(const std::string& parameterised, const std::string& one,
                                      int count) const;

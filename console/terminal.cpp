@@ -372,6 +372,27 @@ class TerminalBackend final : public Backend {
     struct sigaction own_stop_ {};
 };
 
+// What the terminal TERM names can do; none, after saying why, where it is no
+// full-screen terminal.
+std::optional<TerminalCaps> full_screen_caps() {
+    const char* const terminal_type = std::getenv("TERM");
+    if (terminal_type == nullptr || *terminal_type == '\0' ||
+        std::strcmp(terminal_type, "dumb") == 0) {
+        complain("TERM names no full-screen terminal");
+        return std::nullopt;
+    }
+    if (const char* const problem = terminal_type_problem(terminal_type)) {
+        complain(problem);
+        return std::nullopt;
+    }
+    std::optional<TerminalCaps> caps = load_terminal_caps(terminal_type, STDOUT_FILENO);
+    if (!caps || caps->cursor_address.empty()) {
+        complain("TERM names no full-screen terminal");
+        return std::nullopt;
+    }
+    return caps;
+}
+
 }  // namespace
 
 int run_on_terminal(int (*program)()) {
@@ -384,20 +405,8 @@ int run_on_terminal(int (*program)()) {
         complain("the locale cannot show Cyrillic letters and box drawing; try LANG=C.UTF-8");
         return 1;
     }
-    const char* const terminal_type = std::getenv("TERM");
-    if (terminal_type == nullptr || *terminal_type == '\0' ||
-        std::strcmp(terminal_type, "dumb") == 0) {
-        complain("TERM names no full-screen terminal");
-        return 1;
-    }
-
-    if (const char* const problem = terminal_type_problem(terminal_type)) {
-        complain(problem);
-        return 1;
-    }
-    std::optional<TerminalCaps> caps = load_terminal_caps(terminal_type, STDOUT_FILENO);
-    if (!caps || caps->cursor_address.empty()) {
-        complain("TERM names no full-screen terminal");
+    std::optional<TerminalCaps> caps = full_screen_caps();
+    if (!caps) {
         return 1;
     }
 

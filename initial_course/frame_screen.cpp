@@ -93,6 +93,22 @@ void record_key(journal::KeyRecorder& keys, std::int16_t model, std::int16_t key
     }
 }
 
+// A right key in light cyan over its model character; the line goes on in yellow.
+void show_right_key(std::int16_t column, std::int16_t key) {
+    console::set_text_colour(console::LIGHT_CYAN);
+    console::move_to(14, column);
+    write_char(key);
+    console::set_text_colour(console::YELLOW);
+}
+
+// The wrong key stays under its model character until the right one overwrites it.
+void show_wrong_key(std::int16_t column, std::int16_t key) {
+    console::set_text_colour(console::LIGHT_CYAN);
+    console::move_to(14, column);
+    write_char(key);
+    console::move_to(14, column);
+}
+
 }  // namespace
 
 std::int16_t line_column(std::int16_t length) {
@@ -151,10 +167,7 @@ LineTyped type_line(const FrameLine& line, std::int16_t start, journal::KeyRecor
             record_key(*keys, model, key);
         }
         if (key == model) {
-            console::set_text_colour(console::LIGHT_CYAN);
-            console::move_to(14, column);
-            write_char(key);
-            console::set_text_colour(console::YELLOW);
+            show_right_key(column, key);
             ++column;
             ++i;
         } else if (model == SPACE) {
@@ -168,12 +181,7 @@ LineTyped type_line(const FrameLine& line, std::int16_t start, journal::KeyRecor
             console::move_to(14, column);
             ++i;
         } else {
-            // The wrong key stays under its model character until the right one
-            // overwrites it.
-            console::set_text_colour(console::LIGHT_CYAN);
-            console::move_to(14, column);
-            write_char(key);
-            console::move_to(14, column);
+            show_wrong_key(column, key);
             return {i, FrameEnd::typed};
         }
     }

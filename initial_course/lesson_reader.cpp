@@ -160,6 +160,31 @@ void make_word_line(FrameLine& line, std::size_t word_length) {
     line[out] = '\0';
 }
 
+// Copies the frame that starts at `position` into the line (at most
+// MAX_FRAME_LENGTH bytes), up to its mark, which sets the frame's, or the end of
+// the file; the position of the mark, or of the file's last byte.
+std::int64_t copy_frame(const std::string& bytes, std::int64_t position, char frame_end_char,
+                        LessonFrame& frame, std::size_t& length) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    const auto byte = [&bytes](std::int64_t offset) {
+        return bytes[static_cast<std::size_t>(offset)];
+    };
+    for (;;) {
+        if (length < MAX_FRAME_LENGTH) {
+            frame.line[length++] = byte(position);
+        }
+        const std::int64_t next = skip_carriage_return(bytes, position + 1);
+        if (next >= size) {
+            return position;
+        }
+        position = next;
+        if (ends_frame(byte(next), frame_end_char)) {
+            frame.mark = mark_result(byte(next));
+            return position;
+        }
+    }
+}
+
 }  // namespace
 
 void report_damaged_lesson_file(CourseState& course) {
@@ -208,20 +233,7 @@ LessonFrame read_frame(CourseState& course, std::int16_t exercise) {
         return frame;  // nothing left to take: the line stays empty
     }
     std::size_t length = 0;
-    for (;;) {
-        if (length < MAX_FRAME_LENGTH) {
-            line[length++] = byte(position);
-        }
-        const std::int64_t next = skip_carriage_return(bytes, position + 1);
-        if (next >= size) {
-            break;
-        }
-        position = next;
-        if (ends_frame(byte(next), course.frame_end_char)) {
-            frame.mark = mark_result(byte(next));
-            break;
-        }
-    }
+    position = copy_frame(bytes, position, course.frame_end_char, frame, length);
     course.lesson_position = static_cast<std::int32_t>(position);
     line[length] = '\0';
     if (course.reader_exercise == WORD_EXERCISE) {

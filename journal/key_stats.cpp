@@ -222,50 +222,64 @@ std::size_t key_statistics_length(const KeyStatistics& statistics) {
     return text.size();
 }
 
+namespace {
+
+// An entry costs its own text and the space before it.
+std::size_t entry_length(const KeyStat& stat) {
+    std::string text;
+    append_entry(text, stat);
+    return text.size() + 1;
+}
+
+// Keeps the entries not dropped, in their order.
+void keep_undropped(std::vector<KeyStat>& stats, const std::vector<bool>& dropped) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+        if (dropped[i]) {
+            continue;
+        }
+        if (kept != i) {
+            stats[kept] = std::move(stats[i]);
+        }
+        ++kept;
+    }
+    stats.resize(kept);
+}
+
+// Drops the least typed entries (of equal counts, the first) until the length
+// fits the budget; field_name is what the field costs beyond its entries.
+void drop_least_typed(std::vector<KeyStat>& stats, std::size_t field_name, std::size_t& length,
+                      std::size_t budget) {
+    std::vector<std::size_t> order(stats.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return stats[a].typed < stats[b].typed; });
+    std::vector<bool> dropped(stats.size(), false);
+    std::size_t left = stats.size();
+    for (const std::size_t i : order) {
+        if (length <= budget) {
+            break;
+        }
+        dropped[i] = true;
+        length -= entry_length(stats[i]);
+        if (--left == 0) {
+            length -= field_name;  // the tab and "name=" go with the last entry
+        }
+    }
+    keep_undropped(stats, dropped);
+}
+
+}  // namespace
+
 void fit_key_statistics(KeyStatistics& statistics, std::size_t budget) {
     std::size_t length = key_statistics_length(statistics);
     if (length <= budget) {
         return;
     }
-    // Each entry costs its own text and the space before it.
-    const auto entry_length = [](const KeyStat& stat) {
-        std::string text;
-        append_entry(text, stat);
-        return text.size() + 1;
-    };
-    const auto drop_least_typed = [&](std::vector<KeyStat>& stats, std::size_t field_name) {
-        std::vector<std::size_t> order(stats.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            order[i] = i;
-        }
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return stats[a].typed < stats[b].typed;
-        });
-        std::vector<bool> dropped(stats.size(), false);
-        std::size_t left = stats.size();
-        for (const std::size_t i : order) {
-            if (length <= budget) {
-                break;
-            }
-            dropped[i] = true;
-            length -= entry_length(stats[i]);
-            if (--left == 0) {
-                length -= field_name;  // the tab and "name=" go with the last entry
-            }
-        }
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < stats.size(); ++i) {
-            if (!dropped[i]) {
-                if (kept != i) {
-                    stats[kept] = std::move(stats[i]);
-                }
-                ++kept;
-            }
-        }
-        stats.resize(kept);
-    };
-    drop_least_typed(statistics.pairs, std::string_view("\tpairs=").size() - 1);
-    drop_least_typed(statistics.keys, std::string_view("\tkeys=").size() - 1);
+    drop_least_typed(statistics.pairs, std::string_view("\tpairs=").size() - 1, length, budget);
+    drop_least_typed(statistics.keys, std::string_view("\tkeys=").size() - 1, length, budget);
 }
 
 // ---- The latest presses of every key ----

@@ -39,6 +39,19 @@ double confidence(const KeyScore& score, int target_cpm) {
     return std::min(speed, accuracy);
 }
 
+namespace {
+
+// Gives the score's letter, where it is among the keys, its confidence.
+void rate_key(std::vector<Ranked>& keys, const KeyScore& score, int target_cpm) {
+    for (Ranked& key : keys) {
+        if (key.key == score.key) {
+            key.confidence = confidence(score, target_cpm);
+        }
+    }
+}
+
+}  // namespace
+
 Focus choose_focus(const std::vector<KeyScore>& scores, const LetterSet& met, int target_cpm) {
     std::vector<Ranked> keys;
     std::vector<Ranked> pairs;
@@ -47,11 +60,7 @@ Focus choose_focus(const std::vector<KeyScore>& scores, const LetterSet& met, in
     }
     for (const KeyScore& score : scores) {
         if (score.key.size() == 1 && holds(met, score.key[0])) {
-            for (Ranked& key : keys) {
-                if (key.key == score.key) {
-                    key.confidence = confidence(score, target_cpm);
-                }
-            }
+            rate_key(keys, score, target_cpm);
         } else if (score.key.size() == 2 && holds(met, score.key[0]) && holds(met, score.key[1]) &&
                    score.presses >= FEWEST_PAIR_PRESSES) {
             pairs.push_back({score.key, confidence(score, target_cpm)});

@@ -133,24 +133,27 @@ double LineGenerator::focus_density(const std::string& word) const {
     return static_cast<double>(hits) / static_cast<double>(word.size() + 1);
 }
 
+// A target drawn by its weight.
+const LineGenerator::Target& LineGenerator::draw_target(Random& random) const {
+    double total = 0;
+    for (const Target& t : targets_) {
+        total += t.weight;
+    }
+    double point = random.fraction() * total;
+    for (const Target& t : targets_) {
+        if (point < t.weight) {
+            return t;
+        }
+        point -= t.weight;
+    }
+    return targets_.back();
+}
+
 std::string LineGenerator::pick_word(Random& random) {
     std::string word;
     for (int draw = 0; draw < DRAWS_PER_WORD; ++draw) {
         if (!targets_.empty() && random.fraction() < FOCUS_SHARE) {
-            double total = 0;
-            for (const Target& t : targets_) {
-                total += t.weight;
-            }
-            double point = random.fraction() * total;
-            const Target* chosen = &targets_.back();
-            for (const Target& t : targets_) {
-                if (point < t.weight) {
-                    chosen = &t;
-                    break;
-                }
-                point -= t.weight;
-            }
-            word = word_for(*chosen, random);
+            word = word_for(draw_target(random), random);
         } else if (usable_.size() >= FULL_POOL) {
             const std::size_t span = std::min(usable_.size(), COMMONEST * 4);
             word = words_[static_cast<std::size_t>(

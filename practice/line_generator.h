@@ -43,6 +43,7 @@ class LineGenerator {
         std::vector<int> pool;  // usable words holding it, most frequent first
     };
     std::string pick_word(Random& random);
+    const Target& draw_target(Random& random) const;
     std::string word_for(const Target& target, Random& random);
     bool recently_used(const std::string& word) const;
     double focus_density(const std::string& word) const;

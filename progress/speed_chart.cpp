@@ -60,87 +60,136 @@ double chart_floor(double lowest, double highest) {
     return std::max(0.0, floor < lowest ? floor : floor - step);
 }
 
-SpeedChart speed_chart(const std::vector<DaySpeed>& days, int width, bool colour) {
-    if (days.empty()) {
-        return {};
-    }
-    const auto by_speed = [](const DaySpeed& a, const DaySpeed& b) {
-        return a.mean_speed < b.mean_speed;
-    };
+namespace {
+
+bool slower(const DaySpeed& a, const DaySpeed& b) {
+    return a.mean_speed < b.mean_speed;
+}
+
+// Where the chart's parts go, for the days to draw and the width.
+struct ChartLayout {
+    std::size_t label_width = 0;
+    int available = 0;  // the columns for the bars
+    std::int64_t first_day = 0;
+    std::int64_t last_day = 0;
+    int span = 0;  // days in view, with or without tests
+    int columns_per_day = 0;
+    int bar_width = 0;
+    std::vector<DaySpeed>::const_iterator in_view{};
+    double top = 0;
+    double bottom = 0;
+};
+
+ChartLayout chart_layout(const std::vector<DaySpeed>& days, int width) {
+    ChartLayout layout;
     // The scale is as wide as the best day's figure over all days, so that the
     // window of days can be chosen before the best day in view is known.
-    const double best_ever = std::max_element(days.begin(), days.end(), by_speed)->mean_speed;
-    const std::size_t label_width = std::to_string(std::lround(best_ever)).size();
+    const double best_ever = std::max_element(days.begin(), days.end(), slower)->mean_speed;
+    layout.label_width = std::to_string(std::lround(best_ever)).size();
     // The scale, its tick and the bars.
-    const int available = std::max(1, width - static_cast<int>(label_width) - 2);
+    layout.available = std::max(1, width - static_cast<int>(layout.label_width) - 2);
 
-    const std::int64_t last_day = days.back().day;
-    const std::int64_t first_day =
-        std::max<std::int64_t>(days.front().day, last_day - available + 1);
-    const int span = static_cast<int>(last_day - first_day + 1);
-    const int columns_per_day = std::clamp(available / span, 1, 3);
-    const int bar_width = columns_per_day == 1 ? 1 : columns_per_day - 1;
-    const auto in_view = std::find_if(days.begin(), days.end(),
-                                      [&](const DaySpeed& day) { return day.day >= first_day; });
-    const double top = std::max_element(in_view, days.end(), by_speed)->mean_speed;
-    const double bottom =
-        chart_floor(std::min_element(in_view, days.end(), by_speed)->mean_speed, top);
-    const std::string top_label = std::to_string(std::lround(top));
+    layout.last_day = days.back().day;
+    layout.first_day =
+        std::max<std::int64_t>(days.front().day, layout.last_day - layout.available + 1);
+    layout.span = static_cast<int>(layout.last_day - layout.first_day + 1);
+    layout.columns_per_day = std::clamp(layout.available / layout.span, 1, 3);
+    layout.bar_width = layout.columns_per_day == 1 ? 1 : layout.columns_per_day - 1;
+    layout.in_view = std::find_if(days.begin(), days.end(),
+                                  [&](const DaySpeed& day) { return day.day >= layout.first_day; });
+    layout.top = std::max_element(layout.in_view, days.end(), slower)->mean_speed;
+    layout.bottom =
+        chart_floor(std::min_element(layout.in_view, days.end(), slower)->mean_speed, layout.top);
+    return layout;
+}
 
-    // Steps of an eighth of a row for each day in view; 0 for days without a test.
-    std::vector<int> steps(static_cast<std::size_t>(span), 0);
-    for (auto day = in_view; day != days.end(); ++day) {
+// Steps of an eighth of a row for each day in view; 0 for days without a test.
+std::vector<int> day_steps(const std::vector<DaySpeed>& days, const ChartLayout& layout) {
+    std::vector<int> steps(static_cast<std::size_t>(layout.span), 0);
+    const double top = layout.top;
+    const double bottom = layout.bottom;
+    for (auto day = layout.in_view; day != days.end(); ++day) {
         const double share = top > bottom ? (day->mean_speed - bottom) / (top - bottom) : 0.0;
         const int step = static_cast<int>(std::lround(share * CHART_ROWS * STEPS_PER_ROW));
-        steps[static_cast<std::size_t>(day->day - first_day)] = std::max(step, 1);
+        steps[static_cast<std::size_t>(day->day - layout.first_day)] = std::max(step, 1);
     }
+    return steps;
+}
 
-    std::vector<std::string> lines;
-    for (int row = CHART_ROWS - 1; row >= 0; --row) {
-        std::string line = row == CHART_ROWS - 1 ? right_aligned(top_label, label_width) + " ┤"
-                                                 : std::string(label_width, ' ') + " │";
-        std::string bars;
-        for (const int step : steps) {
-            const int filled = std::clamp(step - row * STEPS_PER_ROW, 0, STEPS_PER_ROW);
-            for (int c = 0; c < bar_width; ++c) {
-                bars += BLOCKS[static_cast<std::size_t>(filled)];
-            }
-            if (columns_per_day > 1) {
-                bars += ' ';
-            }
+// The bars of one row, without trailing blanks.
+std::string row_bars(const std::vector<int>& steps, int row, const ChartLayout& layout) {
+    std::string bars;
+    for (const int step : steps) {
+        const int filled = std::clamp(step - row * STEPS_PER_ROW, 0, STEPS_PER_ROW);
+        for (int c = 0; c < layout.bar_width; ++c) {
+            bars += BLOCKS[static_cast<std::size_t>(filled)];
         }
-        while (bars.ends_with(' ')) {
-            bars.pop_back();
+        if (layout.columns_per_day > 1) {
+            bars += ' ';
         }
-        if (colour && !bars.empty()) {
-            line += GREEN + bars + RESET;
-        } else {
-            line += bars;
-        }
-        lines.push_back(line);
     }
-    std::string axis = right_aligned(std::to_string(std::lround(bottom)), label_width) + " └";
-    for (int c = 0; c < span * columns_per_day; ++c) {
+    while (bars.ends_with(' ')) {
+        bars.pop_back();
+    }
+    return bars;
+}
+
+std::string chart_row(const std::vector<int>& steps, int row, const ChartLayout& layout,
+                      bool colour) {
+    const std::string top_label = std::to_string(std::lround(layout.top));
+    std::string line = row == CHART_ROWS - 1 ? right_aligned(top_label, layout.label_width) + " ┤"
+                                             : std::string(layout.label_width, ' ') + " │";
+    const std::string bars = row_bars(steps, row, layout);
+    if (colour && !bars.empty()) {
+        line += GREEN + bars + RESET;
+    } else {
+        line += bars;
+    }
+    return line;
+}
+
+std::string axis_line(const ChartLayout& layout) {
+    std::string axis =
+        right_aligned(std::to_string(std::lround(layout.bottom)), layout.label_width) + " └";
+    for (int c = 0; c < layout.span * layout.columns_per_day; ++c) {
         axis += "─";
     }
-    lines.push_back(axis);
+    return axis;
+}
 
-    // The first day under the first bar, the last under its bar or as far right as
-    // the width allows.
-    const std::string first_label = day_label(first_day);
-    const std::string last_label = day_label(last_day);
-    std::string under(label_width + 2, ' ');
+// The first day under the first bar, the last under its bar or as far right as
+// the width allows.
+std::string day_labels_line(const ChartLayout& layout) {
+    const std::string first_label = day_label(layout.first_day);
+    const std::string last_label = day_label(layout.last_day);
+    std::string under(layout.label_width + 2, ' ');
     under += first_label;
-    if (span > 1) {
+    if (layout.span > 1) {
         const int first_size = static_cast<int>(first_label.size());
-        const int column =
-            std::min((span - 1) * columns_per_day, available - static_cast<int>(last_label.size()));
+        const int column = std::min((layout.span - 1) * layout.columns_per_day,
+                                    layout.available - static_cast<int>(last_label.size()));
         if (column > first_size) {
             under += std::string(static_cast<std::size_t>(column - first_size), ' ') + last_label;
         }
     }
-    lines.push_back(under);
-    return {lines, static_cast<std::size_t>(in_view - days.begin())};
+    return under;
+}
+
+}  // namespace
+
+SpeedChart speed_chart(const std::vector<DaySpeed>& days, int width, bool colour) {
+    if (days.empty()) {
+        return {};
+    }
+    const ChartLayout layout = chart_layout(days, width);
+    const std::vector<int> steps = day_steps(days, layout);
+    std::vector<std::string> lines;
+    for (int row = CHART_ROWS - 1; row >= 0; --row) {
+        lines.push_back(chart_row(steps, row, layout, colour));
+    }
+    lines.push_back(axis_line(layout));
+    lines.push_back(day_labels_line(layout));
+    return {lines, static_cast<std::size_t>(layout.in_view - days.begin())};
 }
 
 }  // namespace journal

@@ -37,15 +37,21 @@ struct VtScreen::Hooks {
     }
 };
 
+// A terminal of that size that takes UTF-8 and hands its answers to `owner`.
+VTerm* VtScreen::utf8_vterm(int rows, int columns, VtScreen* owner) {
+    VTerm* const vterm = vterm_new(rows, columns);
+    vterm_set_utf8(vterm, 1);
+    vterm_output_set_callback(vterm, Hooks::output, owner);
+    return vterm;
+}
+
 VtScreen::VtScreen(int rows, int columns, std::function<void(std::string_view)> answer)
-    : rows_(rows),
+    : vterm_(utf8_vterm(rows, columns, this)),
+      screen_(vterm_obtain_screen(vterm_)),
+      rows_(rows),
       columns_(columns),
       changed_rows_(static_cast<std::size_t>(rows), true),
       answer_(std::move(answer)) {
-    vterm_ = vterm_new(rows_, columns_);
-    vterm_set_utf8(vterm_, 1);
-    vterm_output_set_callback(vterm_, Hooks::output, this);
-    screen_ = vterm_obtain_screen(vterm_);
     static const VTermScreenCallbacks callbacks = {
         Hooks::damage, nullptr, nullptr, Hooks::property, Hooks::bell, nullptr, nullptr, nullptr,
     };

@@ -45,6 +45,7 @@ class VtScreen {
   private:
     struct Hooks;
     friend struct Hooks;
+    static VTerm* utf8_vterm(int rows, int columns, VtScreen* owner);
 
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;

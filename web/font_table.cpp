@@ -58,84 +58,112 @@ struct Font {
     std::map<char32_t, std::size_t> glyph_of;
 };
 
+// Where a font's Unicode table starts and how it is written.
+struct TableAt {
+    std::size_t count = 0;  // glyphs
+    std::size_t table = 0;  // its offset
+    bool utf8_table = false;
+};
+
+// A version 1 header: the bitmaps follow it (as many as the file holds).
+std::string read_psf1_header(const std::vector<unsigned char>& b, Font& font, TableAt& at) {
+    const unsigned mode = b[2];
+    if (b[3] != GLYPH_ROWS) {
+        return "the font's glyphs are not 16 rows high";
+    }
+    if ((mode & 0x02) == 0) {
+        return "the font has no Unicode table";
+    }
+    at.count = (mode & 0x01) != 0 ? 512 : 256;
+    at.table = 4 + at.count * GLYPH_ROWS;
+    font.bitmaps.assign(b.begin() + 4, b.begin() + static_cast<long>(std::min(at.table, b.size())));
+    return {};
+}
+
+std::string read_psf2_header(const std::vector<unsigned char>& b, Font& font, TableAt& at) {
+    const std::size_t header = le32(b, 8);
+    const bool has_table = (le32(b, 12) & 1) != 0;
+    at.count = le32(b, 16);
+    const std::size_t bytes_per_glyph = le32(b, 20);
+    if (le32(b, 24) != GLYPH_ROWS || le32(b, 28) != 8 || bytes_per_glyph != GLYPH_ROWS) {
+        return "the font's glyphs are not 8x16";
+    }
+    if (!has_table) {
+        return "the font has no Unicode table";
+    }
+    at.table = header + at.count * GLYPH_ROWS;
+    at.utf8_table = true;
+    if (at.table <= b.size()) {
+        font.bitmaps.assign(b.begin() + static_cast<long>(header),
+                            b.begin() + static_cast<long>(at.table));
+    }
+    return {};
+}
+
+// A version 2 table: UTF-8 code points, 0xFF ending a glyph's, 0xFE before a
+// sequence of combining characters.
+void read_utf8_table(const std::vector<unsigned char>& b, const TableAt& table, Font& font) {
+    std::size_t glyph = 0;
+    std::size_t at = table.table;
+    while (glyph < table.count && at < b.size()) {
+        if (b[at] == 0xFF) {
+            ++glyph;
+            ++at;
+            continue;
+        }
+        if (b[at] == 0xFE) {  // a sequence of combining characters follows
+            ++at;
+            continue;
+        }
+        std::u8string_view rest(reinterpret_cast<const char8_t*>(b.data()) + at, b.size() - at);
+        std::size_t used = 0;
+        const std::optional<char32_t> decoded = console::decode_utf8(rest, used);
+        at += used == 0 ? 1 : used;
+        if (decoded) {
+            font.glyph_of.emplace(*decoded, glyph);
+        }
+    }
+}
+
+// A version 1 table: 16-bit code points, 0xFFFF ending a glyph's, 0xFFFE before
+// a sequence.
+void read_ucs2_table(const std::vector<unsigned char>& b, const TableAt& table, Font& font) {
+    std::size_t glyph = 0;
+    std::size_t at = table.table;
+    while (glyph < table.count && at + 1 < b.size()) {
+        const unsigned value = b[at] | b[at + 1] << 8;
+        at += 2;
+        if (value == 0xFFFF) {
+            ++glyph;
+            continue;
+        }
+        if (value != 0xFFFE) {
+            font.glyph_of.emplace(static_cast<char32_t>(value), glyph);
+        }
+    }
+}
+
 // Decodes the font; an error message for a font that is not 8x16 with a table.
 std::string parse(const std::vector<unsigned char>& b, Font& font) {
-    std::size_t count = 0;
-    std::size_t table = 0;
-    bool utf8_table = false;
+    TableAt table;
+    std::string error;
     if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
-        const unsigned mode = b[2];
-        if (b[3] != GLYPH_ROWS) {
-            return "the font's glyphs are not 16 rows high";
-        }
-        if ((mode & 0x02) == 0) {
-            return "the font has no Unicode table";
-        }
-        count = (mode & 0x01) != 0 ? 512 : 256;
-        table = 4 + count * GLYPH_ROWS;
-        font.bitmaps.assign(b.begin() + 4,
-                            b.begin() + static_cast<long>(std::min(table, b.size())));
+        error = read_psf1_header(b, font, table);
     } else if (b.size() >= 32 && le32(b, 0) == 0x864AB572) {
-        const std::size_t header = le32(b, 8);
-        const bool has_table = (le32(b, 12) & 1) != 0;
-        count = le32(b, 16);
-        const std::size_t bytes_per_glyph = le32(b, 20);
-        if (le32(b, 24) != GLYPH_ROWS || le32(b, 28) != 8 || bytes_per_glyph != GLYPH_ROWS) {
-            return "the font's glyphs are not 8x16";
-        }
-        if (!has_table) {
-            return "the font has no Unicode table";
-        }
-        table = header + count * GLYPH_ROWS;
-        utf8_table = true;
-        if (table <= b.size()) {
-            font.bitmaps.assign(b.begin() + static_cast<long>(header),
-                                b.begin() + static_cast<long>(table));
-        }
+        error = read_psf2_header(b, font, table);
     } else {
         return "not a PSF font";
     }
-    if (table > b.size()) {
+    if (!error.empty()) {
+        return error;
+    }
+    if (table.table > b.size()) {
         return "the font is cut short";
     }
-    std::size_t glyph = 0;
-    std::size_t at = table;
-    while (glyph < count && at < b.size()) {
-        char32_t code_point = 0;
-        if (utf8_table) {
-            if (b[at] == 0xFF) {
-                ++glyph;
-                ++at;
-                continue;
-            }
-            if (b[at] == 0xFE) {  // a sequence of combining characters follows
-                ++at;
-                continue;
-            }
-            std::u8string_view rest(reinterpret_cast<const char8_t*>(b.data()) + at, b.size() - at);
-            std::size_t used = 0;
-            const std::optional<char32_t> decoded = console::decode_utf8(rest, used);
-            at += used == 0 ? 1 : used;
-            if (!decoded) {
-                continue;
-            }
-            code_point = *decoded;
-        } else {
-            if (at + 1 >= b.size()) {
-                break;
-            }
-            const unsigned value = b[at] | b[at + 1] << 8;
-            at += 2;
-            if (value == 0xFFFF) {
-                ++glyph;
-                continue;
-            }
-            if (value == 0xFFFE) {
-                continue;
-            }
-            code_point = value;
-        }
-        font.glyph_of.emplace(code_point, glyph);
+    if (table.utf8_table) {
+        read_utf8_table(b, table, font);
+    } else {
+        read_ucs2_table(b, table, font);
     }
     return {};
 }

@@ -68,6 +68,87 @@ int class_setup(web::Options& options) {
 #endif
 }
 
+// Fills in the folder the programs start in, made beside the server's programs
+// when none is given, and checks that the program is there; false after saying why.
+bool find_program(web::Options& options,
+                  std::optional<tutor_install::RunDirectory>& run_directory) {
+    if (options.directory.empty()) {
+        // The programs beside the server; the data files beside them too or
+        // in the data folder of the same prefix.
+        const std::optional<tutor_install::Installation> installation =
+            tutor_install::installation_of_programs(tutor_install::own_executable().parent_path());
+        try {
+            if (installation) {
+                run_directory.emplace(*installation);
+                options.directory = run_directory->path().string();
+            }
+        } catch (const std::runtime_error& error) {
+            std::fprintf(stderr, "typing-tutor web: %s\n", error.what());
+            return false;
+        }
+    }
+    // The programs start inside the directory: a relative one would no
+    // longer lead to them there.
+    std::error_code absolute_error;
+    const fs::path directory = fs::absolute(options.directory, absolute_error);
+    if (!absolute_error) {
+        options.directory = directory.lexically_normal().string();
+    }
+    const std::string program = options.directory + "/" + options.program;
+    if (access(program.c_str(), X_OK) != 0) {
+        std::fprintf(
+            stderr, "typing-tutor web: %s\n",
+            tutor_install::fill(gettext("no program {} (give --directory)"), {program}).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Where the server listens: a warning where others can reach it, and the addresses
+// of the page.
+void say_where(web::Server& server, const web::Options& options) {
+    const auto endpoint = server.endpoint();
+    if (!server.loopback_only()) {
+        std::fprintf(stderr,
+                     "typing-tutor web: warning: listening on %s: anyone who can reach it can "
+                     "open sessions of the tutor.\n",
+                     endpoint.address().is_unspecified() ? "every address of this machine"
+                                                         : endpoint.address().to_string().c_str());
+    }
+    const std::vector<std::string> urls =
+        web::page_urls(endpoint.address(), endpoint.port(), web::interface_addresses(),
+                       options.tls_certificate.empty() ? "http" : "https");
+    std::string said;
+    if (options.public_url) {
+        // The pages open there only; where the proxy finds the server follows.
+        said = "The tutor is at " + options.public_url->text() + " (this server listens at " +
+               urls.front() + ")\n";
+    } else {
+        said = "The tutor is at " + urls.front() + "\n";
+        for (std::size_t i = 1; i < urls.size(); ++i) {
+            said += "             or " + urls[i] + "\n";
+        }
+    }
+    std::fputs(said.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+int serve(const web::Options& options) {
+    boost::asio::io_context io;
+    try {
+        web::Server server(io, options);
+        say_where(server, options);
+        // Serving, the server speaks to its log, in English as its log lines are,
+        // system errors too: the user's language was for the start.
+        std::setlocale(LC_ALL, "C");
+        io.run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "typing-tutor web: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,72 +179,9 @@ int main(int argc, char** argv) {
     }
     // Lives as long as the server: a folder of links, as typing-tutor makes one.
     std::optional<tutor_install::RunDirectory> run_directory;
-    if (options.directory.empty()) {
-        // The programs beside the server; the data files beside them too or
-        // in the data folder of the same prefix.
-        const std::optional<tutor_install::Installation> installation =
-            tutor_install::installation_of_programs(tutor_install::own_executable().parent_path());
-        try {
-            if (installation) {
-                run_directory.emplace(*installation);
-                options.directory = run_directory->path().string();
-            }
-        } catch (const std::runtime_error& error) {
-            std::fprintf(stderr, "typing-tutor web: %s\n", error.what());
-            return 1;
-        }
-    }
-    // The programs start inside the directory: a relative one would no
-    // longer lead to them there.
-    std::error_code absolute_error;
-    const fs::path directory = fs::absolute(options.directory, absolute_error);
-    if (!absolute_error) {
-        options.directory = directory.lexically_normal().string();
-    }
-    const std::string program = options.directory + "/" + options.program;
-    if (access(program.c_str(), X_OK) != 0) {
-        std::fprintf(
-            stderr, "typing-tutor web: %s\n",
-            tutor_install::fill(gettext("no program {} (give --directory)"), {program}).c_str());
+    if (!find_program(options, run_directory)) {
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
-
-    boost::asio::io_context io;
-    try {
-        web::Server server(io, options);
-        const auto endpoint = server.endpoint();
-        if (!server.loopback_only()) {
-            std::fprintf(stderr,
-                         "typing-tutor web: warning: listening on %s: anyone who can reach it can "
-                         "open sessions of the tutor.\n",
-                         endpoint.address().is_unspecified()
-                             ? "every address of this machine"
-                             : endpoint.address().to_string().c_str());
-        }
-        const std::vector<std::string> urls =
-            web::page_urls(endpoint.address(), endpoint.port(), web::interface_addresses(),
-                           options.tls_certificate.empty() ? "http" : "https");
-        std::string said;
-        if (options.public_url) {
-            // The pages open there only; where the proxy finds the server follows.
-            said = "The tutor is at " + options.public_url->text() + " (this server listens at " +
-                   urls.front() + ")\n";
-        } else {
-            said = "The tutor is at " + urls.front() + "\n";
-            for (std::size_t i = 1; i < urls.size(); ++i) {
-                said += "             or " + urls[i] + "\n";
-            }
-        }
-        std::fputs(said.c_str(), stdout);
-        std::fflush(stdout);
-        // Serving, the server speaks to its log, in English as its log lines are,
-        // system errors too: the user's language was for the start.
-        std::setlocale(LC_ALL, "C");
-        io.run();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "typing-tutor web: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return serve(options);
 }

@@ -134,6 +134,70 @@ std::string translated(const char* text) {
     return gettext(text);
 }
 
+namespace {
+
+// Takes the value of an option that has one; none where it is good.
+// The values of where the pages are served: the public URL and TLS.
+std::optional<OptionError> take_serving_value(const std::string& option, const std::string& value,
+                                              Options& options) {
+    if (option == "--public-url" && !(options.public_url = parse_public_url(value))) {
+        return OptionError{translated("--public-url takes http:// or https://, a host, an "
+                                      "optional port and path (such as "
+                                      "https://school.example/typing/)") +
+                           ": " + value};
+    }
+    if (option == "--tls-cert" || option == "--tls-key") {
+        if (value.empty()) {
+            return OptionError{tutor_install::fill(gettext("{} needs a file"), {option})};
+        }
+        (option == "--tls-cert" ? options.tls_certificate : options.tls_key) = value;
+    }
+    return std::nullopt;
+}
+
+std::optional<OptionError> take_value(const std::string& option, const std::string& value,
+                                      Options& options) {
+    if (option == "--listen" && !parse_listen(value, options)) {
+        return OptionError{translated("--listen takes ADDRESS:PORT") + ": " + value};
+    }
+    if (option == "--max-sessions" && (!parse_number(value, options.max_sessions) ||
+                                       options.max_sessions < 1 || options.max_sessions > 10000)) {
+        return OptionError{translated("--max-sessions takes a number from 1 to 10000") + ": " +
+                           value};
+    }
+    if (option == "--max-sessions-per-address" &&
+        (!parse_number(value, options.max_sessions_per_address) ||
+         options.max_sessions_per_address < 1 || options.max_sessions_per_address > 10000)) {
+        return OptionError{translated("--max-sessions-per-address takes a number from 1 to 10000") +
+                           ": " + value};
+    }
+    if (option == "--idle-timeout" || option == "--page-timeout") {
+        const std::chrono::seconds duration = parse_duration(value);
+        if (duration.count() == 0) {
+            return OptionError{tutor_install::fill(
+                gettext("{} takes a number with its unit, s, m or h (such as 90s, 30m or "
+                        "2h): {}"),
+                {option, value})};
+        }
+        (option == "--idle-timeout" ? options.idle_timeout : options.page_timeout) = duration;
+    }
+    if (option == "--directory") {
+        if (value.empty()) {
+            return OptionError{translated("--directory needs a directory")};
+        }
+        options.directory = value;
+    }
+    if (option == "--class") {
+        if (value.empty()) {
+            return OptionError{"--class needs a directory"};
+        }
+        options.class_directory = value;
+    }
+    return take_serving_value(option, value, options);
+}
+
+}  // namespace
+
 std::variant<Options, Usage, OptionError> parse_options(int argc, const char* const* argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -171,55 +235,8 @@ std::variant<Options, Usage, OptionError> parse_options(int argc, const char* co
             return OptionError{translated("the option needs a value") + ": " + option};
         }
         const std::string value = attached ? *attached : argv[++i];
-        if (option == "--listen" && !parse_listen(value, options)) {
-            return OptionError{translated("--listen takes ADDRESS:PORT") + ": " + value};
-        }
-        if (option == "--max-sessions" &&
-            (!parse_number(value, options.max_sessions) || options.max_sessions < 1 ||
-             options.max_sessions > 10000)) {
-            return OptionError{translated("--max-sessions takes a number from 1 to 10000") + ": " +
-                               value};
-        }
-        if (option == "--max-sessions-per-address" &&
-            (!parse_number(value, options.max_sessions_per_address) ||
-             options.max_sessions_per_address < 1 || options.max_sessions_per_address > 10000)) {
-            return OptionError{
-                translated("--max-sessions-per-address takes a number from 1 to 10000") + ": " +
-                value};
-        }
-        if (option == "--idle-timeout" || option == "--page-timeout") {
-            const std::chrono::seconds duration = parse_duration(value);
-            if (duration.count() == 0) {
-                return OptionError{tutor_install::fill(
-                    gettext("{} takes a number with its unit, s, m or h (such as 90s, 30m or "
-                            "2h): {}"),
-                    {option, value})};
-            }
-            (option == "--idle-timeout" ? options.idle_timeout : options.page_timeout) = duration;
-        }
-        if (option == "--directory") {
-            if (value.empty()) {
-                return OptionError{translated("--directory needs a directory")};
-            }
-            options.directory = value;
-        }
-        if (option == "--public-url" && !(options.public_url = parse_public_url(value))) {
-            return OptionError{translated("--public-url takes http:// or https://, a host, an "
-                                          "optional port and path (such as "
-                                          "https://school.example/typing/)") +
-                               ": " + value};
-        }
-        if (option == "--tls-cert" || option == "--tls-key") {
-            if (value.empty()) {
-                return OptionError{tutor_install::fill(gettext("{} needs a file"), {option})};
-            }
-            (option == "--tls-cert" ? options.tls_certificate : options.tls_key) = value;
-        }
-        if (option == "--class") {
-            if (value.empty()) {
-                return OptionError{"--class needs a directory"};
-            }
-            options.class_directory = value;
+        if (std::optional<OptionError> error = take_value(option, value, options)) {
+            return *error;
         }
     }
     return checked_together(options);

@@ -4,6 +4,7 @@
 
 #include "web/server.h"
 
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -115,6 +116,8 @@ bool out_of_resources(const beast::error_code& error) {
 Server::Server(net::io_context& io, const Options& options)
     : io_(io),
       options_(options),
+      origin_policy_{is_loopback(options.address), !options.tls_certificate.empty(),
+                     options.public_url},
       acceptor_(io),
       children_(io, SIGCHLD),
       stop_signals_(io, SIGINT, SIGTERM),
@@ -125,11 +128,8 @@ Server::Server(net::io_context& io, const Options& options)
     settings_.program = options.program;
     settings_.idle_timeout = options.idle_timeout;
     settings_.page_timeout = options.page_timeout;
-    origin_policy_.loopback_only = is_loopback(options.address);
-    origin_policy_.public_url = options.public_url;
     if (!options.tls_certificate.empty()) {
         tls_ = server_tls_context(options.tls_certificate, options.tls_key);
-        origin_policy_.tls = true;
     }
 #ifdef TUTOR_CLASSROOM
     if (!options.class_directory.empty()) {
@@ -191,30 +191,53 @@ void Server::accept() {
             return;
         }
         if (!error) {
-            beast::error_code peer_error;
-            const tcp::endpoint peer = socket.remote_endpoint(peer_error);
-            std::shared_ptr<PeerPlace> place = peer_error ? nullptr : peers_.take(peer.address());
-            // Otherwise closed at once: that peer holds all its places, or
-            // every connection is busy with an answer.
-            if (place && (waiting() < max_waiting_ || close_longest_idle())) {
-                Stream stream = tls_ ? Stream(std::move(socket), *tls_) : Stream(std::move(socket));
-                auto connection =
-                    std::make_shared<HttpConnection>(std::move(stream), *this, std::move(place));
-                waiting_.push_back(connection);
-                connection->run();
-            }
-        } else if (out_of_resources(error) && close_longest_idle()) {
-            // An idle connection has given up its descriptor: the next one may have it.
+            take_connection(std::move(socket));
         } else if (out_of_resources(error)) {
-            accept_timer_.expires_after(ACCEPT_RETRY);
-            accept_timer_.async_wait([this](beast::error_code timer_error) {
-                if (!timer_error && !stopping_) {
-                    accept();
-                }
-            });
+            accept_when_possible();
             return;
         }
         accept();  // any other error is the one connection's
+    });
+}
+
+// Closed at once where its peer holds all its places, or where every connection
+// is busy with an answer.
+void Server::take_connection(tcp::socket socket) {
+    beast::error_code peer_error;
+    const tcp::endpoint peer = socket.remote_endpoint(peer_error);
+    std::shared_ptr<PeerPlace> place = peer_error ? nullptr : peers_.take(peer.address());
+    if (place && (waiting() < max_waiting_ || close_longest_idle())) {
+        Stream stream = tls_ ? Stream(std::move(socket), *tls_) : Stream(std::move(socket));
+        auto connection =
+            std::make_shared<HttpConnection>(std::move(stream), *this, std::move(place));
+        waiting_.push_back(connection);
+        connection->run();
+    }
+}
+
+// The kernel takes a descriptor for the connection before it looks at the
+// queue: an accept fails for want of one even when no connection is there,
+// and then no idle connection is given up for nobody. (poll fails when not
+// even one descriptor is allowed: the queue is taken to hold one then.)
+void Server::accept_when_possible() {
+    pollfd listening{acceptor_.native_handle(), POLLIN, 0};
+    if (::poll(&listening, 1, 0) == 0) {
+        acceptor_.async_wait(tcp::acceptor::wait_read, [this](beast::error_code error) {
+            if (!error && !stopping_) {
+                accept();
+            }
+        });
+        return;
+    }
+    if (close_longest_idle()) {
+        accept();  // the idle connection's descriptor is the queued one's
+        return;
+    }
+    accept_timer_.expires_after(ACCEPT_RETRY);
+    accept_timer_.async_wait([this](beast::error_code error) {
+        if (!error && !stopping_) {
+            accept();
+        }
     });
 }
 

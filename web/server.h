@@ -53,6 +53,9 @@ class Server {
 
   private:
     void accept();
+    void take_connection(boost::asio::ip::tcp::socket socket);
+    // After an accept that failed for want of descriptors or memory.
+    void accept_when_possible();
     void finish_stop(std::chrono::steady_clock::time_point deadline);
     void reap();
     void learner_came(const std::string& learner);

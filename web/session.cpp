@@ -151,23 +151,27 @@ void Session::read_page() {
             const std::string message = beast::buffers_to_string(self->page_input_.data());
             self->page_input_.consume(self->page_input_.size());
             if (!self->ended_state_) {
-                // Only a key that goes on to the program counts as the learner's:
-                // empty or dropped messages keep no session alive.
-                bool taken = false;
-                for (std::string& key : terminal_keys(message)) {
-                    if (self->keys_bytes_ + key.size() <= MAX_PENDING_KEY_BYTES) {
-                        self->keys_bytes_ += key.size();
-                        self->keys_.push_back(std::move(key));
-                        taken = true;
-                    }
-                }
-                if (taken) {
-                    self->restart_idle_timer();
-                }
-                self->write_keys();
+                self->queue_keys(message);
             }
             self->read_page();
         });
+}
+
+// Only a key that goes on to the program counts as the learner's: empty or
+// dropped messages keep no session alive.
+void Session::queue_keys(const std::string& message) {
+    bool taken = false;
+    for (std::string& key : terminal_keys(message)) {
+        if (keys_bytes_ + key.size() <= MAX_PENDING_KEY_BYTES) {
+            keys_bytes_ += key.size();
+            keys_.push_back(std::move(key));
+            taken = true;
+        }
+    }
+    if (taken) {
+        restart_idle_timer();
+    }
+    write_keys();
 }
 
 void Session::write_keys() {

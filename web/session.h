@@ -64,6 +64,7 @@ class Session : public std::enable_shared_from_this<Session> {
   private:
     void read_page();
     void read_terminal();
+    void queue_keys(const std::string& message);
     void write_keys();
     void send_to_page();
     void restart_idle_timer();

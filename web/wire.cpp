@@ -34,6 +34,34 @@ bool control_key(char32_t c) {
     return false;
 }
 
+// A run of changed cells from `column` to the last changed cell with no longer
+// gap: one past that cell.
+int run_end(const WireScreen& shown, const WireScreen& now, std::size_t base, int column) {
+    int end = column + 1;  // one past the last changed cell
+    for (int next = end; next < COLUMNS && next <= end + JOINED_GAP; ++next) {
+        if (shown[base + static_cast<std::size_t>(next)] !=
+            now[base + static_cast<std::size_t>(next)]) {
+            end = next + 1;
+        }
+    }
+    return end;
+}
+
+// The run's row, column, length and cells, now shown.
+void add_run(std::string& message, WireScreen& shown, const WireScreen& now, int row, int column,
+             int end) {
+    const std::size_t base = static_cast<std::size_t>(row) * COLUMNS;
+    message += static_cast<char>(row);
+    message += static_cast<char>(column);
+    message += static_cast<char>(end - column);
+    for (int c = column; c < end; ++c) {
+        const WireCell& cell = now[base + static_cast<std::size_t>(c)];
+        message += static_cast<char>(cell.glyph);
+        message += static_cast<char>(cell.attribute);
+        shown[base + static_cast<std::size_t>(c)] = cell;
+    }
+}
+
 }  // namespace
 
 std::string screen_update(WireScreen& shown, const WireScreen& now, const Cursor& cursor,
@@ -51,23 +79,8 @@ std::string screen_update(WireScreen& shown, const WireScreen& now, const Cursor
                 ++column;
                 continue;
             }
-            // A run from here to the last changed cell with no longer gap.
-            int end = column + 1;  // one past the last changed cell
-            for (int next = end; next < COLUMNS && next <= end + JOINED_GAP; ++next) {
-                if (shown[base + static_cast<std::size_t>(next)] !=
-                    now[base + static_cast<std::size_t>(next)]) {
-                    end = next + 1;
-                }
-            }
-            message += static_cast<char>(row);
-            message += static_cast<char>(column);
-            message += static_cast<char>(end - column);
-            for (int c = column; c < end; ++c) {
-                const WireCell& cell = now[base + static_cast<std::size_t>(c)];
-                message += static_cast<char>(cell.glyph);
-                message += static_cast<char>(cell.attribute);
-                shown[base + static_cast<std::size_t>(c)] = cell;
-            }
+            const int end = run_end(shown, now, base, column);
+            add_run(message, shown, now, row, column, end);
             column = end;
         }
     }

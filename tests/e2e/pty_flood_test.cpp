@@ -105,8 +105,11 @@ void key_home_launcher(PtyTerminal& terminal) {
 }
 
 const Program PROGRAMS[] = {
+    // A course just started has not painted yet: the launcher's menu is still shown.
     {"launcher",
-     [](const PtyTerminal& terminal) { return terminal.text(17, 25, 34) == texts::LAUNCHER_EXIT; },
+     [](const PtyTerminal& terminal) {
+         return terminal.text(17, 25, 34) == texts::LAUNCHER_EXIT && terminal.children().empty();
+     },
      key_home_launcher},
     {"ud6",
      [](const PtyTerminal& terminal) { return terminal.text(2, 22, 37) == texts::UD6_MENU_TITLE; },

@@ -119,7 +119,8 @@ TEST(ProgressCommand, AnEmptyOrMissingJournalGetsAFriendlyLine) {
         // One sentence, broken at a blank to fit 80 columns.
         std::string joined = report.out;
         for (auto at = joined.find("\n  "); at != std::string::npos; at = joined.find("\n  ")) {
-            joined.replace(at, 3, " ");
+            joined.erase(at + 1, 2);
+            joined[at] = ' ';
         }
         EXPECT_EQ(joined, c.line + ": пройдите упражнение, и здесь появятся ваши результаты.\n");
         for (const std::string& line : lines_of(report.out)) {

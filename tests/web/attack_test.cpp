@@ -216,9 +216,15 @@ rlimit leave_descriptors(pid_t pid, rlim_t free) {
 // server's queue even when the server cannot accept it yet.
 class PendingUpgrade {
   public:
-    explicit PendingUpgrade(unsigned short port) : socket_(io_) {
+    // `sent`: false for a page that connects now and asks with send() later.
+    explicit PendingUpgrade(unsigned short port, bool sent = true) : socket_(io_), port_(port) {
         socket_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-        const std::string here = "127.0.0.1:" + std::to_string(port);
+        if (sent) {
+            send();
+        }
+    }
+    void send() {
+        const std::string here = "127.0.0.1:" + std::to_string(port_);
         net::write(socket_, net::buffer("GET /session HTTP/1.1\r\nHost: " + here +
                                         "\r\nOrigin: http://" + here +
                                         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -242,10 +248,34 @@ class PendingUpgrade {
         }
         return line.substr(0, line.find("\r\n"));
     }
+    // What comes after the status line until `wanted` is among it, the server
+    // closes or WAIT is up: the server's frames are not masked, their text is
+    // there as it is.
+    std::string read_until(std::string_view wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + WAIT;
+        std::string bytes;
+        while (bytes.find(wanted) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd watched{socket_.native_handle(), POLLIN, 0};
+            char some[512];
+            if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            const ssize_t got = recv(socket_.native_handle(), some, sizeof some, 0);
+            if (got <= 0) {
+                break;
+            }
+            bytes.append(some, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+    tcp::socket& socket() { return socket_; }
 
   private:
     net::io_context io_;
     tcp::socket socket_;
+    unsigned short port_;
 };
 
 std::uint64_t cpu_ns(pid_t pid) {
@@ -255,6 +285,7 @@ std::uint64_t cpu_ns(pid_t pid) {
 TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndServesAgain) {
     ServerProcess server;
     ASSERT_NE(server.port(), 0) << server.error_output();
+    const std::size_t open_at_start = open_descriptor_numbers(server.pid()).size();
     // Room for the connection but not for a pseudo-terminal: the page is told.
     // (UndefinedBehaviorSanitizer needs a pipe for its checks: it cannot run
     // in a server with one descriptor left.)
@@ -268,6 +299,10 @@ TEST(WebServerUnderAttack, OutOfDescriptorsItWaitsRefusesWhatItCannotStartAndSer
             << page.dump();
     }
     EXPECT_TRUE(all_children(server.pid()).empty());
+    // The page sees its end before the server has closed its side: counted as
+    // taken below, its descriptor would leave room for the waiting page.
+    ASSERT_TRUE(wait_until(
+        [&] { return open_descriptor_numbers(server.pid()).size() <= open_at_start; }, WAIT));
 
     // No room at all: the page waits in the queue, and the server waits with
     // it rather than trying to accept it again and again.
@@ -292,6 +327,33 @@ bool closed_by_peer(tcp::socket& socket) {
     char byte = 0;
     const ssize_t got = recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(WebServerUnderAttack, OutOfDescriptorsAPageSlowToAskIsStillToldWhyItCannotStart) {
+    if (WEB_SERVER_SANITIZED) {
+        GTEST_SKIP() << "UndefinedBehaviorSanitizer needs more than the one descriptor left";
+    }
+    ServerProcess server;
+    ASSERT_NE(server.port(), 0) << server.error_output();
+    const std::size_t open_before = open_descriptor_numbers(server.pid()).size();
+    leave_descriptors(server.pid(), 1);
+    // The server takes the page's connection with its last descriptor and
+    // finds no other: nothing waits that the page's place could be given to.
+    PendingUpgrade page(server.port(), false);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return open_descriptor_numbers(server.pid()).size() == open_before + 1 ||
+                   closed_by_peer(page.socket());
+        },
+        WAIT));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_FALSE(closed_by_peer(page.socket()))
+        << "the server closed a page that had not asked yet";
+    page.send();
+    EXPECT_EQ(page.status_line(), "HTTP/1.1 101 Switching Protocols");
+    const std::string told = page.read_until("не удалось запустить");
+    EXPECT_NE(told.find("\"state\":\"error\""), std::string::npos) << told;
+    EXPECT_NE(told.find("не удалось запустить"), std::string::npos) << told;
 }
 
 TEST(WebServerUnderAttack, OnePeersIdleConnectionsLeaveRoomForEveryoneElse) {

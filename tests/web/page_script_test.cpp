@@ -77,7 +77,10 @@ TEST(PageScript, HoldsThePaletteAndTheKeysOfTheServer) {
     const std::vector<std::string> names = js_items(js_value(script, "SPECIAL_KEYS"));
     ASSERT_EQ(names.size(), SPECIAL_KEYS.size());
     for (std::size_t index = 0; index < names.size(); ++index) {
-        EXPECT_EQ(names[index], "'" + std::string(SPECIAL_KEYS[index].name) + "'") << index;
+        std::string quoted = "'";
+        quoted += SPECIAL_KEYS[index].name;
+        quoted += '\'';
+        EXPECT_EQ(names[index], quoted) << index;
     }
     EXPECT_EQ(js_value(script, "CONTROL_KEYS"),
               "{ Enter: '\\x0d', Tab: '\\x09', Escape: '\\x1b', Backspace: '\\x7f' }");

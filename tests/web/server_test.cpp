@@ -552,7 +552,9 @@ TEST(WebServerStart, OnEveryAddressNamesTheMachinesOwnAddresses) {
         std::getline(lines, line);
         const std::string first = "The tutor is at http://";
         EXPECT_EQ(line.rfind(first, 0), 0u) << printed;
-        const std::string tail = ":" + std::to_string(server.port()) + "/";
+        std::string tail = ":";
+        tail += std::to_string(server.port());
+        tail += '/';
         EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << printed;
         for (; std::getline(lines, line);) {
             EXPECT_EQ(line.rfind("             or http://", 0), 0u) << printed;

@@ -7,6 +7,7 @@
 #include <array>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/cp866.h"
@@ -222,25 +223,92 @@ std::vector<std::string> unwanted_word_faults(std::string_view text, int alphabe
             const std::string word =
                 alphabet == RUSSIAN ? stored(unwanted.word) : std::string(unwanted.word);
             if (unwanted.alphabet == alphabet && small_word == word) {
-                faults.push_back("\"" + shown(text.substr(from, pos - from)) +
-                                 "\": " + std::string(unwanted.why));
+                std::string fault = "\"";
+                fault += shown(text.substr(from, pos - from));
+                fault += "\": ";
+                fault += unwanted.why;
+                faults.push_back(std::move(fault));
             }
         }
     }
     return faults;
 }
 
+namespace {
+
+// "exercise E, frame F "text"", the start of each problem with a frame.
+std::string frame_place(const Section& section, std::size_t i) {
+    const std::string& text = section.frames[i].text;
+    std::string where = "exercise ";
+    where += std::to_string(section.exercise);
+    where += ", frame ";
+    where += std::to_string(i + 1);
+    where += " \"";
+    where += shown(text);
+    where += '"';
+    return where;
+}
+
+// The sentence ends inside a frame, not at its end.
+struct InnerEnds {
+    bool small_start = false;  // a sentence after one starts with a small letter
+    bool inner_end = false;    // there is one
+};
+
+InnerEnds inner_ends(const std::string& text) {
+    InnerEnds found;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::size_t end = sentence_end_at(text, at);
+        if (end == 0 || at + end == text.size()) {
+            continue;
+        }
+        found.inner_end = true;
+        const auto next = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at + end),
+                                       text.end(), [](char c) { return c != ' ' && c != QUOTE; });
+        found.small_start =
+            found.small_start || (next != text.end() && !is_capital(*next) && !is_digit(*next));
+    }
+    return found;
+}
+
+// The sentences of a frame from the punctuation exercise on.
+void check_sentences(const std::string& text, bool remedial, const std::string& where,
+                     std::vector<std::string>& problems) {
+    const InnerEnds inner = inner_ends(text);
+    bool small_start = inner.small_start;
+    // The frame's own last sentence end, bare or a full stop inside quotes.
+    const bool ends_bare =
+        !text.empty() && (sentence_end_at(text, text.size() - 1) > 0 ||
+                          (text.size() >= 2 && sentence_end_at(text, text.size() - 2) == 2));
+    if (remedial) {
+        if (ends_bare || inner.inner_end) {
+            problems.push_back(where +
+                               ": a sentence in a remedial frame, where cryptograms cannot "
+                               "drill the capital it needs");
+        }
+        return;
+    }
+    const auto first = std::find_if(text.begin(), text.end(), [](char c) { return c != QUOTE; });
+    if (ends_sentence(text) && first != text.end() && !is_capital(*first) && !is_digit(*first)) {
+        small_start = true;
+    }
+    if (small_start) {
+        problems.push_back(where + ": a sentence starts with a small letter");
+    }
+    // A frame that opens with a capital is a sentence, and its end is taught
+    // by now or the frame must do without the capital.
+    if (first != text.end() && is_capital(*first) && !ends_sentence(text)) {
+        problems.push_back(where + ": starts a sentence with a capital but does not end it");
+    }
+}
+
+}  // namespace
+
 void check_writing(const Section& section, int alphabet, std::vector<std::string>& problems) {
     bool remedial = false;
     for (std::size_t i = 0; i < section.frames.size(); ++i) {
         const std::string& text = section.frames[i].text;
-        std::string where = "exercise ";
-        where += std::to_string(section.exercise);
-        where += ", frame ";
-        where += std::to_string(i + 1);
-        where += " \"";
-        where += shown(text);
-        where += '"';
+        const std::string where = frame_place(section, i);
         for (const std::string& fault : calendar_name_faults(text, alphabet)) {
             problems.push_back(where + ": ");
             problems.back() += fault;
@@ -250,48 +318,8 @@ void check_writing(const Section& section, int alphabet, std::vector<std::string
             problems.back() += fault;
         }
         remedial = remedial || section.frames[i].mark == REMEDIAL_MARK;
-        if (section.exercise < PUNCTUATION_EXERCISE) {
-            continue;
-        }
-        bool small_start = false;
-        bool inner_end = false;
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            const std::size_t end = sentence_end_at(text, at);
-            if (end == 0 || at + end == text.size()) {
-                continue;
-            }
-            inner_end = true;
-            const auto next =
-                std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at + end), text.end(),
-                             [](char c) { return c != ' ' && c != QUOTE; });
-            small_start =
-                small_start || (next != text.end() && !is_capital(*next) && !is_digit(*next));
-        }
-        // The frame's own last sentence end, bare or a full stop inside quotes.
-        const bool ends_bare =
-            !text.empty() && (sentence_end_at(text, text.size() - 1) > 0 ||
-                              (text.size() >= 2 && sentence_end_at(text, text.size() - 2) == 2));
-        if (remedial) {
-            if (ends_bare || inner_end) {
-                problems.push_back(where +
-                                   ": a sentence in a remedial frame, where cryptograms cannot "
-                                   "drill the capital it needs");
-            }
-            continue;
-        }
-        const auto first =
-            std::find_if(text.begin(), text.end(), [](char c) { return c != QUOTE; });
-        if (ends_sentence(text) && first != text.end() && !is_capital(*first) &&
-            !is_digit(*first)) {
-            small_start = true;
-        }
-        if (small_start) {
-            problems.push_back(where + ": a sentence starts with a small letter");
-        }
-        // A frame that opens with a capital is a sentence, and its end is taught
-        // by now or the frame must do without the capital.
-        if (first != text.end() && is_capital(*first) && !ends_sentence(text)) {
-            problems.push_back(where + ": starts a sentence with a capital but does not end it");
+        if (section.exercise >= PUNCTUATION_EXERCISE) {
+            check_sentences(text, remedial, where, problems);
         }
     }
 }
