@@ -369,7 +369,6 @@ void HttpConnection::answer() {
     std::string_view target = request.target();
     target = target.substr(0, target.find('?'));
     http::response<http::string_body> response;
-
     if (beast::websocket::is_upgrade(request)) {
         if (target != "/session") {
             response = plain(http::status::not_found, "Not found", version);

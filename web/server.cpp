@@ -111,6 +111,33 @@ bool out_of_resources(const beast::error_code& error) {
     return value == EMFILE || value == ENFILE || value == ENOBUFS || value == ENOMEM;
 }
 
+// Opens, binds and listens at the address of --listen; throws what it cannot.
+void listen_at(tcp::acceptor& acceptor, const Options& options) {
+    beast::error_code error;
+    const net::ip::address address = net::ip::make_address(options.address, error);
+    if (error) {
+        throw std::runtime_error(tutor_install::fill(
+            gettext("--listen takes an IP address or localhost, not {}"), {options.address}));
+    }
+    const tcp::endpoint endpoint(address, options.port);
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) {
+        acceptor.set_option(net::socket_base::reuse_address(true), error);
+    }
+    if (!error && endpoint.address().is_v6()) {
+        acceptor.set_option(net::ip::v6_only(true), error);
+    }
+    if (!error) {
+        acceptor.bind(endpoint, error);
+    }
+    if (!error) {
+        acceptor.listen(net::socket_base::max_listen_connections, error);
+    }
+    if (error) {
+        throw std::runtime_error(listen_failure(endpoint, error));
+    }
+}
+
 }  // namespace
 
 Server::Server(net::io_context& io, const Options& options)
@@ -151,29 +178,7 @@ Server::Server(net::io_context& io, const Options& options)
 
     max_waiting_ = waiting_limit();
 
-    beast::error_code error;
-    const net::ip::address address = net::ip::make_address(options.address, error);
-    if (error) {
-        throw std::runtime_error(tutor_install::fill(
-            gettext("--listen takes an IP address or localhost, not {}"), {options.address}));
-    }
-    const tcp::endpoint endpoint(address, options.port);
-    acceptor_.open(endpoint.protocol(), error);
-    if (!error) {
-        acceptor_.set_option(net::socket_base::reuse_address(true), error);
-    }
-    if (!error && endpoint.address().is_v6()) {
-        acceptor_.set_option(net::ip::v6_only(true), error);
-    }
-    if (!error) {
-        acceptor_.bind(endpoint, error);
-    }
-    if (!error) {
-        acceptor_.listen(net::socket_base::max_listen_connections, error);
-    }
-    if (error) {
-        throw std::runtime_error(listen_failure(endpoint, error));
-    }
+    listen_at(acceptor_, options);
     accept();
     reap();
     stop_signals_.async_wait([this](beast::error_code error, int) {
