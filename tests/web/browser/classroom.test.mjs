@@ -8,7 +8,9 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { SERVER, startServer, startBrowser, waitFor, waitText, screenText, typeRussian } from './harness.mjs';
+import {
+  SERVER, startServer, startBrowser, startBehindNginx, findNginx, waitFor, waitText, screenText, typeRussian,
+} from './harness.mjs';
 
 const TITLE = 'Нажмите пробел или Enter';
 const LAUNCHER_MENU = 'НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ';
@@ -209,4 +211,48 @@ test('forms posted from another site are refused', async () => {
   await page.goto(otherSite.url);
   assert.match(await post('/teacher/login', { password: PASSWORD }), /only from this server's own pages/);
   await context.close();
+});
+
+test('behind nginx under a path of its site, a learner signs in to a session and out, and the teacher walks the table', async (t) => {
+  const nginx = findNginx();
+  if (!nginx) {
+    t.skip('nginx is not installed (apt-get install nginx-light)');
+    return;
+  }
+  const proxied = await startBehindNginx(nginx, ['--class', classDir]);
+  const secure = await startBrowser(['--ignore-certificate-errors']);
+  try {
+    const context = await secure.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1300, height: 900 });
+    await page.goto(proxied.url);
+    await signIn(page, 'Вика', codes['Вика']);
+    assert.equal(page.url(), proxied.url);
+    assert.match(await page.$eval('#learner', (e) => e.textContent), /Вика/);
+    const [learnerCookie] = await page.cookies();
+    assert.equal(learnerCookie.path, '/typing/');
+    assert.equal(learnerCookie.secure, true);
+    await waitText(page, TITLE);
+    assert.equal(await page.$eval('#progress', (e) => e.href), `${proxied.url}class/progress`);
+    const progress = await fetchText(page, 'class/progress');
+    assert.equal(progress.status, 200);
+    assert.match(progress.text, /Успехи: Вика/);
+    await Promise.all([page.waitForNavigation(), page.click('#sign-out')]);
+    assert.equal(page.url(), proxied.url);
+    assert.ok(await page.$('#sign-in'), 'the sign-in page again');
+
+    await page.goto(`${proxied.url}teacher`);
+    await page.type('#password', PASSWORD);
+    await Promise.all([page.waitForNavigation(), page.click('#login')]);
+    assert.equal(page.url(), `${proxied.url}teacher`);
+    await Promise.all([page.waitForNavigation(), page.click('a[href^="teacher/learner"]')]);
+    assert.match(page.url(), new RegExp(`^${proxied.url}teacher/learner\\?id=`));
+    assert.equal(await page.$eval('link[rel=stylesheet]', (e) => e.href), `${proxied.url}class/class.css`);
+    await Promise.all([page.waitForNavigation(), page.click('a[href="teacher"]')]);
+    assert.equal(page.url(), `${proxied.url}teacher`);
+    await context.close();
+  } finally {
+    await secure.close();
+    await proxied.stop();
+  }
 });

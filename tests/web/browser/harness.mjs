@@ -100,8 +100,9 @@ function accepts(port) {
 
 // The server behind nginx as the manual page configures it (../nginx.conf.in):
 // HTTPS on a loopback port with a certificate made here, the pages under
-// /typing/. nginx is an ordinary process of the test, its files in a scratch folder.
-export async function startBehindNginx(nginx) {
+// /typing/; `extra`: more options of the server. nginx is an ordinary process of
+// the test, its files in a scratch folder.
+export async function startBehindNginx(nginx, extra = []) {
   const folder = mkdtempSync(path.join(tmpdir(), 'tutor-nginx-'));
   const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1',
     '-nodes', '-days', '2', '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1',
@@ -109,7 +110,7 @@ export async function startBehindNginx(nginx) {
   if (made.status !== 0) throw new Error('openssl made no certificate');
   const port = await freePort();
   const url = `https://127.0.0.1:${port}/typing/`;
-  const server = await startServer(['--public-url', url]);
+  const server = await startServer(['--public-url', url, ...extra]);
   const fields = {
     FOLDER: folder, PORT: port, TUTOR_PORT: new URL(server.url).port,
     CERTIFICATE: path.join(folder, 'cert.pem'), KEY: path.join(folder, 'key.pem'),
