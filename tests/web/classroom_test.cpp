@@ -374,11 +374,11 @@ class ClassroomPages : public ClassCommands {
     }
 
     Response post(const std::string& target, const std::string& body,
-                  const std::string& cookie = {}) {
+                  const std::string& cookie = {}, const std::string& peer = {}) {
         Request request{http::verb::post, target, 11};
         request.set(http::field::cookie, cookie);
         request.body() = body;
-        return *room_->answer(request, true, false);
+        return *room_->answer(request, true, false, peer);
     }
     Response get(const std::string& target, const std::string& cookie) {
         Request request{http::verb::get, target, 11};
@@ -389,8 +389,10 @@ class ClassroomPages : public ClassCommands {
         return static_cast<int>(
             post("/class/sign-in", "name=" + url_encode("Аня") + "&code=" + code).result_int());
     }
-    int log_in(const std::string& password, std::string* cookie = nullptr) {
-        const Response answer = post("/teacher/login", "password=" + url_encode(password));
+    int log_in(const std::string& password, std::string* cookie = nullptr,
+               const std::string& peer = {}) {
+        const Response answer =
+            post("/teacher/login", "password=" + url_encode(password), {}, peer);
         if (cookie != nullptr) {
             const std::string set(answer[http::field::set_cookie]);
             *cookie = set.substr(0, set.find(';'));
@@ -431,6 +433,25 @@ TEST_F(ClassroomPages, WrongPasswordsSlowTheLoginsDown) {
     now_ += std::chrono::hours(9);
     EXPECT_NE(get("/teacher", cookie).body().find("id=\"password\""), std::string::npos)
         << "the teacher's session ends after eight hours";
+}
+
+// A pupil guessing on purpose slows down their own address; many addresses
+// guessing slow every login down by a second, never more.
+TEST_F(ClassroomPages, WrongPasswordsSlowTheirOwnAddressAndAllOthersOnlyBriefly) {
+    const std::string teacher = "127.0.0.1";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(log_in("guess", nullptr, "127.0.0.9"), 403);
+    }
+    EXPECT_EQ(log_in("guess", nullptr, "127.0.0.9"), 429);
+    EXPECT_EQ(log_in("учитель-2026", nullptr, teacher), 303) << "the teacher's address waits not";
+    int refused = 0;
+    for (int peer = 10; peer < 40; ++peer) {
+        refused += log_in("guess", nullptr, "127.0.0." + std::to_string(peer)) == 403 ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 20) << "after twenty wrong passwords every login waits";
+    EXPECT_EQ(log_in("учитель-2026", nullptr, teacher), 429);
+    now_ += std::chrono::seconds(1);
+    EXPECT_EQ(log_in("учитель-2026", nullptr, teacher), 303) << "a second later it is let in";
 }
 
 TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
