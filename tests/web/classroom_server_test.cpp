@@ -296,6 +296,26 @@ TEST_F(Classroom, APasswordBeingCheckedKeepsNoOneElseWaiting) {
     EXPECT_EQ(login.status, 303) << login.body;
 }
 
+// A learner taken off the roster while typing: the session ends with a
+// message on the page; the others type on.
+TEST_F(Classroom, RemovingALearnerEndsTheirSessionsWithAMessage) {
+    WebClient anna(port(), {}, {}, {}, signed_in("Аня"));
+    ASSERT_EQ(open_first_frame(anna, true), "");
+    WebClient borya(port(), {}, {}, {}, signed_in("Боря"));
+    ASSERT_EQ(open_first_frame(borya, true), "");
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(classroom::run_class_command(directory_.string(), {"remove", "Аня"}, out, err), 0)
+        << err.str();
+    ASSERT_TRUE(anna.wait_for([&] { return !anna.statuses().empty(); })) << anna.dump();
+    EXPECT_NE(anna.statuses()[0].find("\"state\":\"removed\""), std::string::npos)
+        << anna.statuses()[0];
+    EXPECT_NE(anna.statuses()[0].find("убрал вас из списка класса"), std::string::npos);
+    EXPECT_TRUE(anna.wait_for([&] { return anna.closed(); }));
+    EXPECT_TRUE(borya.statuses().empty());
+    EXPECT_FALSE(borya.closed());
+}
+
 TEST_F(Classroom, AFormIsReadOnlyWithItsLengthFirstAndUpTo16KiB) {
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
     const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port()) + "\r\n";

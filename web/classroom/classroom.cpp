@@ -313,8 +313,25 @@ const Roster& Classroom::roster() {
         for (const std::string& problem : now.problems) {
             std::fprintf(stderr, "typing-tutor web: %s\n", problem.c_str());
         }
+        // Whoever was taken off while typing: their sessions end (which
+        // changes typing_, so the names are gathered first).
+        std::vector<std::string> removed;
+        for (const auto& [name, sessions] : typing_) {
+            if (now.find(name) == nullptr) {
+                removed.push_back(name);
+            }
+        }
+        for (const std::string& name : removed) {
+            if (removed_) {
+                removed_(name);
+            }
+        }
     }
     return now;
+}
+
+void Classroom::notice_roster() {
+    roster();
 }
 
 ClassRow Classroom::row_of(const Learner& learner) {

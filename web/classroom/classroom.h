@@ -74,6 +74,13 @@ class Classroom {
     void session_started(const std::string& name);
     void session_ended(const std::string& name);
 
+    // Reads the roster again when it has changed; `removed` is then called
+    // with each learner typing now who is no longer on it.
+    void notice_roster();
+    void on_removed(std::function<void(const std::string& name)> removed) {
+        removed_ = std::move(removed);
+    }
+
     using Clock = std::chrono::steady_clock;
     // For tests: the clock the hold and the login delay go by.
     void set_clock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
@@ -137,6 +144,7 @@ class Classroom {
     std::set<std::string, std::less<>> checking_names_;
     std::set<std::string, std::less<>> checking_peers_;
     std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
+    std::function<void(const std::string&)> removed_;
     boost::asio::thread_pool checks_{1};  // last: its thread ends before the rest goes
 };
 
