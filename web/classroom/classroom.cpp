@@ -10,7 +10,10 @@
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "journal/reader.h"
 #include "web/classroom/html.h"
@@ -37,6 +40,8 @@ constexpr auto ALL_LOGINS_PAUSE = std::chrono::seconds(1);
 // Addresses whose wrong passwords are counted at once.
 constexpr std::size_t MAX_COUNTED_PEERS = 4096;
 constexpr std::size_t MAX_SIGNED_IN = 10000;
+// The threads that read the learners' journals for the class table at most.
+constexpr std::size_t MAX_TABLE_THREADS = 8;
 
 Response html(http::status status, std::string body, unsigned version) {
     Response response{status, version};
@@ -334,27 +339,59 @@ void Classroom::notice_roster() {
     roster();
 }
 
-ClassRow Classroom::row_of(const Learner& learner) {
-    const std::filesystem::path journal = directory_.journal_path(learner.name);
-    struct stat now {};
-    const bool exists = stat(journal.c_str(), &now) == 0;
-    CachedRow& cached = rows_[learner.name];
-    const long long size = exists ? static_cast<long long>(now.st_size) : -1;
-    const long long mtime_ns =
-        exists ? static_cast<long long>(now.st_mtim.tv_sec) * 1'000'000'000LL + now.st_mtim.tv_nsec
-               : 0;
-    const unsigned long long inode = exists ? static_cast<unsigned long long>(now.st_ino) : 0;
-    if (cached.size != size || cached.mtime_ns != mtime_ns || cached.inode != inode ||
-        cached.group != learner.group || cached.row.name.empty()) {
-        cached.row = class_row(learner, journal::read_journal(journal.string()).records);
-        cached.size = size;
-        cached.mtime_ns = mtime_ns;
-        cached.inode = inode;
-        cached.group = learner.group;
+std::vector<ClassRow> Classroom::rows_of(const std::vector<Learner>& learners) {
+    struct Stale {
+        const Learner* learner;
+        std::string journal;
+        JournalStamp stamp;
+        ClassRow row;
+    };
+    std::vector<Stale> stale;
+    for (const Learner& learner : learners) {
+        const std::filesystem::path journal = directory_.journal_path(learner.name);
+        struct stat now {};
+        JournalStamp stamp;
+        if (stat(journal.c_str(), &now) == 0) {
+            stamp.size = static_cast<long long>(now.st_size);
+            stamp.mtime_ns =
+                static_cast<long long>(now.st_mtim.tv_sec) * 1'000'000'000LL + now.st_mtim.tv_nsec;
+            stamp.inode = static_cast<unsigned long long>(now.st_ino);
+        }
+        const CachedRow& cached = rows_[learner.name];
+        if (!(cached.stamp == stamp) || cached.group != learner.group || cached.row.name.empty()) {
+            stale.push_back(Stale{&learner, journal.string(), stamp, {}});
+        }
     }
-    ClassRow row = cached.row;
-    row.typing_now = typing_.count(learner.name) > 0;
-    return row;
+    // Each journal is read and summed up on its own: on the cores there are.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&stale, &next] {
+        for (std::size_t i = next++; i < stale.size(); i = next++) {
+            stale[i].row =
+                class_row(*stale[i].learner, journal::read_journal(stale[i].journal).records);
+        }
+    };
+    {
+        const std::size_t threads = std::min<std::size_t>(
+            {stale.size(), std::max(1U, std::thread::hardware_concurrency()), MAX_TABLE_THREADS});
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t) {
+            helpers.emplace_back(work);
+        }
+        work();
+    }
+    for (Stale& done : stale) {
+        CachedRow& cached = rows_[done.learner->name];
+        cached.row = std::move(done.row);
+        cached.stamp = done.stamp;
+        cached.group = done.learner->group;
+    }
+    std::vector<ClassRow> rows;
+    rows.reserve(learners.size());
+    for (const Learner& learner : learners) {
+        rows.push_back(rows_[learner.name].row);
+        rows.back().typing_now = typing_.count(learner.name) > 0;
+    }
+    return rows;
 }
 
 const Learner* Classroom::learner_by_id(std::string_view id) {
@@ -422,18 +459,15 @@ Classroom::Answer Classroom::teacher_page(const Request& request, std::string_vi
         response.set(http::field::content_disposition, records
                                                            ? "attachment; filename=\"records.csv\""
                                                            : "attachment; filename=\"class.csv\"");
-        std::vector<ClassRow> rows;
         std::string body = records ? records_csv_header() : std::string();
-        for (const Learner& learner : roster().learners) {
-            if (records) {
+        if (records) {
+            for (const Learner& learner : roster().learners) {
                 body += records_csv_rows(
                     learner,
                     journal::read_journal(directory_.journal_path(learner.name).string()).records);
-            } else {
-                rows.push_back(row_of(learner));
             }
-        }
-        if (!records) {
+        } else {
+            std::vector<ClassRow> rows = rows_of(roster().learners);
             sort_rows(rows, SortColumn::name);
             body = class_csv(rows);
         }
@@ -516,10 +550,7 @@ Response Classroom::login_checked(bool matches, unsigned version, bool secure,
 }
 
 Response Classroom::class_table(const Request& request, const Teacher& teacher) {
-    std::vector<ClassRow> rows;
-    for (const Learner& learner : roster().learners) {
-        rows.push_back(row_of(learner));
-    }
+    std::vector<ClassRow> rows = rows_of(roster().learners);
     // Rows of learners no longer on the roster are not kept.
     std::erase_if(rows_, [&](const auto& entry) { return roster().find(entry.first) == nullptr; });
     const SortColumn column = sort_column(field(query_of(request.target()), "sort"));

@@ -113,9 +113,10 @@ class Classroom {
     // The roster now; the lines it passes over are said on standard error
     // once each time it is read.
     const Roster& roster();
-    // The learner's row, worked out again only when the journal has changed
-    // (its size, time or file), since the table reads every learner's year.
-    ClassRow row_of(const Learner& learner);
+    // The learners' rows, each worked out again only when the journal has
+    // changed (its size, time or file), since the table reads every
+    // learner's year; the journals to read are read on several threads.
+    std::vector<ClassRow> rows_of(const std::vector<Learner>& learners);
 
     ClassDirectory directory_;
     std::string tutor_page_;
@@ -123,11 +124,15 @@ class Classroom {
     std::map<std::string, std::string, std::less<>> learners_;  // token -> name
     std::map<std::string, Teacher, std::less<>> teachers_;      // token -> session
     std::map<std::string, int, std::less<>> typing_;            // name -> sessions
-    struct CachedRow {
-        ClassRow row;
+    struct JournalStamp {
         long long size = -1;
         long long mtime_ns = 0;
         unsigned long long inode = 0;
+        bool operator==(const JournalStamp&) const = default;
+    };
+    struct CachedRow {
+        ClassRow row;
+        JournalStamp stamp;
         std::string group;
     };
     std::map<std::string, CachedRow, std::less<>> rows_;  // by learner name
