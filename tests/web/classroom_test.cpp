@@ -435,6 +435,36 @@ TEST_F(ClassroomPages, WrongPasswordsSlowTheLoginsDown) {
         << "the teacher's session ends after eight hours";
 }
 
+// While a name's code or an address's password is being checked, another
+// try for it waits: guesses sent at once are not checked past the hold.
+TEST_F(ClassroomPages, OneCheckAtATimePerNameAndPerAddress) {
+    const auto begin = [this](const std::string& target, const std::string& body,
+                              const std::string& peer) {
+        Request request{http::verb::post, target, 11};
+        request.body() = body;
+        return *room_->begin_answer(request, true, false, peer);
+    };
+    const std::string wrong = code_ == "0000" ? "1111" : "0000";
+    const std::string anna = "name=" + url_encode("Аня") + "&code=";
+    Classroom::Answer first = begin("/class/sign-in", anna + wrong, "127.0.0.2");
+    ASSERT_TRUE(std::holds_alternative<PendingCheck>(first));
+    const Classroom::Answer second = begin("/class/sign-in", anna + code_, "127.0.0.3");
+    ASSERT_TRUE(std::holds_alternative<Response>(second));
+    EXPECT_EQ(std::get<Response>(second).result(), http::status::too_many_requests);
+    PendingCheck& check = std::get<PendingCheck>(first);
+    const Response refused = check.finish(secret_matches(check.stored, check.secret));
+    EXPECT_EQ(refused.result(), http::status::forbidden);
+    EXPECT_EQ(refused[http::field::cache_control], "no-store");
+    EXPECT_EQ(sign_in(code_), 303) << "the check done, the name is free again";
+
+    Classroom::Answer login = begin("/teacher/login", "password=guess", "127.0.0.2");
+    ASSERT_TRUE(std::holds_alternative<PendingCheck>(login));
+    EXPECT_EQ(log_in("учитель-2026", nullptr, "127.0.0.2"), 429);
+    EXPECT_EQ(log_in("учитель-2026", nullptr, "127.0.0.4"), 303) << "another address goes on";
+    std::get<PendingCheck>(login).finish(false);
+    EXPECT_EQ(log_in("учитель-2026", nullptr, "127.0.0.2"), 303);
+}
+
 // A pupil guessing on purpose slows down their own address; many addresses
 // guessing slow every login down by a second, never more.
 TEST_F(ClassroomPages, WrongPasswordsSlowTheirOwnAddressAndAllOthersOnlyBriefly) {
