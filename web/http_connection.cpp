@@ -220,17 +220,38 @@ bool HttpConnection::signed_in_learner(const http::request<http::string_body>& r
     return false;
 }
 
-// The classroom's own pages, when there is a classroom.
 bool HttpConnection::classroom_answer(const http::request<http::string_body>& request,
-                                      http::response<http::string_body>& response) {
+                                      http::response<http::string_body>& response, bool& pending) {
+    pending = false;
 #ifdef TUTOR_CLASSROOM
     if (classroom::Classroom* room = server_.classroom()) {
         const bool same_origin = origin_allowed(
             request[http::field::origin], request[http::field::host], server_.loopback_only());
-        if (std::optional<classroom::Response> answer = room->answer(request, same_origin, false)) {
-            response = std::move(*answer);
+        beast::error_code error;
+        const boost::asio::ip::tcp::endpoint peer = stream_.socket().remote_endpoint(error);
+        const std::string address = error ? std::string() : peer.address().to_string();
+        std::optional<classroom::Classroom::Answer> answer =
+            room->begin_answer(request, same_origin, false, address);
+        if (!answer) {
+            return false;
+        }
+        if (auto* check = std::get_if<classroom::PendingCheck>(&*answer)) {
+            // The check runs on the classroom's worker: sessions go on meanwhile.
+            pending = true;
+            idle_ = false;
+            const bool keep_alive = request.keep_alive();
+            const bool head = request.method() == http::verb::head;
+            room->run_check(
+                std::move(*check), stream_.get_executor(),
+                [self = shared_from_this(), keep_alive, head](classroom::Response done) {
+                    if (!self->closed_) {
+                        self->send(std::move(done), keep_alive, head);
+                    }
+                });
             return true;
         }
+        response = std::get<classroom::Response>(std::move(*answer));
+        return true;
     }
 #else
     (void)request;
@@ -259,8 +280,10 @@ void HttpConnection::answer() {
                                  learner_, journal_);
             return;
         }
-    } else if (classroom_answer(request, response)) {
-        // answered by the classroom
+    } else if (bool pending = false; classroom_answer(request, response, pending)) {
+        if (pending) {
+            return;  // answered once the check is done
+        }
     } else if (request.method() != http::verb::get && request.method() != http::verb::head) {
         response = plain(http::status::method_not_allowed, "Only GET and HEAD", version);
         response.set(http::field::allow, "GET, HEAD");
@@ -271,12 +294,16 @@ void HttpConnection::answer() {
         response.set(http::field::content_type, asset->content_type);
         response.body() = std::string(asset->bytes);
     }
+    send(std::move(response), request.keep_alive(), request.method() == http::verb::head);
+}
+
+void HttpConnection::send(http::response<http::string_body> response, bool keep_alive, bool head) {
     set_common_fields(response);
-    response.keep_alive(request.keep_alive());
+    response.keep_alive(keep_alive);
     response.prepare_payload();
     // HEAD: the length of what GET would send, and no body, whatever the
     // answer; a body here would be read as the start of the next answer.
-    if (request.method() == http::verb::head) {
+    if (head) {
         response.body().clear();
     }
     auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));
