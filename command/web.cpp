@@ -45,6 +45,25 @@ void say_server_missing(const std::filesystem::path& server) {
     }
 }
 
+// The server needs the data files only when it serves the courses from this
+// installation: not for its help, nor for a class command, nor with a folder of
+// the user's own.
+bool serves_this_installation(Arguments rest) {
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string_view argument = rest[i];
+        if (argument == "-h" || argument == "--help" || argument == "--directory" ||
+            argument.starts_with("--directory=")) {
+            return false;
+        }
+        const bool class_command = argument == "--class" && i + 2 < rest.size() &&
+                                   !std::string_view(rest[i + 2]).starts_with("-");
+        if (class_command) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int serve_web(Context& context, Arguments rest) {
@@ -56,6 +75,13 @@ int serve_web(Context& context, Arguments rest) {
     if (access(server.c_str(), X_OK) != 0) {
         say_server_missing(server);
         return EXIT_FAILURE_STATUS;
+    }
+    if (serves_this_installation(rest)) {
+        if (const std::string missing = tutor_install::check_data_files(*context.installation);
+            !missing.empty()) {
+            std::cerr << "typing-tutor: " << missing << '\n';
+            return EXIT_FAILURE_STATUS;
+        }
     }
     try {
         const tutor_install::RunDirectory run_directory(*context.installation);

@@ -334,9 +334,23 @@ bool HttpConnection::signed_in_learner(const http::request<http::string_body>& r
     return false;
 }
 
-// The classroom's own pages, when there is a classroom.
+// The page's address: the peer's, or behind the proxy on this machine the one it names.
+std::string HttpConnection::peer_address(const http::request<http::string_body>& request) {
+    beast::error_code error;
+    const boost::asio::ip::tcp::endpoint peer = stream_.socket().remote_endpoint(error);
+    if (error) {
+        return {};
+    }
+    boost::asio::ip::address address = peer.address();
+    if (server_.origin_policy().public_url && address.is_loopback()) {
+        address = forwarded_for(request["X-Forwarded-For"]).value_or(address);
+    }
+    return address.to_string();
+}
+
 bool HttpConnection::classroom_answer(const http::request<http::string_body>& request,
-                                      http::response<http::string_body>& response) {
+                                      http::response<http::string_body>& response, bool& pending) {
+    pending = false;
 #ifdef TUTOR_CLASSROOM
     if (classroom::Classroom* room = server_.classroom()) {
         const OriginPolicy& policy = server_.origin_policy();
@@ -345,14 +359,31 @@ bool HttpConnection::classroom_answer(const http::request<http::string_body>& re
         // Over TLS, here or at the proxy before the server, cookies go only over TLS.
         const bool secure =
             policy.tls || (policy.public_url && policy.public_url->scheme == "https");
-        if (std::optional<classroom::Response> answer =
-                room->answer(request, same_origin, secure)) {
-            response = std::move(*answer);
-            if (policy.public_url) {
-                under_public_path(response, policy.public_url->path);
-            }
+        std::optional<classroom::Classroom::Answer> answer =
+            room->begin_answer(request, same_origin, secure, peer_address(request));
+        if (!answer) {
+            return false;
+        }
+        const std::string public_path = policy.public_url ? policy.public_url->path : "/";
+        if (auto* check = std::get_if<classroom::PendingCheck>(&*answer)) {
+            // The check runs on the classroom's worker: sessions go on meanwhile.
+            pending = true;
+            idle_ = false;
+            const bool keep_alive = request.keep_alive();
+            const bool head = request.method() == http::verb::head;
+            room->run_check(std::move(*check), stream_.get_executor(),
+                            [self = shared_from_this(), keep_alive, head,
+                             public_path](classroom::Response done) {
+                                if (!self->closed_) {
+                                    under_public_path(done, public_path);
+                                    self->send(std::move(done), keep_alive, head);
+                                }
+                            });
             return true;
         }
+        response = std::get<classroom::Response>(std::move(*answer));
+        under_public_path(response, public_path);
+        return true;
     }
 #else
     (void)request;
@@ -382,8 +413,10 @@ void HttpConnection::answer() {
                                  learner_, journal_);
             return;
         }
-    } else if (classroom_answer(request, response)) {
-        // answered by the classroom
+    } else if (bool pending = false; classroom_answer(request, response, pending)) {
+        if (pending) {
+            return;  // answered once the check is done
+        }
     } else if (request.method() != http::verb::get && request.method() != http::verb::head) {
         response = plain(http::status::method_not_allowed, "Only GET and HEAD", version);
         response.set(http::field::allow, "GET, HEAD");
@@ -394,12 +427,16 @@ void HttpConnection::answer() {
         response.set(http::field::content_type, asset->content_type);
         response.body() = std::string(asset->bytes);
     }
+    send(std::move(response), request.keep_alive(), request.method() == http::verb::head);
+}
+
+void HttpConnection::send(http::response<http::string_body> response, bool keep_alive, bool head) {
     set_common_fields(response);
-    response.keep_alive(request.keep_alive());
+    response.keep_alive(keep_alive);
     response.prepare_payload();
     // HEAD: the length of what GET would send, and no body, whatever the
     // answer; a body here would be read as the start of the next answer.
-    if (request.method() == http::verb::head) {
+    if (head) {
         response.body().clear();
     }
     auto shared = std::make_shared<http::response<http::string_body>>(std::move(response));

@@ -47,9 +47,17 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     bool signed_in_learner(
         const boost::beast::http::request<boost::beast::http::string_body>& request,
         boost::beast::http::response<boost::beast::http::string_body>& response);
+    // The classroom's own pages: false when it has none for the request;
+    // true with the answer in `response`, or with `pending` set when the
+    // answer comes later, after a password or code has been checked.
+    std::string peer_address(
+        const boost::beast::http::request<boost::beast::http::string_body>& request);
     bool classroom_answer(
         const boost::beast::http::request<boost::beast::http::string_body>& request,
-        boost::beast::http::response<boost::beast::http::string_body>& response);
+        boost::beast::http::response<boost::beast::http::string_body>& response, bool& pending);
+    // Writes the answer, then reads the next request unless it ends the connection.
+    void send(boost::beast::http::response<boost::beast::http::string_body> response,
+              bool keep_alive, bool head);
     // Answers with `status` and ends the connection: what else the peer
     // sent is not read as a request.
     void answer_and_close(boost::beast::http::status status, std::string_view text);

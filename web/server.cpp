@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -36,6 +37,8 @@ namespace {
 // Time for the sessions' programs to go, and for the last reaping, at a stop.
 constexpr auto STOP_GRACE = std::chrono::milliseconds(2000);
 constexpr auto STOP_POLL = std::chrono::milliseconds(20);
+// How often a classroom's roster is looked at for learners taken off it.
+constexpr auto ROSTER_POLL = std::chrono::seconds(2);
 // Connections one peer may hold before they are sessions: far more than a
 // browser opens, far fewer than the descriptors of the server.
 constexpr int PLACES_PER_PEER = 128;
@@ -150,6 +153,7 @@ Server::Server(net::io_context& io, const Options& options)
       stop_signals_(io, SIGINT, SIGTERM),
       stop_timer_(io),
       accept_timer_(io),
+      roster_timer_(io),
       peers_(PLACES_PER_PEER) {
     settings_.directory = options.directory;
     settings_.program = options.program;
@@ -163,6 +167,8 @@ Server::Server(net::io_context& io, const Options& options)
         const Asset* page = find_asset("/");
         classroom_ = std::make_unique<classroom::Classroom>(
             options.class_directory, page ? std::string(page->bytes) : std::string());
+        classroom_->on_removed([this](const std::string& learner) { end_sessions_of(learner); });
+        watch_roster();
     }
 #endif
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -333,6 +339,10 @@ void Server::open_session(Stream stream,
                                   });
     learner_came(learner);
     sessions_.push_back(session);
+    if (!learner.empty()) {
+        learner_sessions_.remove_if([](const auto& entry) { return entry.second.expired(); });
+        learner_sessions_.emplace_back(learner, session);
+    }
     session->start(request);
 }
 
@@ -344,6 +354,34 @@ void Server::learner_came(const std::string& learner) {
 #else
     (void)learner;
 #endif
+}
+
+void Server::watch_roster() {
+#ifdef TUTOR_CLASSROOM
+    roster_timer_.expires_after(ROSTER_POLL);
+    roster_timer_.async_wait([this](beast::error_code error) {
+        if (error || stopping_ || !classroom_) {
+            return;
+        }
+        classroom_->notice_roster();
+        watch_roster();
+    });
+#endif
+}
+
+void Server::end_sessions_of(const std::string& learner) {
+    std::vector<std::shared_ptr<Session>> ending;
+    for (const auto& [name, weak] : learner_sessions_) {
+        if (name == learner) {
+            if (std::shared_ptr<Session> session = weak.lock()) {
+                ending.push_back(std::move(session));
+            }
+        }
+    }
+    for (const std::shared_ptr<Session>& session : ending) {
+        session->stop("Сеанс завершён: учитель убрал вас из списка класса.", "removed",
+                      "the learner was taken off the roster");
+    }
 }
 
 void Server::learner_left(const std::string& learner) {
@@ -402,6 +440,7 @@ void Server::stop() {
     beast::error_code ignored;
     acceptor_.close(ignored);
     accept_timer_.cancel();
+    roster_timer_.cancel();
     stop_signals_.cancel();
     for (const std::weak_ptr<Session>& weak : sessions_) {
         if (const std::shared_ptr<Session> session = weak.lock()) {

@@ -60,6 +60,10 @@ class Server {
     void reap();
     void learner_came(const std::string& learner);
     void learner_left(const std::string& learner);
+    // A classroom's roster is looked at every few seconds, so that a learner
+    // taken off it (by the teacher's page or the class command) stops typing.
+    void watch_roster();
+    void end_sessions_of(const std::string& learner);
     void refuse(Stream stream,
                 const boost::beast::http::request<boost::beast::http::empty_body>& request,
                 std::shared_ptr<PeerPlace> place, std::string_view state,
@@ -80,11 +84,13 @@ class Server {
     boost::asio::signal_set stop_signals_;
     boost::asio::steady_timer stop_timer_;
     boost::asio::steady_timer accept_timer_;  // the pause after running out of descriptors
+    boost::asio::steady_timer roster_timer_;
     PeerLimit peers_;
     std::unique_ptr<classroom::Classroom> classroom_;
     std::list<std::weak_ptr<HttpConnection>> waiting_;  // the connections not yet sessions
     std::size_t max_waiting_ = 0;
     std::list<std::weak_ptr<Session>> sessions_;
+    std::list<std::pair<std::string, std::weak_ptr<Session>>> learner_sessions_;
     std::map<boost::asio::ip::address, int> sessions_per_address_;
     int active_ = 0;
     int sessions_started_ = 0;  // numbers the sessions in the log

@@ -291,8 +291,8 @@ void Session::restart_idle_timer() {
     });
 }
 
-void Session::stop(std::string_view why) {
-    end("stopped", why, "the server stopped");
+void Session::stop(std::string_view why, std::string_view state, std::string_view reason) {
+    end(state, why, reason);
 }
 
 void Session::page_lost(const beast::error_code& error) {

@@ -55,8 +55,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
     // Accepts the upgrade request, starts the program, begins the exchange.
     void start(const boost::beast::http::request<boost::beast::http::empty_body>& request);
-    // Ends the session from outside (the server stops): the page is told why.
-    void stop(std::string_view why);
+    // Ends the session from outside (the server stops, the learner was taken
+    // off the class's roster): the page is told why; `reason` is for the log.
+    void stop(std::string_view why, std::string_view state = "stopped",
+              std::string_view reason = "the server stopped");
     pid_t pid() const;
     // The program's process group has no member left.
     bool processes_gone() const;

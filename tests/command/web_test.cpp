@@ -70,5 +70,30 @@ TEST(CommandWeb, SaysHowToGetTheServerWhenItIsNotThere) {
     }
 }
 
+// A data file gone: the server is not started for sessions that could not
+// run, and the file and the folder looked in are named; its help and a class
+// command need no data and still go through.
+TEST(CommandWeb, NamesAMissingDataFileBeforeStartingTheServer) {
+    ScratchInstallation installation;
+    installation.stand_in_programs("");
+    write_file(installation.programs() / "typing-tutor-web", "#!/bin/sh\nexit 3\n",
+               fs::perms(0755));
+    fs::remove(installation.data() / "upr7.ud");
+    const RuntimeFolder runtime;
+    const Outcome serving = run(installation.command(), {"web"}, {runtime.variable()});
+    ASSERT_TRUE(WIFEXITED(serving.wait_status));
+    EXPECT_EQ(WEXITSTATUS(serving.wait_status), 1) << serving.err;
+    EXPECT_EQ(serving.err, "typing-tutor: data files are missing: upr7.ud (looked for in " +
+                               installation.data().string() + ")\n");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"web", "--help"},
+          std::vector<std::string>{"web", "--class", "class", "list"}}) {
+        const Outcome passed = run(installation.command(), arguments, {runtime.variable()});
+        ASSERT_TRUE(WIFEXITED(passed.wait_status));
+        EXPECT_EQ(WEXITSTATUS(passed.wait_status), 3) << arguments.back() << ": " << passed.err;
+    }
+    EXPECT_TRUE(entries(runtime.path()).empty()) << "the run directory is left behind";
+}
+
 }  // namespace
 }  // namespace command_test

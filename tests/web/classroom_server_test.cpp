@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sodium.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
+
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "journal/reader.h"
 #include "tests/support/course_road.h"
@@ -275,6 +280,50 @@ TEST_F(Classroom, ASessionNeedsASignInAndTypesIntoTheLearnersOwnJournal) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find(codes_["Аня"]), std::string::npos) << log;
+}
+
+// A password is checked off the server's own thread: while one is, the
+// server answers everyone else.
+TEST_F(Classroom, APasswordBeingCheckedKeepsNoOneElseWaiting) {
+    // A hash far slower to check than the teacher's usual one: a second or more.
+    const std::string password = "учитель-2026";
+    std::array<char, crypto_pwhash_STRBYTES> slow{};
+    ASSERT_EQ(crypto_pwhash_str_alg(slow.data(), password.data(), password.size(), 30,
+                                    std::size_t{64} * 1024 * 1024, crypto_pwhash_ALG_ARGON2ID13),
+              0);
+    std::ofstream(directory_ / "teacher.pass") << slow.data() << '\n';
+    std::atomic<bool> logged_in{false};
+    Answer login;
+    std::thread teacher([&] {
+        login = ask(port(), {"POST", "/teacher/login", form({{"password", password}}), "", "self"});
+        logged_in = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its check under way
+    const Answer page = ask(port(), {"GET", "/class/class.css"});
+    EXPECT_EQ(page.status, 200);
+    EXPECT_FALSE(logged_in) << "the page was answered only after the password's check";
+    teacher.join();
+    EXPECT_EQ(login.status, 303) << login.body;
+}
+
+// A learner taken off the roster while typing: the session ends with a
+// message on the page; the others type on.
+TEST_F(Classroom, RemovingALearnerEndsTheirSessionsWithAMessage) {
+    WebClient anna(port(), {}, {}, {}, signed_in("Аня"));
+    ASSERT_EQ(open_first_frame(anna, true), "");
+    WebClient borya(port(), {}, {}, {}, signed_in("Боря"));
+    ASSERT_EQ(open_first_frame(borya, true), "");
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(classroom::run_class_command(directory_.string(), {"remove", "Аня"}, out, err), 0)
+        << err.str();
+    ASSERT_TRUE(anna.wait_for([&] { return !anna.statuses().empty(); })) << anna.dump();
+    EXPECT_NE(anna.statuses()[0].find("\"state\":\"removed\""), std::string::npos)
+        << anna.statuses()[0];
+    EXPECT_NE(anna.statuses()[0].find("убрал вас из списка класса"), std::string::npos);
+    EXPECT_TRUE(anna.wait_for([&] { return anna.closed(); }));
+    EXPECT_TRUE(borya.statuses().empty());
+    EXPECT_FALSE(borya.closed());
 }
 
 TEST_F(Classroom, AFormIsReadOnlyWithItsLengthFirstAndUpTo16KiB) {

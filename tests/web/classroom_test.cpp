@@ -374,11 +374,11 @@ class ClassroomPages : public ClassCommands {
     }
 
     Response post(const std::string& target, const std::string& body,
-                  const std::string& cookie = {}) {
+                  const std::string& cookie = {}, const std::string& peer = {}) {
         Request request{http::verb::post, target, 11};
         request.set(http::field::cookie, cookie);
         request.body() = body;
-        return *room_->answer(request, true, false);
+        return *room_->answer(request, true, false, peer);
     }
     Response get(const std::string& target, const std::string& cookie) {
         Request request{http::verb::get, target, 11};
@@ -389,8 +389,10 @@ class ClassroomPages : public ClassCommands {
         return static_cast<int>(
             post("/class/sign-in", "name=" + url_encode("Аня") + "&code=" + code).result_int());
     }
-    int log_in(const std::string& password, std::string* cookie = nullptr) {
-        const Response answer = post("/teacher/login", "password=" + url_encode(password));
+    int log_in(const std::string& password, std::string* cookie = nullptr,
+               const std::string& peer = {}) {
+        const Response answer =
+            post("/teacher/login", "password=" + url_encode(password), {}, peer);
         if (cookie != nullptr) {
             const std::string set(answer[http::field::set_cookie]);
             *cookie = set.substr(0, set.find(';'));
@@ -431,6 +433,55 @@ TEST_F(ClassroomPages, WrongPasswordsSlowTheLoginsDown) {
     now_ += std::chrono::hours(9);
     EXPECT_NE(get("/teacher", cookie).body().find("id=\"password\""), std::string::npos)
         << "the teacher's session ends after eight hours";
+}
+
+// While a name's code or an address's password is being checked, another
+// try for it waits: guesses sent at once are not checked past the hold.
+TEST_F(ClassroomPages, OneCheckAtATimePerNameAndPerAddress) {
+    const auto begin = [this](const std::string& target, const std::string& body,
+                              const std::string& peer) {
+        Request request{http::verb::post, target, 11};
+        request.body() = body;
+        return *room_->begin_answer(request, true, false, peer);
+    };
+    const std::string wrong = code_ == "0000" ? "1111" : "0000";
+    const std::string anna = "name=" + url_encode("Аня") + "&code=";
+    Classroom::Answer first = begin("/class/sign-in", anna + wrong, "127.0.0.2");
+    ASSERT_TRUE(std::holds_alternative<PendingCheck>(first));
+    const Classroom::Answer second = begin("/class/sign-in", anna + code_, "127.0.0.3");
+    ASSERT_TRUE(std::holds_alternative<Response>(second));
+    EXPECT_EQ(std::get<Response>(second).result(), http::status::too_many_requests);
+    PendingCheck& check = std::get<PendingCheck>(first);
+    const Response refused = check.finish(secret_matches(check.stored, check.secret));
+    EXPECT_EQ(refused.result(), http::status::forbidden);
+    EXPECT_EQ(refused[http::field::cache_control], "no-store");
+    EXPECT_EQ(sign_in(code_), 303) << "the check done, the name is free again";
+
+    Classroom::Answer login = begin("/teacher/login", "password=guess", "127.0.0.2");
+    ASSERT_TRUE(std::holds_alternative<PendingCheck>(login));
+    EXPECT_EQ(log_in("учитель-2026", nullptr, "127.0.0.2"), 429);
+    EXPECT_EQ(log_in("учитель-2026", nullptr, "127.0.0.4"), 303) << "another address goes on";
+    std::get<PendingCheck>(login).finish(false);
+    EXPECT_EQ(log_in("учитель-2026", nullptr, "127.0.0.2"), 303);
+}
+
+// A pupil guessing on purpose slows down their own address; many addresses
+// guessing slow every login down by a second, never more.
+TEST_F(ClassroomPages, WrongPasswordsSlowTheirOwnAddressAndAllOthersOnlyBriefly) {
+    const std::string teacher = "127.0.0.1";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(log_in("guess", nullptr, "127.0.0.9"), 403);
+    }
+    EXPECT_EQ(log_in("guess", nullptr, "127.0.0.9"), 429);
+    EXPECT_EQ(log_in("учитель-2026", nullptr, teacher), 303) << "the teacher's address waits not";
+    int refused = 0;
+    for (int peer = 10; peer < 40; ++peer) {
+        refused += log_in("guess", nullptr, "127.0.0." + std::to_string(peer)) == 403 ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 20) << "after twenty wrong passwords every login waits";
+    EXPECT_EQ(log_in("учитель-2026", nullptr, teacher), 429);
+    now_ += std::chrono::seconds(1);
+    EXPECT_EQ(log_in("учитель-2026", nullptr, teacher), 303) << "a second later it is let in";
 }
 
 TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {

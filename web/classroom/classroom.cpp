@@ -7,8 +7,13 @@
 
 #include <sys/stat.h>
 
+#include <boost/asio/post.hpp>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "journal/reader.h"
 #include "web/classroom/html.h"
@@ -27,7 +32,16 @@ constexpr auto TEACHER_SESSION = std::chrono::hours(8);
 // Wrong passwords before the logins slow down, and the longest pause then.
 constexpr int FREE_LOGIN_FAILURES = 3;
 constexpr auto LONGEST_LOGIN_PAUSE = std::chrono::seconds(60);
+// Wrong passwords in a row from all addresses before every login waits, and
+// how long then: a second, enough to slow guessing from many addresses and
+// too little to keep the teacher out.
+constexpr int FREE_FAILURES_OF_ALL = 20;
+constexpr auto ALL_LOGINS_PAUSE = std::chrono::seconds(1);
+// Addresses whose wrong passwords are counted at once.
+constexpr std::size_t MAX_COUNTED_PEERS = 4096;
 constexpr std::size_t MAX_SIGNED_IN = 10000;
+// The threads that read the learners' journals for the class table at most.
+constexpr std::size_t MAX_TABLE_THREADS = 8;
 
 Response html(http::status status, std::string body, unsigned version) {
     Response response{status, version};
@@ -102,6 +116,31 @@ Classroom::Classroom(std::filesystem::path directory, std::string tutor_page)
     secrets_ready();
 }
 
+Classroom::~Classroom() {
+    checks_.join();
+}
+
+void Classroom::run_check(PendingCheck check, const boost::asio::any_io_executor& executor,
+                          std::function<void(Response)> done) {
+    boost::asio::post(checks_, [check = std::move(check), executor, done = std::move(done)] {
+        const bool matches = secret_matches(check.stored, check.secret);
+        boost::asio::post(executor,
+                          [matches, finish = check.finish, done] { done(finish(matches)); });
+    });
+}
+
+std::optional<Response> Classroom::answer(const Request& request, bool same_origin, bool secure,
+                                          std::string_view peer) {
+    std::optional<Answer> answer = begin_answer(request, same_origin, secure, peer);
+    if (!answer) {
+        return std::nullopt;
+    }
+    if (PendingCheck* check = std::get_if<PendingCheck>(&*answer)) {
+        return check->finish(secret_matches(check->stored, check->secret));
+    }
+    return std::get<Response>(std::move(*answer));
+}
+
 std::optional<Signed> Classroom::learner(std::string_view cookie_header) {
     const std::string token = cookie_value(cookie_header, LEARNER_COOKIE);
     if (token.empty()) {
@@ -130,7 +169,8 @@ void Classroom::session_ended(const std::string& name) {
     }
 }
 
-std::optional<Response> Classroom::answer(const Request& request, bool same_origin, bool secure) {
+std::optional<Classroom::Answer> Classroom::begin_answer(const Request& request, bool same_origin,
+                                                         bool secure, std::string_view peer) {
     const std::string_view target = request.target();
     const std::string_view path = path_of(target);
     const unsigned version = request.version();
@@ -151,7 +191,8 @@ std::optional<Response> Classroom::answer(const Request& request, bool same_orig
         response.set(http::field::allow, "GET, HEAD, POST");
         return response;
     }
-    Response response;
+    Answer answer;
+    Response& response = std::get<Response>(answer);
     if (path == "/class/class.css" && get) {
         response = Response{http::status::ok, version};
         response.set(http::field::content_type, "text/css; charset=utf-8");
@@ -159,22 +200,33 @@ std::optional<Response> Classroom::answer(const Request& request, bool same_orig
     } else if (path == "/" && get) {
         response = learner_page(request);
     } else if (path == "/class/sign-in" && post) {
-        response = sign_in(request, secure);
+        answer = sign_in(request, secure);
     } else if (path == "/class/sign-out" && post) {
         response = sign_out(request, secure);
     } else if (path == "/class/progress" && get) {
         response = progress(request);
     } else if (path == "/teacher" || path.rfind("/teacher/", 0) == 0) {
-        response = teacher_page(request, path, same_origin, secure);
+        answer = teacher_page(request, path, secure, peer);
     } else {
         response = plain(http::status::not_found, "Not found", version);
     }
-    if (response[http::field::content_type].starts_with("text/html")) {
-        with_base(response.body(), path);
+    const auto finish = [path = std::string(path)](Response& done) {
+        if (done[http::field::content_type].starts_with("text/html")) {
+            with_base(done.body(), path);
+        }
+        done.set(http::field::cache_control, "no-store");
+        done.set("Referrer-Policy", "same-origin");  // no-referrer would make Origin null
+    };
+    if (PendingCheck* check = std::get_if<PendingCheck>(&answer)) {
+        check->finish = [finish, then = std::move(check->finish)](bool matches) {
+            Response done = then(matches);
+            finish(done);
+            return done;
+        };
+    } else {
+        finish(std::get<Response>(answer));
     }
-    response.set(http::field::cache_control, "no-store");
-    response.set("Referrer-Policy", "same-origin");  // no-referrer would make Origin null
-    return response;
+    return answer;
 }
 
 Response Classroom::learner_page(const Request& request) {
@@ -185,33 +237,60 @@ Response Classroom::learner_page(const Request& request) {
     return html(http::status::ok, tutor_html(tutor_page_, signed_in->name), request.version());
 }
 
-Response Classroom::sign_in(const Request& request, bool secure) {
+Response Classroom::sign_in_refused(http::status status, const std::string& message,
+                                    unsigned version) {
+    return html(status, sign_in_html(roster().learners, message), version);
+}
+
+Classroom::Answer Classroom::sign_in(const Request& request, bool secure) {
     const std::map<std::string, std::string> form = parse_form(request.body());
     const std::string name = field(form, "name");
-    const std::string code = field(form, "code");
+    const unsigned version = request.version();
     const Learner* learner = roster().find(name);
-    const auto refuse = [&](http::status status, const std::string& message) {
-        return html(status, sign_in_html(roster().learners, message), request.version());
-    };
     if (learner == nullptr) {
-        return refuse(http::status::forbidden, "Такого имени нет в списке класса.");
+        return sign_in_refused(http::status::forbidden, "Такого имени нет в списке класса.",
+                               version);
     }
     const Clock::time_point now = now_();
-    if (const auto held = hold_.held_for(name, now); held.count() > 0) {
-        return refuse(http::status::too_many_requests, "Слишком много неверных кодов: подождите " +
-                                                           std::to_string(held.count()) + " с.");
+    auto held = hold_.held_for(name, now);
+    if (held.count() == 0 && checking_names_.count(name) != 0) {
+        held = std::chrono::seconds(1);  // a code for the name is being checked
     }
-    if (!learner->code.empty() && !secret_matches(learner->code, code)) {
-        hold_.wrong(name, now);
-        return refuse(http::status::forbidden, "Неверный код.");
+    if (held.count() > 0) {
+        return sign_in_refused(
+            http::status::too_many_requests,
+            "Слишком много неверных кодов: подождите " + std::to_string(held.count()) + " с.",
+            version);
     }
+    if (learner->code.empty()) {
+        return signed_in_as(name, version, secure);
+    }
+    checking_names_.insert(name);
+    const std::string stored = learner->code;
+    return PendingCheck{
+        stored, field(form, "code"), [this, name, stored, version, secure](bool matches) {
+            checking_names_.erase(name);
+            const Learner* now_on = roster().find(name);
+            if (now_on == nullptr) {
+                return sign_in_refused(http::status::forbidden, "Такого имени нет в списке класса.",
+                                       version);
+            }
+            if (!matches || now_on->code != stored) {
+                hold_.wrong(name, now_());
+                return sign_in_refused(http::status::forbidden, "Неверный код.", version);
+            }
+            return signed_in_as(name, version, secure);
+        }};
+}
+
+Response Classroom::signed_in_as(const std::string& name, unsigned version, bool secure) {
     hold_.right(name);
     if (learners_.size() >= MAX_SIGNED_IN) {
         learners_.erase(learners_.begin());  // an old sign-in of someone gone
     }
     const std::string token = random_token();
     learners_[token] = name;
-    Response response = redirect("/", request.version());
+    Response response = redirect("/", version);
     response.set(http::field::set_cookie, cookie(LEARNER_COOKIE, token, "/", secure));
     return response;
 }
@@ -258,31 +337,80 @@ const Roster& Classroom::roster() {
         for (const std::string& problem : now.problems) {
             std::fprintf(stderr, "typing-tutor web: %s\n", problem.c_str());
         }
+        // Whoever was taken off while typing: their sessions end (which
+        // changes typing_, so the names are gathered first).
+        std::vector<std::string> removed;
+        for (const auto& [name, sessions] : typing_) {
+            if (now.find(name) == nullptr) {
+                removed.push_back(name);
+            }
+        }
+        for (const std::string& name : removed) {
+            if (removed_) {
+                removed_(name);
+            }
+        }
     }
     return now;
 }
 
-ClassRow Classroom::row_of(const Learner& learner) {
-    const std::filesystem::path journal = directory_.journal_path(learner.name);
-    struct stat now {};
-    const bool exists = stat(journal.c_str(), &now) == 0;
-    CachedRow& cached = rows_[learner.name];
-    const long long size = exists ? static_cast<long long>(now.st_size) : -1;
-    const long long mtime_ns =
-        exists ? static_cast<long long>(now.st_mtim.tv_sec) * 1'000'000'000LL + now.st_mtim.tv_nsec
-               : 0;
-    const unsigned long long inode = exists ? static_cast<unsigned long long>(now.st_ino) : 0;
-    if (cached.size != size || cached.mtime_ns != mtime_ns || cached.inode != inode ||
-        cached.group != learner.group || cached.row.name.empty()) {
-        cached.row = class_row(learner, journal::read_journal(journal.string()).records);
-        cached.size = size;
-        cached.mtime_ns = mtime_ns;
-        cached.inode = inode;
-        cached.group = learner.group;
+void Classroom::notice_roster() {
+    roster();
+}
+
+std::vector<ClassRow> Classroom::rows_of(const std::vector<Learner>& learners) {
+    struct Stale {
+        const Learner* learner;
+        std::string journal;
+        JournalStamp stamp;
+        ClassRow row;
+    };
+    std::vector<Stale> stale;
+    for (const Learner& learner : learners) {
+        const std::filesystem::path journal = directory_.journal_path(learner.name);
+        struct stat now {};
+        JournalStamp stamp;
+        if (stat(journal.c_str(), &now) == 0) {
+            stamp.size = static_cast<long long>(now.st_size);
+            stamp.mtime_ns =
+                static_cast<long long>(now.st_mtim.tv_sec) * 1'000'000'000LL + now.st_mtim.tv_nsec;
+            stamp.inode = static_cast<unsigned long long>(now.st_ino);
+        }
+        const CachedRow& cached = rows_[learner.name];
+        if (!(cached.stamp == stamp) || cached.group != learner.group || cached.row.name.empty()) {
+            stale.push_back(Stale{&learner, journal.string(), stamp, {}});
+        }
     }
-    ClassRow row = cached.row;
-    row.typing_now = typing_.count(learner.name) > 0;
-    return row;
+    // Each journal is read and summed up on its own: on the cores there are.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&stale, &next] {
+        for (std::size_t i = next++; i < stale.size(); i = next++) {
+            stale[i].row =
+                class_row(*stale[i].learner, journal::read_journal(stale[i].journal).records);
+        }
+    };
+    {
+        const std::size_t threads = std::min<std::size_t>(
+            {stale.size(), std::max(1U, std::thread::hardware_concurrency()), MAX_TABLE_THREADS});
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t) {
+            helpers.emplace_back(work);
+        }
+        work();
+    }
+    for (Stale& done : stale) {
+        CachedRow& cached = rows_[done.learner->name];
+        cached.row = std::move(done.row);
+        cached.stamp = done.stamp;
+        cached.group = done.learner->group;
+    }
+    std::vector<ClassRow> rows;
+    rows.reserve(learners.size());
+    for (const Learner& learner : learners) {
+        rows.push_back(rows_[learner.name].row);
+        rows.back().typing_now = typing_.count(learner.name) > 0;
+    }
+    return rows;
 }
 
 const Learner* Classroom::learner_by_id(std::string_view id) {
@@ -294,11 +422,11 @@ const Learner* Classroom::learner_by_id(std::string_view id) {
     return nullptr;
 }
 
-Response Classroom::teacher_page(const Request& request, std::string_view target,
-                                 bool /*same_origin*/, bool secure) {
+Classroom::Answer Classroom::teacher_page(const Request& request, std::string_view target,
+                                          bool secure, std::string_view peer) {
     const unsigned version = request.version();
     if (target == "/teacher/login" && request.method() == http::verb::post) {
-        return teacher_login(request, secure);
+        return teacher_login(request, secure, peer);
     }
     const Teacher* signed_in = teacher(request[http::field::cookie]);
     if (signed_in == nullptr) {
@@ -350,18 +478,15 @@ Response Classroom::teacher_page(const Request& request, std::string_view target
         response.set(http::field::content_disposition, records
                                                            ? "attachment; filename=\"records.csv\""
                                                            : "attachment; filename=\"class.csv\"");
-        std::vector<ClassRow> rows;
         std::string body = records ? records_csv_header() : std::string();
-        for (const Learner& learner : roster().learners) {
-            if (records) {
+        if (records) {
+            for (const Learner& learner : roster().learners) {
                 body += records_csv_rows(
                     learner,
                     journal::read_journal(directory_.journal_path(learner.name).string()).records);
-            } else {
-                rows.push_back(row_of(learner));
             }
-        }
-        if (!records) {
+        } else {
+            std::vector<ClassRow> rows = rows_of(roster().learners);
             sort_rows(rows, SortColumn::name);
             body = class_csv(rows);
         }
@@ -371,32 +496,70 @@ Response Classroom::teacher_page(const Request& request, std::string_view target
     return plain(http::status::not_found, "Not found", version);
 }
 
-Response Classroom::teacher_login(const Request& request, bool secure) {
+Classroom::Answer Classroom::teacher_login(const Request& request, bool secure,
+                                           std::string_view peer_address) {
     const unsigned version = request.version();
     const std::optional<std::string> stored = directory_.password_hash();
     if (!stored) {
         return html(http::status::forbidden, login_html("", false), version);
     }
-    const Clock::time_point now = now_();
-    if (now < next_login_) {
-        const auto wait = std::chrono::ceil<std::chrono::seconds>(next_login_ - now);
+    const std::string peer(peer_address);
+    const Clock::duration wait = login_wait(peer, now_());
+    if (wait > Clock::duration::zero() || checking_peers_.count(peer) != 0) {
+        const auto seconds =
+            std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
         return html(http::status::too_many_requests,
                     login_html("Слишком много неверных паролей: подождите " +
-                                   std::to_string(wait.count()) + " с.",
+                                   std::to_string(seconds) + " с.",
                                true),
                     version);
     }
     const std::map<std::string, std::string> form = parse_form(request.body());
-    if (!secret_matches(*stored, field(form, "password"))) {
-        ++login_failures_;
-        if (login_failures_ >= FREE_LOGIN_FAILURES) {
-            const int doublings = std::min(login_failures_ - FREE_LOGIN_FAILURES, 6);
-            next_login_ = now + std::min<Clock::duration>(std::chrono::seconds(1 << doublings),
-                                                          LONGEST_LOGIN_PAUSE);
+    checking_peers_.insert(peer);
+    return PendingCheck{*stored, field(form, "password"),
+                        [this, version, secure, peer](bool matches) {
+                            checking_peers_.erase(peer);
+                            return login_checked(matches, version, secure, peer);
+                        }};
+}
+
+Classroom::Clock::duration Classroom::login_wait(const std::string& peer,
+                                                 Clock::time_point now) const {
+    Clock::time_point next = all_failures_.next;
+    if (const auto found = login_failures_.find(peer); found != login_failures_.end()) {
+        next = std::max(next, found->second.next);
+    }
+    return next > now ? next - now : Clock::duration::zero();
+}
+
+void Classroom::login_failed(const std::string& peer, Clock::time_point now) {
+    if (login_failures_.size() >= MAX_COUNTED_PEERS && login_failures_.count(peer) == 0) {
+        std::erase_if(login_failures_,
+                      [now](const auto& entry) { return entry.second.next <= now; });
+        if (login_failures_.size() >= MAX_COUNTED_PEERS) {
+            login_failures_.erase(login_failures_.begin());
         }
+    }
+    Failures& mine = login_failures_[peer];
+    if (++mine.count >= FREE_LOGIN_FAILURES) {
+        const int doublings = std::min(mine.count - FREE_LOGIN_FAILURES, 6);
+        mine.next = now + std::min<Clock::duration>(std::chrono::seconds(1 << doublings),
+                                                    LONGEST_LOGIN_PAUSE);
+    }
+    if (++all_failures_.count >= FREE_FAILURES_OF_ALL) {
+        all_failures_.next = now + ALL_LOGINS_PAUSE;
+    }
+}
+
+Response Classroom::login_checked(bool matches, unsigned version, bool secure,
+                                  const std::string& peer) {
+    const Clock::time_point now = now_();
+    if (!matches) {
+        login_failed(peer, now);
         return html(http::status::forbidden, login_html("Неверный пароль.", true), version);
     }
-    login_failures_ = 0;
+    login_failures_.erase(peer);
+    all_failures_ = Failures{};
     std::erase_if(teachers_, [now](const auto& entry) { return entry.second.expires <= now; });
     const std::string token = random_token();
     teachers_[token] = Teacher{random_token(), now + TEACHER_SESSION};
@@ -406,10 +569,7 @@ Response Classroom::teacher_login(const Request& request, bool secure) {
 }
 
 Response Classroom::class_table(const Request& request, const Teacher& teacher) {
-    std::vector<ClassRow> rows;
-    for (const Learner& learner : roster().learners) {
-        rows.push_back(row_of(learner));
-    }
+    std::vector<ClassRow> rows = rows_of(roster().learners);
     // Rows of learners no longer on the roster are not kept.
     std::erase_if(rows_, [&](const auto& entry) { return roster().find(entry.first) == nullptr; });
     const SortColumn column = sort_column(field(query_of(request.target()), "sort"));

@@ -6,6 +6,8 @@
 // restart signs everyone out.
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
@@ -14,8 +16,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "web/classroom/class_directory.h"
 #include "web/classroom/class_table.h"
@@ -31,21 +35,51 @@ struct Signed {
     std::filesystem::path journal;
 };
 
+// A password or code to check before the answer can be given. The check is
+// slow on purpose, so the server runs it on a worker thread and hands its
+// result to `finish` back on its own thread.
+struct PendingCheck {
+    std::string stored;
+    std::string secret;
+    std::function<Response(bool matches)> finish;
+};
+
 class Classroom {
   public:
     // `tutor_page` is the page the sessions run in (the server's "/").
     Classroom(std::filesystem::path directory, std::string tutor_page);
+    ~Classroom();
+    Classroom(const Classroom&) = delete;
+    Classroom& operator=(const Classroom&) = delete;
 
     // The answer to a request for one of the classroom's pages ("/", /class/,
     // /teacher); nothing for the rest, which the server serves as ever.
-    // `same_origin`: the request's Origin is the server's own (every POST needs it).
-    std::optional<Response> answer(const Request& request, bool same_origin, bool secure);
+    // `same_origin`: the request's Origin is the server's own (every POST
+    // needs it); `peer`: the address it came from (wrong passwords count per
+    // address). A sign-in or login gives the check it waits for.
+    using Answer = std::variant<Response, PendingCheck>;
+    std::optional<Answer> begin_answer(const Request& request, bool same_origin, bool secure,
+                                       std::string_view peer = {});
+    // The same with any check run here and now.
+    std::optional<Response> answer(const Request& request, bool same_origin, bool secure,
+                                   std::string_view peer = {});
+    // Runs the check on the classroom's worker thread, then `done` with the
+    // answer on `executor` (the connection's).
+    void run_check(PendingCheck check, const boost::asio::any_io_executor& executor,
+                   std::function<void(Response)> done);
 
     // The learner whose cookie the request carries; nothing when none.
     std::optional<Signed> learner(std::string_view cookie_header);
     // Who is typing: counted while a session of theirs runs.
     void session_started(const std::string& name);
     void session_ended(const std::string& name);
+
+    // Reads the roster again when it has changed; `removed` is then called
+    // with each learner typing now who is no longer on it.
+    void notice_roster();
+    void on_removed(std::function<void(const std::string& name)> removed) {
+        removed_ = std::move(removed);
+    }
 
     using Clock = std::chrono::steady_clock;
     // For tests: the clock the hold and the login delay go by.
@@ -58,12 +92,19 @@ class Classroom {
     };
 
     Response learner_page(const Request& request);
-    Response sign_in(const Request& request, bool secure);
+    Answer sign_in(const Request& request, bool secure);
+    Response sign_in_refused(boost::beast::http::status status, const std::string& message,
+                             unsigned version);
+    Response signed_in_as(const std::string& name, unsigned version, bool secure);
     Response sign_out(const Request& request, bool secure);
     Response progress(const Request& request);
-    Response teacher_page(const Request& request, std::string_view target, bool same_origin,
-                          bool secure);
-    Response teacher_login(const Request& request, bool secure);
+    Answer teacher_page(const Request& request, std::string_view target, bool secure,
+                        std::string_view peer);
+    Answer teacher_login(const Request& request, bool secure, std::string_view peer);
+    Response login_checked(bool matches, unsigned version, bool secure, const std::string& peer);
+    // How long logins from `peer` wait still; zero when they need not.
+    Clock::duration login_wait(const std::string& peer, Clock::time_point now) const;
+    void login_failed(const std::string& peer, Clock::time_point now);
     Response class_table(const Request& request, const Teacher& teacher);
     Response teacher_action(const Request& request, std::string_view target,
                             const Teacher& teacher);
@@ -72,9 +113,10 @@ class Classroom {
     // The roster now; the lines it passes over are said on standard error
     // once each time it is read.
     const Roster& roster();
-    // The learner's row, worked out again only when the journal has changed
-    // (its size, time or file), since the table reads every learner's year.
-    ClassRow row_of(const Learner& learner);
+    // The learners' rows, each worked out again only when the journal has
+    // changed (its size, time or file), since the table reads every
+    // learner's year; the journals to read are read on several threads.
+    std::vector<ClassRow> rows_of(const std::vector<Learner>& learners);
 
     ClassDirectory directory_;
     std::string tutor_page_;
@@ -82,18 +124,33 @@ class Classroom {
     std::map<std::string, std::string, std::less<>> learners_;  // token -> name
     std::map<std::string, Teacher, std::less<>> teachers_;      // token -> session
     std::map<std::string, int, std::less<>> typing_;            // name -> sessions
-    struct CachedRow {
-        ClassRow row;
+    struct JournalStamp {
         long long size = -1;
         long long mtime_ns = 0;
         unsigned long long inode = 0;
+        bool operator==(const JournalStamp&) const = default;
+    };
+    struct CachedRow {
+        ClassRow row;
+        JournalStamp stamp;
         std::string group;
     };
     std::map<std::string, CachedRow, std::less<>> rows_;  // by learner name
     int reported_reading_ = 0;
-    int login_failures_ = 0;
-    Clock::time_point next_login_{};
+    // Wrong passwords in a row and the next login they allow: per address,
+    // and (only mildly slowed, so that no one locks the teacher out) for all.
+    struct Failures {
+        int count = 0;
+        Clock::time_point next{};
+    };
+    std::map<std::string, Failures, std::less<>> login_failures_;  // by peer address
+    Failures all_failures_;
+    // Checks under way: one at a time per learner's name and per peer's login.
+    std::set<std::string, std::less<>> checking_names_;
+    std::set<std::string, std::less<>> checking_peers_;
     std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
+    std::function<void(const std::string&)> removed_;
+    boost::asio::thread_pool checks_{1};  // last: its thread ends before the rest goes
 };
 
 }  // namespace classroom

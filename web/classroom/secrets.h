@@ -15,7 +15,7 @@ bool secrets_ready();
 // strength: some 64 MiB and a tenth of a second). Nothing when out of memory.
 std::optional<std::string> hash_password(std::string_view password);
 // A learner's code: digits, a light Argon2id hash (1 MiB), since each sign-in
-// checks one on the server's own thread. Four digits are few: the hash keeps
+// checks one on the classroom's one worker thread. Four digits are few: the hash keeps
 // the codes from a glance at the file, the hold on wrong codes does the rest.
 std::optional<std::string> hash_code(std::string_view code);
 // Whether `secret` is what `stored` holds: a hash, or (for codes a teacher
