@@ -374,10 +374,7 @@ bool HttpConnection::classroom_answer(const http::request<http::string_body>& re
             room->run_check(std::move(*check), stream_.get_executor(),
                             [self = shared_from_this(), keep_alive, head,
                              public_path](classroom::Response done) {
-                                if (!self->closed_) {
-                                    under_public_path(done, public_path);
-                                    self->send(std::move(done), keep_alive, head);
-                                }
+                                self->send_checked(std::move(done), public_path, keep_alive, head);
                             });
             return true;
         }
@@ -429,6 +426,17 @@ void HttpConnection::answer() {
     }
     send(std::move(response), request.keep_alive(), request.method() == http::verb::head);
 }
+
+#ifdef TUTOR_CLASSROOM
+// A classroom's answer that came after its check, when the page is still there.
+void HttpConnection::send_checked(http::response<http::string_body> response,
+                                  const std::string& public_path, bool keep_alive, bool head) {
+    if (!closed_) {
+        under_public_path(response, public_path);
+        send(std::move(response), keep_alive, head);
+    }
+}
+#endif
 
 void HttpConnection::send(http::response<http::string_body> response, bool keep_alive, bool head) {
     set_common_fields(response);

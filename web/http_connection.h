@@ -56,6 +56,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
         const boost::beast::http::request<boost::beast::http::string_body>& request,
         boost::beast::http::response<boost::beast::http::string_body>& response, bool& pending);
     // Writes the answer, then reads the next request unless it ends the connection.
+    void send_checked(boost::beast::http::response<boost::beast::http::string_body> response,
+                      const std::string& public_path, bool keep_alive, bool head);
     void send(boost::beast::http::response<boost::beast::http::string_body> response,
               bool keep_alive, bool head);
     // Answers with `status` and ends the connection: what else the peer

@@ -141,6 +141,18 @@ void listen_at(tcp::acceptor& acceptor, const Options& options) {
     }
 }
 
+// The peer's address; behind the proxy on this machine, the page's address is the one it names.
+net::ip::address page_address(Stream& stream,
+                              const beast::http::request<beast::http::empty_body>& request,
+                              bool behind_proxy) {
+    beast::error_code error;
+    net::ip::address peer = plain_address(stream.socket().remote_endpoint(error).address());
+    if (behind_proxy && peer.is_loopback()) {
+        return plain_address(forwarded_for(request["X-Forwarded-For"]).value_or(peer));
+    }
+    return peer;
+}
+
 }  // namespace
 
 Server::Server(net::io_context& io, const Options& options)
@@ -293,12 +305,7 @@ void Server::open_session(Stream stream,
                           std::shared_ptr<PeerPlace> place, const std::string& learner,
                           const std::string& journal) {
     sessions_.remove_if([](const std::weak_ptr<Session>& session) { return session.expired(); });
-    beast::error_code peer_error;
-    net::ip::address peer = plain_address(stream.socket().remote_endpoint(peer_error).address());
-    // Behind the proxy on this machine, the page's address is the one it names.
-    if (options_.public_url && peer.is_loopback()) {
-        peer = plain_address(forwarded_for(request["X-Forwarded-For"]).value_or(peer));
-    }
+    const net::ip::address peer = page_address(stream, request, options_.public_url.has_value());
     if (stopping_) {
         refuse(std::move(stream), request, std::move(place), "stopped",
                "Сервер тренажера остановлен.");
