@@ -8,7 +8,7 @@ keeps those the hunspell dictionary of the language knows as written in small
 letters, drops vulgar words by the lists of two npm packages, and writes the most
 frequent words, most frequent first:
 
-    data/words/words1.txt, data/words/words2.txt   readable: "word count" per line, UTF-8
+    data/words/words1.txt, data/words/words2.txt   readable: a word, a tab and its count per line, UTF-8
     data/words1.ud, data/words2.ud                 the program's: one word per line, code page 866
 
 words1 holds Russian words, words2 Latin-alphabet (English) words. Like the
@@ -185,7 +185,7 @@ def main():
         ranked = choose(language)
         if len(ranked) < 10000:
             sys.exit(f"{language.name}: only {len(ranked)} words")
-        source = "".join(f"{word} {count}\n" for word, count in ranked)
+        source = "".join(f"{word}\t{count}\n" for word, count in ranked)
         source_path(language).parent.mkdir(exist_ok=True)
         source_path(language).write_text(source, encoding="utf-8")
         target_path(language).write_bytes(laid_out(source))
