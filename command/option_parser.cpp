@@ -22,9 +22,9 @@ const OptionSpec* joined_option(std::string_view argument, std::span<const Optio
 
 // "--flag=VALUE" of an option that takes no value.
 bool is_flag_with_value(std::string_view argument, std::span<const OptionSpec> options) {
-    return std::ranges::any_of(options, [&](const OptionSpec& spec) {
-        return spec.value == OptionValue::none && argument.starts_with(spec.name) &&
-               argument.size() > spec.name.size() && argument[spec.name.size()] == '=';
+    return std::ranges::any_of(options, [&](const OptionSpec& known) {
+        return known.value == OptionValue::none && argument.starts_with(known.name) &&
+               argument.size() > known.name.size() && argument[known.name.size()] == '=';
     });
 }
 

@@ -21,23 +21,23 @@ std::runtime_error failure(const std::string& what, int error) {
 
 Ended run_and_wait(const std::filesystem::path& directory, const std::string& program,
                    const EnvironmentChanges& changes, const std::vector<std::string>& arguments) {
-    sys::ChildSpec spec;
-    spec.path = program.find('/') == std::string::npos ? "./" + program : program;
-    spec.arguments = {std::filesystem::path(program).filename().string()};
-    spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
-    spec.directory = directory.string();
-    spec.environment = sys::changed_environment(changes);
+    sys::ChildSpec child_start;
+    child_start.path = program.find('/') == std::string::npos ? "./" + program : program;
+    child_start.arguments = {std::filesystem::path(program).filename().string()};
+    child_start.arguments.insert(child_start.arguments.end(), arguments.begin(), arguments.end());
+    child_start.directory = directory.string();
+    child_start.environment = sys::changed_environment(changes);
     // Translated here: the child only writes it.
     const std::string failure_message =
         std::string("typing-tutor: ") + gettext("cannot start the program") + "\n";
-    spec.failure_message = failure_message.c_str();
+    child_start.failure_message = failure_message.c_str();
 
     const sys::SignalPassing passing({SIGINT, SIGQUIT}, {SIGTERM, SIGHUP}, false);
-    spec.passing = &passing;
+    child_start.passing = &passing;
     // This process's death, even by SIGKILL, hangs the program up, so that a
     // launcher never goes on painting over the shell (its course ends with it).
-    spec.death_signal = passing.was_ignored(SIGHUP) ? SIGTERM : SIGHUP;
-    const sys::StartedChild child = sys::start_child(spec);
+    child_start.death_signal = passing.was_ignored(SIGHUP) ? SIGTERM : SIGHUP;
+    const sys::StartedChild child = sys::start_child(child_start);
     if (child.pid < 0) {
         throw failure(tutor_install::fill(gettext("cannot start {}"), {program}), child.error);
     }

@@ -59,14 +59,14 @@ int run_program(const char* file, const char* argv0) {
         // must not leave the child running with the terminal (one the caller
         // was started ignoring stays ignored).
         const sys::SignalPassing passing({SIGINT, SIGQUIT}, {SIGTERM, SIGHUP}, true);
-        sys::ChildSpec spec;
-        spec.path = path;
-        spec.arguments = {argv0 != nullptr ? argv0 : path};
-        spec.passing = &passing;
+        sys::ChildSpec child_start;
+        child_start.path = path;
+        child_start.arguments = {argv0 != nullptr ? argv0 : path};
+        child_start.passing = &passing;
         // The caller's death, even by SIGKILL, hangs the child up: it ends and
         // puts the terminal back as it does when its terminal goes away.
-        spec.death_signal = passing.was_ignored(SIGHUP) ? SIGTERM : SIGHUP;
-        const sys::StartedChild child = sys::start_child(spec);
+        child_start.death_signal = passing.was_ignored(SIGHUP) ? SIGTERM : SIGHUP;
+        const sys::StartedChild child = sys::start_child(child_start);
         if (child.pid > 0) {
             passing.start(child.pid);
             sys::Ended ended;

@@ -64,7 +64,7 @@ void close_all_but(const std::vector<int>& keep) {
 // async-signal-safe calls. The exec's error goes back through `report_fd`,
 // which a good exec closes.
 struct ChildSteps {
-    const ChildSpec& spec;
+    const ChildSpec& child_start;
     char* const* argv;
     char* const* envp;
     const std::vector<int>& keep;  // sorted, the report descriptor among them
@@ -74,51 +74,51 @@ struct ChildSteps {
     [[noreturn]] void fail(int status) const {
         const int error = errno;
         [[maybe_unused]] const int reported = write_all(report_fd, &error, sizeof error);
-        if (spec.failure_message != nullptr) {
-            [[maybe_unused]] const int shown =
-                write_all(STDERR_FILENO, spec.failure_message, std::strlen(spec.failure_message));
+        if (child_start.failure_message != nullptr) {
+            [[maybe_unused]] const int shown = write_all(STDERR_FILENO, child_start.failure_message,
+                                                         std::strlen(child_start.failure_message));
         }
         _exit(status);
     }
 
     [[noreturn]] void run() const {
-        if (spec.default_signals) {
+        if (child_start.default_signals) {
             reset_signals();
-        } else if (spec.passing != nullptr) {
-            spec.passing->restore();
+        } else if (child_start.passing != nullptr) {
+            child_start.passing->restore();
         }
-        if (spec.terminal >= 0) {
+        if (child_start.terminal >= 0) {
             setsid();
-            ioctl(spec.terminal, TIOCSCTTY, 0);
-            dup2(spec.terminal, STDIN_FILENO);
-            dup2(spec.terminal, STDOUT_FILENO);
-            dup2(spec.terminal, STDERR_FILENO);
+            ioctl(child_start.terminal, TIOCSCTTY, 0);
+            dup2(child_start.terminal, STDIN_FILENO);
+            dup2(child_start.terminal, STDOUT_FILENO);
+            dup2(child_start.terminal, STDERR_FILENO);
         }
-        if (spec.close_descriptors) {
+        if (child_start.close_descriptors) {
             close_all_but(keep);
         }
-        if (spec.descriptor_limit) {
+        if (child_start.descriptor_limit) {
             rlimit limit{};
             getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = std::min(*spec.descriptor_limit, limit.rlim_max);
+            limit.rlim_cur = std::min(*child_start.descriptor_limit, limit.rlim_max);
             setrlimit(RLIMIT_NOFILE, &limit);
         }
 #ifdef __linux__
-        if (spec.death_signal != 0) {
-            prctl(PR_SET_PDEATHSIG, spec.death_signal);
+        if (child_start.death_signal != 0) {
+            prctl(PR_SET_PDEATHSIG, child_start.death_signal);
         }
 #endif
-        if (spec.death_signal != 0 && getppid() != parent) {
-            _exit(spec.exec_failure_status);  // the parent died before the request above
+        if (child_start.death_signal != 0 && getppid() != parent) {
+            _exit(child_start.exec_failure_status);  // the parent died before the request above
         }
-        if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) {
-            fail(spec.directory_failure_status);
+        if (!child_start.directory.empty() && chdir(child_start.directory.c_str()) != 0) {
+            fail(child_start.directory_failure_status);
         }
-        execve(spec.path.c_str(), argv, envp);
-        if (spec.search_path && spec.path.find('/') == std::string::npos) {
-            execvpe(spec.path.c_str(), argv, envp);
+        execve(child_start.path.c_str(), argv, envp);
+        if (child_start.search_path && child_start.path.find('/') == std::string::npos) {
+            execvpe(child_start.path.c_str(), argv, envp);
         }
-        fail(spec.exec_failure_status);
+        fail(child_start.exec_failure_status);
     }
 };
 
@@ -149,27 +149,27 @@ void reset_signals() {
     }
 }
 
-StartedChild start_child(const ChildSpec& spec) {
-    std::vector<std::string> arguments = spec.arguments;
+StartedChild start_child(const ChildSpec& child_start) {
+    std::vector<std::string> arguments = child_start.arguments;
     if (arguments.empty()) {
-        arguments.push_back(spec.path);
+        arguments.push_back(child_start.path);
     }
     std::vector<std::string> environment;
-    if (spec.environment) {
-        environment = *spec.environment;
+    if (child_start.environment) {
+        environment = *child_start.environment;
     }
     const std::vector<char*> argv = pointers_to(arguments);
     const std::vector<char*> own_envp = pointers_to(environment);
-    char* const* envp = spec.environment ? own_envp.data() : environ;
+    char* const* envp = child_start.environment ? own_envp.data() : environ;
 
     int report[2] = {-1, -1};
     if (pipe2(report, O_CLOEXEC) != 0) {
         return {-1, errno, false};
     }
-    std::vector<int> keep = spec.keep_descriptors;
+    std::vector<int> keep = child_start.keep_descriptors;
     keep.push_back(report[1]);
     std::sort(keep.begin(), keep.end());
-    const ChildSteps steps{spec, argv.data(), envp, keep, getpid(), report[1]};
+    const ChildSteps steps{child_start, argv.data(), envp, keep, getpid(), report[1]};
 
     const pid_t pid = fork();
     if (pid == 0) {

@@ -55,9 +55,9 @@ struct StartedChild {
 };
 
 // Forks and execs. Returns once the child has exec'd or given up (its exit
-// status then is one of the spec's failure statuses and `error` says why);
+// status then is one of the failure statuses it asks for and `error` says why);
 // the child is the caller's to reap either way.
-StartedChild start_child(const ChildSpec& spec);
+StartedChild start_child(const ChildSpec& child_start);
 
 // Default handling of every signal and none blocked, whatever this process
 // did: for a child between fork and exec (async-signal-safe).

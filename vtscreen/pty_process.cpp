@@ -36,23 +36,23 @@ PtyProcess::PtyProcess(const PtyLaunch& launch) {
     tcsetattr(slave_, TCSANOW, &modes_at_start_);
     tcgetattr(slave_, &modes_at_start_);
 
-    sys::ChildSpec spec;
-    spec.path = launch.path;
-    spec.arguments = launch.argv;
-    if (spec.arguments.empty()) {
+    sys::ChildSpec child_start;
+    child_start.path = launch.path;
+    child_start.arguments = launch.argv;
+    if (child_start.arguments.empty()) {
         const std::size_t slash = launch.path.rfind('/');
-        spec.arguments.push_back(slash == std::string::npos ? launch.path
-                                                            : launch.path.substr(slash + 1));
+        child_start.arguments.push_back(slash == std::string::npos ? launch.path
+                                                                   : launch.path.substr(slash + 1));
     }
-    spec.directory = launch.directory;
-    spec.environment = launch.environment;
-    spec.terminal = slave_;
-    spec.close_descriptors = true;  // nothing else of ours (sockets, other terminals)
-    spec.descriptor_limit = launch.descriptor_limit;
-    spec.default_signals = true;
-    spec.search_path = launch.search_path;
-    spec.directory_failure_status = 126;
-    const sys::StartedChild child = sys::start_child(spec);
+    child_start.directory = launch.directory;
+    child_start.environment = launch.environment;
+    child_start.terminal = slave_;
+    child_start.close_descriptors = true;  // nothing else of ours (sockets, other terminals)
+    child_start.descriptor_limit = launch.descriptor_limit;
+    child_start.default_signals = true;
+    child_start.search_path = launch.search_path;
+    child_start.directory_failure_status = 126;
+    const sys::StartedChild child = sys::start_child(child_start);
     pid_ = child.pid;
     if (pid_ < 0) {
         close(master_);

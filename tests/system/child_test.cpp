@@ -38,19 +38,19 @@ int wait_status(pid_t pid) {
 }
 
 sys::ChildSpec shell(const std::string& script) {
-    sys::ChildSpec spec;
-    spec.path = "/bin/sh";
-    spec.arguments = {"sh", "-c", script};
-    return spec;
+    sys::ChildSpec child_start;
+    child_start.path = "/bin/sh";
+    child_start.arguments = {"sh", "-c", script};
+    return child_start;
 }
 
 TEST(StartChild, RunsTheProgramInItsFolderWithExactlyTheArgumentsAndEnvironmentGiven) {
     const test_support::ScratchFolder folder;
-    sys::ChildSpec spec = shell("pwd > out; echo \"$0 $1 $GIVEN ${HOME-unset}\" >> out");
-    spec.arguments.insert(spec.arguments.end(), {"zero", "one"});
-    spec.directory = folder.path().string();
-    spec.environment = std::vector<std::string>{"GIVEN=yes"};
-    const sys::StartedChild child = sys::start_child(spec);
+    sys::ChildSpec child_start = shell("pwd > out; echo \"$0 $1 $GIVEN ${HOME-unset}\" >> out");
+    child_start.arguments.insert(child_start.arguments.end(), {"zero", "one"});
+    child_start.directory = folder.path().string();
+    child_start.environment = std::vector<std::string>{"GIVEN=yes"};
+    const sys::StartedChild child = sys::start_child(child_start);
     ASSERT_GT(child.pid, 0);
     EXPECT_TRUE(child.ran);
     EXPECT_EQ(child.error, 0);
@@ -75,11 +75,11 @@ TEST(StartChild, SaysWhyAProgramDidNotRunAndEndsItWithTheStatusAsked) {
         {"no such folder", "/bin/true", (folder / "missing").string(), ENOENT, 126},
     };
     for (const Case& c : cases) {
-        sys::ChildSpec spec;
-        spec.path = c.path;
-        spec.directory = c.directory;
-        spec.directory_failure_status = 126;
-        const sys::StartedChild child = sys::start_child(spec);
+        sys::ChildSpec child_start;
+        child_start.path = c.path;
+        child_start.directory = c.directory;
+        child_start.directory_failure_status = 126;
+        const sys::StartedChild child = sys::start_child(child_start);
         ASSERT_GT(child.pid, 0) << c.what;
         EXPECT_FALSE(child.ran) << c.what;
         EXPECT_EQ(child.error, c.error) << c.what;
@@ -95,14 +95,14 @@ TEST(StartChild, ClosesEveryDescriptorButTheOnesKeptWhenAsked) {
     ASSERT_EQ(pipe(kept), 0);
     ASSERT_EQ(pipe(other), 0);
     for (const bool close_descriptors : {true, false}) {
-        sys::ChildSpec spec =
+        sys::ChildSpec child_start =
             shell("for fd in " + std::to_string(kept[1]) + " " + std::to_string(other[1]) +
                   "; do if [ -e /proc/$$/fd/$fd ]; then echo -n open; else echo -n closed; fi; "
                   "echo -n ' '; done > out");
-        spec.directory = folder.path().string();
-        spec.close_descriptors = close_descriptors;
-        spec.keep_descriptors = {kept[1]};
-        const sys::StartedChild child = sys::start_child(spec);
+        child_start.directory = folder.path().string();
+        child_start.close_descriptors = close_descriptors;
+        child_start.keep_descriptors = {kept[1]};
+        const sys::StartedChild child = sys::start_child(child_start);
         ASSERT_GT(child.pid, 0);
         wait_status(child.pid);
         EXPECT_EQ(read_file(folder / "out"), close_descriptors ? "open closed " : "open open ")
@@ -117,10 +117,10 @@ TEST(StartChild, OnAPseudoTerminalLeadsASessionWithItAsControllingTerminal) {
     int master = -1;
     int terminal = -1;
     ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-    sys::ChildSpec spec = shell("read line; [ -t 0 ] && [ -t 1 ] && echo \"got $line\"");
-    spec.terminal = terminal;
-    spec.close_descriptors = true;
-    const sys::StartedChild child = sys::start_child(spec);
+    sys::ChildSpec child_start = shell("read line; [ -t 0 ] && [ -t 1 ] && echo \"got $line\"");
+    child_start.terminal = terminal;
+    child_start.close_descriptors = true;
+    const sys::StartedChild child = sys::start_child(child_start);
     ASSERT_GT(child.pid, 0);
     close(terminal);
     const std::optional<test_support::ProcessState> state = test_support::process_state(child.pid);
@@ -155,9 +155,9 @@ TEST(StartChild, DefaultSignalsUndoWhatThisProcessIgnoredAndBlocked) {
     sigset_t old_mask;
     ASSERT_EQ(sigprocmask(SIG_BLOCK, &usr1, &old_mask), 0);
     for (const bool default_signals : {true, false}) {
-        sys::ChildSpec spec = shell("kill -USR1 $$; kill -TERM $$; exit 4");
-        spec.default_signals = default_signals;
-        const sys::StartedChild child = sys::start_child(spec);
+        sys::ChildSpec child_start = shell("kill -USR1 $$; kill -TERM $$; exit 4");
+        child_start.default_signals = default_signals;
+        const sys::StartedChild child = sys::start_child(child_start);
         ASSERT_GT(child.pid, 0);
         const int status = wait_status(child.pid);
         if (default_signals) {

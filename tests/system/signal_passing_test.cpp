@@ -12,11 +12,11 @@
 namespace {
 
 sys::StartedChild start(const sys::SignalPassing& passing, const std::string& script) {
-    sys::ChildSpec spec;
-    spec.path = "/bin/sh";
-    spec.arguments = {"sh", "-c", script};
-    spec.passing = &passing;
-    return sys::start_child(spec);
+    sys::ChildSpec child_start;
+    child_start.path = "/bin/sh";
+    child_start.arguments = {"sh", "-c", script};
+    child_start.passing = &passing;
+    return sys::start_child(child_start);
 }
 
 sys::Ended wait_for(const sys::SignalPassing& passing, pid_t child) {
