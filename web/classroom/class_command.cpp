@@ -135,20 +135,8 @@ int add(Context& context, const std::vector<std::string>& arguments) {
     return 0;
 }
 
-int import(Context& context, const std::vector<std::string>& arguments) {
-    if (arguments.size() != 1) {
-        context.err << "typing-tutor web: import takes FILE\n";
-        return 2;
-    }
-    std::ifstream in(arguments[0], std::ios::binary);
-    if (!in) {
-        context.err << "typing-tutor web: cannot read " << arguments[0] << '\n';
-        return 1;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string bytes = text.str();
-    // The import's own header may stop at name,group: the codes are new anyway.
+// The import's own header may stop at name,group: the codes are new anyway.
+std::string with_full_header(std::string bytes) {
     const std::size_t first_end = bytes.find('\n');
     std::string header = bytes.substr(0, first_end);
     if (header.rfind("\xef\xbb\xbf", 0) == 0) {
@@ -161,7 +149,53 @@ int import(Context& context, const std::vector<std::string>& arguments) {
         bytes = std::string(ROSTER_HEADER) +
                 bytes.substr(first_end == std::string::npos ? bytes.size() : first_end);
     }
-    Roster imported = parse_roster(bytes);
+    return bytes;
+}
+
+// Codes for every imported learner, or nothing when one is on the roster already.
+std::optional<std::vector<std::pair<Learner, std::string>>> with_codes(
+    Context& context, const std::vector<Learner>& imported, const std::vector<Learner>& learners) {
+    std::vector<std::pair<Learner, std::string>> added;
+    for (Learner learner : imported) {
+        for (const Learner& present : learners) {
+            if (present.name == learner.name) {
+                context.err << "typing-tutor web: " << learner.name
+                            << " is on the roster already; nothing imported\n";
+                return std::nullopt;
+            }
+        }
+        std::string code;
+        if (!give_code(learner, code, context.err)) {
+            return std::nullopt;
+        }
+        added.emplace_back(learner, code);
+    }
+    return added;
+}
+
+void show_added(Context& context, const std::vector<std::pair<Learner, std::string>>& added) {
+    context.out << ROSTER_HEADER << '\n';
+    for (const auto& [learner, code] : added) {
+        Learner shown = learner;
+        shown.code = code;
+        std::string row = format_roster({shown});
+        context.out << row.substr(ROSTER_HEADER.size() + 1);
+    }
+}
+
+int import(Context& context, const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) {
+        context.err << "typing-tutor web: import takes FILE\n";
+        return 2;
+    }
+    std::ifstream in(arguments[0], std::ios::binary);
+    if (!in) {
+        context.err << "typing-tutor web: cannot read " << arguments[0] << '\n';
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    Roster imported = parse_roster(with_full_header(text.str()));
     if (!imported.problems.empty()) {
         for (const std::string& problem : imported.problems) {
             context.err << "typing-tutor web: " << arguments[0] << ": " << problem << '\n';
@@ -173,34 +207,17 @@ int import(Context& context, const std::vector<std::string>& arguments) {
     if (!learners) {
         return 1;
     }
-    std::vector<std::pair<Learner, std::string>> added;
-    for (Learner learner : imported.learners) {
-        for (const Learner& present : *learners) {
-            if (present.name == learner.name) {
-                context.err << "typing-tutor web: " << learner.name
-                            << " is on the roster already; nothing imported\n";
-                return 1;
-            }
-        }
-        std::string code;
-        if (!give_code(learner, code, context.err)) {
-            return 1;
-        }
-        added.emplace_back(learner, code);
+    const auto added = with_codes(context, imported.learners, *learners);
+    if (!added) {
+        return 1;
     }
-    for (const auto& [learner, code] : added) {
+    for (const auto& [learner, code] : *added) {
         learners->push_back(learner);
     }
     if (!save(context, *learners)) {
         return 1;
     }
-    context.out << ROSTER_HEADER << '\n';
-    for (const auto& [learner, code] : added) {
-        Learner shown = learner;
-        shown.code = code;
-        std::string row = format_roster({shown});
-        context.out << row.substr(ROSTER_HEADER.size() + 1);
-    }
+    show_added(context, *added);
     return 0;
 }
 

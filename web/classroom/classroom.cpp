@@ -109,6 +109,24 @@ std::string field(const std::map<std::string, std::string>& fields, const std::s
     return found == fields.end() ? std::string() : found->second;
 }
 
+// Does step(0) to step(count - 1), each once, on as many threads as there
+// are cores (at most MAX_TABLE_THREADS), the calling one among them.
+void on_threads(std::size_t count, const std::function<void(std::size_t)>& step) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [count, &step, &next] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            step(i);
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(
+        {count, std::max(1U, std::thread::hardware_concurrency()), MAX_TABLE_THREADS});
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        helpers.emplace_back(work);
+    }
+    work();
+}
+
 }  // namespace
 
 Classroom::Classroom(std::filesystem::path directory, std::string tutor_page)
@@ -191,6 +209,31 @@ std::optional<Classroom::Answer> Classroom::begin_answer(const Request& request,
         response.set(http::field::allow, "GET, HEAD, POST");
         return response;
     }
+    Answer answer = route(request, path, secure, peer);
+    const auto finish = [path = std::string(path)](Response& done) {
+        if (done[http::field::content_type].starts_with("text/html")) {
+            with_base(done.body(), path);
+        }
+        done.set(http::field::cache_control, "no-store");
+        done.set("Referrer-Policy", "same-origin");  // no-referrer would make Origin null
+    };
+    if (PendingCheck* check = std::get_if<PendingCheck>(&answer)) {
+        check->finish = [finish, then = std::move(check->finish)](bool matches) {
+            Response done = then(matches);
+            finish(done);
+            return done;
+        };
+    } else {
+        finish(std::get<Response>(answer));
+    }
+    return answer;
+}
+
+Classroom::Answer Classroom::route(const Request& request, std::string_view path, bool secure,
+                                   std::string_view peer) {
+    const unsigned version = request.version();
+    const bool post = request.method() == http::verb::post;
+    const bool get = !post;  // the other methods are refused before
     Answer answer;
     Response& response = std::get<Response>(answer);
     if (path == "/class/class.css" && get) {
@@ -209,22 +252,6 @@ std::optional<Classroom::Answer> Classroom::begin_answer(const Request& request,
         answer = teacher_page(request, path, secure, peer);
     } else {
         response = plain(http::status::not_found, "Not found", version);
-    }
-    const auto finish = [path = std::string(path)](Response& done) {
-        if (done[http::field::content_type].starts_with("text/html")) {
-            with_base(done.body(), path);
-        }
-        done.set(http::field::cache_control, "no-store");
-        done.set("Referrer-Policy", "same-origin");  // no-referrer would make Origin null
-    };
-    if (PendingCheck* check = std::get_if<PendingCheck>(&answer)) {
-        check->finish = [finish, then = std::move(check->finish)](bool matches) {
-            Response done = then(matches);
-            finish(done);
-            return done;
-        };
-    } else {
-        finish(std::get<Response>(answer));
     }
     return answer;
 }
@@ -358,6 +385,18 @@ void Classroom::notice_roster() {
     roster();
 }
 
+Classroom::JournalStamp Classroom::stamp_of(const std::filesystem::path& journal) {
+    struct stat now {};
+    JournalStamp stamp;
+    if (stat(journal.c_str(), &now) == 0) {
+        stamp.size = static_cast<long long>(now.st_size);
+        stamp.mtime_ns =
+            static_cast<long long>(now.st_mtim.tv_sec) * 1'000'000'000LL + now.st_mtim.tv_nsec;
+        stamp.inode = static_cast<unsigned long long>(now.st_ino);
+    }
+    return stamp;
+}
+
 std::vector<ClassRow> Classroom::rows_of(const std::vector<Learner>& learners) {
     struct Stale {
         const Learner* learner;
@@ -368,36 +407,17 @@ std::vector<ClassRow> Classroom::rows_of(const std::vector<Learner>& learners) {
     std::vector<Stale> stale;
     for (const Learner& learner : learners) {
         const std::filesystem::path journal = directory_.journal_path(learner.name);
-        struct stat now {};
-        JournalStamp stamp;
-        if (stat(journal.c_str(), &now) == 0) {
-            stamp.size = static_cast<long long>(now.st_size);
-            stamp.mtime_ns =
-                static_cast<long long>(now.st_mtim.tv_sec) * 1'000'000'000LL + now.st_mtim.tv_nsec;
-            stamp.inode = static_cast<unsigned long long>(now.st_ino);
-        }
+        const JournalStamp stamp = stamp_of(journal);
         const CachedRow& cached = rows_[learner.name];
         if (!(cached.stamp == stamp) || cached.group != learner.group || cached.row.name.empty()) {
             stale.push_back(Stale{&learner, journal.string(), stamp, {}});
         }
     }
     // Each journal is read and summed up on its own: on the cores there are.
-    std::atomic<std::size_t> next{0};
-    const auto work = [&stale, &next] {
-        for (std::size_t i = next++; i < stale.size(); i = next++) {
-            stale[i].row =
-                class_row(*stale[i].learner, journal::read_journal(stale[i].journal).records);
-        }
-    };
-    {
-        const std::size_t threads = std::min<std::size_t>(
-            {stale.size(), std::max(1U, std::thread::hardware_concurrency()), MAX_TABLE_THREADS});
-        std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < threads; ++t) {
-            helpers.emplace_back(work);
-        }
-        work();
-    }
+    on_threads(stale.size(), [&stale](std::size_t i) {
+        stale[i].row =
+            class_row(*stale[i].learner, journal::read_journal(stale[i].journal).records);
+    });
     for (Stale& done : stale) {
         CachedRow& cached = rows_[done.learner->name];
         cached.row = std::move(done.row);
@@ -439,61 +459,75 @@ Classroom::Answer Classroom::teacher_page(const Request& request, std::string_vi
                     version);
     }
     if (request.method() == http::verb::post) {
-        const std::map<std::string, std::string> form = parse_form(request.body());
-        if (!same_token(field(form, "csrf"), signed_in->csrf)) {
-            return plain(http::status::forbidden, "The form's token is not this session's",
-                         version);
-        }
-        if (target == "/teacher/logout") {
-            teachers_.erase(cookie_value(request[http::field::cookie], TEACHER_COOKIE));
-            Response response = redirect("/teacher", version);
-            response.set(http::field::set_cookie,
-                         cookie(TEACHER_COOKIE, "", "/teacher", secure, true));
-            return response;
-        }
-        return teacher_action(request, target, *signed_in);
+        return teacher_post(request, target, secure, *signed_in);
     }
     if (target == "/teacher") {
         return class_table(request, *signed_in);
     }
-    const std::string id = field(query_of(request.target()), "id");
     if (target == "/teacher/learner" || target == "/teacher/remove") {
-        const Learner* learner = learner_by_id(id);
-        if (learner == nullptr) {
-            return plain(http::status::not_found, "No such learner", version);
-        }
-        const journal::JournalContents contents =
-            journal::read_journal(directory_.journal_path(learner->name).string());
-        if (target == "/teacher/remove") {
-            return html(http::status::ok,
-                        confirm_remove_html(class_row(*learner, contents.records), signed_in->csrf),
-                        version);
-        }
-        return html(http::status::ok, progress_html(learner->name, contents, "teacher"), version);
+        return teacher_learner(request, target, *signed_in);
     }
     if (target == "/teacher/class.csv" || target == "/teacher/records.csv") {
-        Response response{http::status::ok, version};
-        response.set(http::field::content_type, "text/csv; charset=utf-8");
-        const bool records = target == "/teacher/records.csv";
-        response.set(http::field::content_disposition, records
-                                                           ? "attachment; filename=\"records.csv\""
-                                                           : "attachment; filename=\"class.csv\"");
-        std::string body = records ? records_csv_header() : std::string();
-        if (records) {
-            for (const Learner& learner : roster().learners) {
-                body += records_csv_rows(
-                    learner,
-                    journal::read_journal(directory_.journal_path(learner.name).string()).records);
-            }
-        } else {
-            std::vector<ClassRow> rows = rows_of(roster().learners);
-            sort_rows(rows, SortColumn::name);
-            body = class_csv(rows);
-        }
-        response.body() = std::move(body);
-        return response;
+        return teacher_csv(request, target);
     }
     return plain(http::status::not_found, "Not found", version);
+}
+
+Classroom::Answer Classroom::teacher_post(const Request& request, std::string_view target,
+                                          bool secure, const Teacher& teacher) {
+    const unsigned version = request.version();
+    const std::map<std::string, std::string> form = parse_form(request.body());
+    if (!same_token(field(form, "csrf"), teacher.csrf)) {
+        return plain(http::status::forbidden, "The form's token is not this session's", version);
+    }
+    if (target == "/teacher/logout") {
+        teachers_.erase(cookie_value(request[http::field::cookie], TEACHER_COOKIE));
+        Response response = redirect("/teacher", version);
+        response.set(http::field::set_cookie, cookie(TEACHER_COOKIE, "", "/teacher", secure, true));
+        return response;
+    }
+    return teacher_action(request, target, teacher);
+}
+
+Response Classroom::teacher_learner(const Request& request, std::string_view target,
+                                    const Teacher& teacher) {
+    const unsigned version = request.version();
+    const std::string id = field(query_of(request.target()), "id");
+    const Learner* learner = learner_by_id(id);
+    if (learner == nullptr) {
+        return plain(http::status::not_found, "No such learner", version);
+    }
+    const journal::JournalContents contents =
+        journal::read_journal(directory_.journal_path(learner->name).string());
+    if (target == "/teacher/remove") {
+        return html(http::status::ok,
+                    confirm_remove_html(class_row(*learner, contents.records), teacher.csrf),
+                    version);
+    }
+    return html(http::status::ok, progress_html(learner->name, contents, "teacher"), version);
+}
+
+Response Classroom::teacher_csv(const Request& request, std::string_view target) {
+    const unsigned version = request.version();
+    Response response{http::status::ok, version};
+    response.set(http::field::content_type, "text/csv; charset=utf-8");
+    const bool records = target == "/teacher/records.csv";
+    response.set(http::field::content_disposition, records ? "attachment; filename=\"records.csv\""
+                                                           : "attachment; filename=\"class.csv\"");
+    std::string body = records ? records_csv_header() : std::string();
+    if (records) {
+        for (const Learner& learner : roster().learners) {
+            body += records_csv_rows(
+                learner,
+                journal::read_journal(directory_.journal_path(learner.name).string()).records);
+        }
+    } else {
+        std::vector<ClassRow> rows = rows_of(roster().learners);
+        sort_rows(rows, SortColumn::name);
+        body = class_csv(rows);
+    }
+    response.body() = std::move(body);
+    return response;
 }
 
 Classroom::Answer Classroom::teacher_login(const Request& request, bool secure,

@@ -98,8 +98,15 @@ class Classroom {
     Response signed_in_as(const std::string& name, unsigned version, bool secure);
     Response sign_out(const Request& request, bool secure);
     Response progress(const Request& request);
+    // The answer to one of the classroom's own paths, the method checked.
+    Answer route(const Request& request, std::string_view path, bool secure, std::string_view peer);
     Answer teacher_page(const Request& request, std::string_view target, bool secure,
                         std::string_view peer);
+    Answer teacher_post(const Request& request, std::string_view target, bool secure,
+                        const Teacher& teacher);
+    Response teacher_learner(const Request& request, std::string_view target,
+                             const Teacher& teacher);
+    Response teacher_csv(const Request& request, std::string_view target);
     Answer teacher_login(const Request& request, bool secure, std::string_view peer);
     Response login_checked(bool matches, unsigned version, bool secure, const std::string& peer);
     // How long logins from `peer` wait still; zero when they need not.
@@ -130,6 +137,7 @@ class Classroom {
         unsigned long long inode = 0;
         bool operator==(const JournalStamp&) const = default;
     };
+    static JournalStamp stamp_of(const std::filesystem::path& journal);
     struct CachedRow {
         ClassRow row;
         JournalStamp stamp;

@@ -170,25 +170,62 @@ std::string login_html(std::string_view message, bool password_set) {
     return page("Учитель", body);
 }
 
+namespace {
+
+struct Heading {
+    SortColumn column = SortColumn::name;
+    const char* text = "";
+    bool sorts = true;
+};
+constexpr Heading HEADINGS[] = {
+    {SortColumn::name, "Имя"},
+    {SortColumn::last_day, "Последний день"},
+    {SortColumn::initial, "Нач. курс, упр."},
+    {SortColumn::technique, "Техника, упр."},
+    {SortColumn::latest_speed, "Скорость"},
+    {SortColumn::best_speed, "Лучшая"},
+    {SortColumn::accuracy, "Точность, %"},
+    {SortColumn::trend, "Ход"},
+    {SortColumn::name, "Слабые клавиши", false},
+    {SortColumn::records, "Записей"},
+};
+
+// The table's first row: every column's heading, those that sort linking to
+// the table sorted by them, the one it is sorted by marked.
+std::string headings_html(SortColumn column) {
+    std::string cells;
+    for (const Heading& heading : HEADINGS) {
+        if (!heading.sorts) {
+            cells += std::string("<th>") + heading.text + "</th>";
+            continue;
+        }
+        cells += "<th><a href=\"teacher?sort=" + std::string(sort_key(heading.column)) + "\">" +
+                 heading.text + (heading.column == column ? " ▼" : "") + "</a></th>";
+    }
+    return cells;
+}
+
+std::string learner_row_html(const ClassRow& row, std::string_view csrf) {
+    return std::string("<tr") + (row.typing_now ? " class=\"now\"" : "") + "><td><a href=\"" +
+           "teacher/learner?id=" + row.id + "\">" + escape_html(row.name) + "</a></td><td>" +
+           row.last_day + "</td><td class=\"n\">" + std::to_string(row.initial_done) +
+           "/9</td><td class=\"n\">" + std::to_string(row.technique_done) +
+           "/16</td><td class=\"n\">" + (row.latest_speed ? std::to_string(row.latest_speed) : "") +
+           "</td><td class=\"n\">" + (row.best_speed ? std::to_string(row.best_speed) : "") +
+           "</td><td class=\"n\">" + (row.accuracy_tenths >= 0 ? tenths(row.accuracy_tenths) : "") +
+           "</td><td>" + row.trend + "</td><td>" + escape_html(row.weakest) +
+           "</td><td class=\"n\">" + std::to_string(row.records) + "</td><td>" +
+           (row.typing_now ? "печатает" : "") +
+           "</td><td><form class=\"inline\" method=\"post\" action=\"teacher/reset-code\">" +
+           hidden("csrf", csrf) + hidden("id", row.id) +
+           "<button type=\"submit\">Новый код</button></form> <a href=\"teacher/remove?id=" +
+           row.id + "\">Удалить</a></td></tr>\n";
+}
+
+}  // namespace
+
 std::string table_html(const std::vector<ClassRow>& rows, SortColumn column,
                        std::string_view csrf) {
-    struct Heading {
-        SortColumn column;
-        const char* text;
-        bool sorts = true;
-    };
-    static constexpr Heading HEADINGS[] = {
-        {SortColumn::name, "Имя"},
-        {SortColumn::last_day, "Последний день"},
-        {SortColumn::initial, "Нач. курс, упр."},
-        {SortColumn::technique, "Техника, упр."},
-        {SortColumn::latest_speed, "Скорость"},
-        {SortColumn::best_speed, "Лучшая"},
-        {SortColumn::accuracy, "Точность, %"},
-        {SortColumn::trend, "Ход"},
-        {SortColumn::name, "Слабые клавиши", false},
-        {SortColumn::records, "Записей"},
-    };
     std::string body =
         "<h1>Класс</h1>\n<p><a href=\"teacher/class.csv\" id=\"class-csv\">class.csv</a> · "
         "<a href=\"teacher/records.csv\" id=\"records-csv\">records.csv</a> · "
@@ -205,32 +242,11 @@ std::string table_html(const std::vector<ClassRow>& rows, SortColumn column,
             group = row.group;
             body += "<h2>" + (group.empty() ? std::string("Без группы") : escape_html(group)) +
                     "</h2>\n<table class=\"class\"><tr>";
-            for (const Heading& heading : HEADINGS) {
-                if (!heading.sorts) {
-                    body += std::string("<th>") + heading.text + "</th>";
-                    continue;
-                }
-                body += "<th><a href=\"teacher?sort=" + std::string(sort_key(heading.column)) +
-                        "\">" + heading.text + (heading.column == column ? " ▼" : "") + "</a></th>";
-            }
+            body += headings_html(column);
             body += "<th>Сейчас</th><th></th></tr>\n";
             open = true;
         }
-        body += std::string("<tr") + (row.typing_now ? " class=\"now\"" : "") + "><td><a href=\"" +
-                "teacher/learner?id=" + row.id + "\">" + escape_html(row.name) + "</a></td><td>" +
-                row.last_day + "</td><td class=\"n\">" + std::to_string(row.initial_done) +
-                "/9</td><td class=\"n\">" + std::to_string(row.technique_done) +
-                "/16</td><td class=\"n\">" +
-                (row.latest_speed ? std::to_string(row.latest_speed) : "") +
-                "</td><td class=\"n\">" + (row.best_speed ? std::to_string(row.best_speed) : "") +
-                "</td><td class=\"n\">" +
-                (row.accuracy_tenths >= 0 ? tenths(row.accuracy_tenths) : "") + "</td><td>" +
-                row.trend + "</td><td>" + escape_html(row.weakest) + "</td><td class=\"n\">" +
-                std::to_string(row.records) + "</td><td>" + (row.typing_now ? "печатает" : "") +
-                "</td><td><form class=\"inline\" method=\"post\" action=\"teacher/reset-code\">" +
-                hidden("csrf", csrf) + hidden("id", row.id) +
-                "<button type=\"submit\">Новый код</button></form> <a href=\"teacher/remove?id=" +
-                row.id + "\">Удалить</a></td></tr>\n";
+        body += learner_row_html(row, csrf);
     }
     if (open) {
         body += "</table>\n";

@@ -132,6 +132,44 @@ std::optional<std::string> clean_name(std::string_view text) {
     return std::string(name);
 }
 
+namespace {
+
+// The header, in any case and with any spaces.
+bool is_header(std::string_view line) {
+    std::string lower(trim(line));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    lower.erase(std::remove(lower.begin(), lower.end(), ' '), lower.end());
+    return lower == ROSTER_HEADER;
+}
+
+// One learner's line: the learner added to the roster, or what is wrong with it.
+void take_row(Roster& roster, std::string_view line, const std::string& where) {
+    const std::optional<std::vector<std::string>> fields = csv_fields(line);
+    if (!fields || fields->size() > 3) {
+        roster.problems.push_back(where + "not three fields name,group,code");
+        return;
+    }
+    const std::optional<std::string> name = clean_name((*fields)[0]);
+    const std::string group(fields->size() > 1 ? trim((*fields)[1]) : "");
+    const std::string code(fields->size() > 2 ? trim((*fields)[2]) : "");
+    if (!name) {
+        roster.problems.push_back(where +
+                                  "no name, or a name of control characters, "
+                                  "not UTF-8 or too long");
+    } else if (group.size() > MAX_NAME_BYTES || has_control(group) || !valid_utf8(group)) {
+        roster.problems.push_back(where + "the group is not a short line of UTF-8");
+    } else if (!valid_code(code)) {
+        roster.problems.push_back(where + "the code is neither digits nor a hash");
+    } else if (roster.find(*name) != nullptr) {
+        roster.problems.push_back(where + "the name " + *name + " is there twice");
+    } else {
+        roster.learners.push_back({*name, group, code});
+    }
+}
+
+}  // namespace
+
 Roster parse_roster(std::string_view text) {
     Roster roster;
     if (text.substr(0, 3) == "\xef\xbb\xbf") {
@@ -146,11 +184,7 @@ Roster parse_roster(std::string_view text) {
         ++number;
         const std::string where = "roster.csv line " + std::to_string(number) + ": ";
         if (header) {
-            std::string lower(trim(line));
-            std::transform(lower.begin(), lower.end(), lower.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-            lower.erase(std::remove(lower.begin(), lower.end(), ' '), lower.end());
-            if (lower != ROSTER_HEADER) {
+            if (!is_header(line)) {
                 roster.problems.push_back(where + "the header must be " +
                                           std::string(ROSTER_HEADER));
                 return roster;
@@ -161,27 +195,7 @@ Roster parse_roster(std::string_view text) {
         if (trim(line).empty()) {
             continue;
         }
-        const std::optional<std::vector<std::string>> fields = csv_fields(line);
-        if (!fields || fields->size() > 3) {
-            roster.problems.push_back(where + "not three fields name,group,code");
-            continue;
-        }
-        const std::optional<std::string> name = clean_name((*fields)[0]);
-        const std::string group(fields->size() > 1 ? trim((*fields)[1]) : "");
-        const std::string code(fields->size() > 2 ? trim((*fields)[2]) : "");
-        if (!name) {
-            roster.problems.push_back(where +
-                                      "no name, or a name of control characters, "
-                                      "not UTF-8 or too long");
-        } else if (group.size() > MAX_NAME_BYTES || has_control(group) || !valid_utf8(group)) {
-            roster.problems.push_back(where + "the group is not a short line of UTF-8");
-        } else if (!valid_code(code)) {
-            roster.problems.push_back(where + "the code is neither digits nor a hash");
-        } else if (roster.find(*name) != nullptr) {
-            roster.problems.push_back(where + "the name " + *name + " is there twice");
-        } else {
-            roster.learners.push_back({*name, group, code});
-        }
+        take_row(roster, line, where);
     }
     if (header) {
         roster.problems.emplace_back("roster.csv: no header");
