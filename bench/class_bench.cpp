@@ -153,8 +153,9 @@ int main(int argc, char** argv) {
     std::printf("| %d | %d | %.2f | %.1f | %.1f | %.1f | %.1f |\n", learners, records,
                 static_cast<double>(journal_text.size()) / 1e6, cold, median(table_ms),
                 median(csv_ms), median(grown_ms));
-    std::printf("Target: the class table in under 200 ms: %s\n",
-                median(table_ms) < 200.0 && median(grown_ms) < 200.0 ? "met" : "MISSED");
+    std::printf(
+        "Target: the class table in under 200 ms: %s\n",
+        cold < 200.0 && median(table_ms) < 200.0 && median(grown_ms) < 200.0 ? "met" : "MISSED");
     fs::remove_all(directory);
     return 0;
 }

@@ -265,6 +265,41 @@ TEST(Keys, TheKeyboardColoursEachKeyCapitalsIncludedAndTheTableNamesTheWeakest) 
     EXPECT_EQ(keyboard_svg({}, false), "");
 }
 
+TEST(ClassTable, ARowReadFromTheJournalIsTheRowOfItsRecords) {
+    // The reading row sums each record's keys as it goes: it must come to the
+    // same weakest keys, over the newest presses only, as the records held whole.
+    std::vector<journal::Record> records;
+    for (int day = 1; day <= 12; ++day) {
+        journal::Record record = speed_test(day, 100 + day);
+        const int wrong = day <= 6 ? 0 : 9;  // ш goes bad in the newest records
+        record.keys.keys = {key_stat("а", 30, 1, 29, 29 * 250), key_stat("о", 30, 3, 27, 27 * 400),
+                            key_stat("ш", 30, wrong, 20, 20 * 300)};
+        record.keys.pairs = {key_stat("ша", 6, 2, 4, 4 * 300)};
+        records.push_back(record);
+    }
+    const fs::path path =
+        fs::temp_directory_path() / ("classroom_row_journal_" + std::to_string(getpid()));
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << journal::header_line();
+        for (const journal::Record& record : records) {
+            out << journal::format_record(record);
+        }
+    }
+    const Learner learner{"Петя", "5А", ""};
+    const ClassRow read = read_class_row(learner, path.string());
+    const ClassRow held = class_row(learner, records);
+    fs::remove(path);
+    EXPECT_EQ(read.weakest.rfind("ш 70%", 0), 0u) << read.weakest;
+    EXPECT_EQ(read.weakest, held.weakest);
+    EXPECT_EQ(read.latest_speed, held.latest_speed);
+    EXPECT_EQ(read.best_speed, 112);
+    EXPECT_EQ(read.trend, held.trend);
+    EXPECT_EQ(read.last_day, held.last_day);
+    EXPECT_EQ(read.records, 12);
+    EXPECT_EQ(read_class_row(learner, (path / "none").string()).records, 0);
+}
+
 // The class commands on a scratch directory.
 class ClassCommands : public ::testing::Test {
   protected:

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 
+#include "journal/key_stats.h"
+#include "journal/reader.h"
 #include "progress/csv_export.h"
 #include "progress/key_map.h"
 #include "progress/summary.h"
@@ -63,9 +65,9 @@ int trend_rank(const std::string& trend) {
     return trend == "↓" ? 1 : 0;
 }
 
-}  // namespace
-
-ClassRow class_row(const Learner& learner, const std::vector<journal::Record>& records) {
+// The row from the records with the statistics of their keys summed apart.
+ClassRow row_of(const Learner& learner, const std::vector<journal::Record>& records,
+                const journal::KeyStatistics& keys) {
     ClassRow row;
     row.name = learner.name;
     row.group = learner.group;
@@ -88,9 +90,29 @@ ClassRow class_row(const Learner& learner, const std::vector<journal::Record>& r
         row.best_speed = progress.speed.best ? speed_of(*progress.speed.best) : latest.speed;
     }
     row.trend = trend_of(progress.speed.tests);
-    const journal::JournalKeys keys = journal::journal_keys(records, journal::KeysUse::csv);
-    row.weakest = weakest_keys(keys.all);
+    row.weakest = weakest_keys(keys);
     return row;
+}
+
+}  // namespace
+
+ClassRow class_row(const Learner& learner, const std::vector<journal::Record>& records) {
+    return row_of(learner, records, journal::journal_keys(records, journal::KeysUse::csv).all);
+}
+
+ClassRow read_class_row(const Learner& learner, const std::string& journal_path) {
+    // A year of records holds some hundred times more key statistics than
+    // anything else: each record's keys are summed as it is read and dropped,
+    // and its letter pairs, which the row does not show, never summed.
+    journal::LatestStatistics keys(std::nullopt, journal::LATEST_PRESSES);
+    std::vector<journal::Record> records;
+    journal::read_journal(journal_path, [&keys, &records](journal::Record&& record) {
+        record.keys.pairs.clear();
+        keys.add(record);
+        record.keys = {};
+        records.push_back(std::move(record));
+    });
+    return row_of(learner, records, keys.result());
 }
 
 SortColumn sort_column(std::string_view key) {

@@ -30,6 +30,9 @@ struct ClassRow {
 
 // One learner's row from the records of the journal (oldest first).
 ClassRow class_row(const Learner& learner, const std::vector<journal::Record>& records);
+// The same row read from the journal at `journal_path`, without holding its
+// records' key statistics.
+ClassRow read_class_row(const Learner& learner, const std::string& journal_path);
 
 enum class SortColumn : std::uint8_t {
     name,

@@ -415,8 +415,7 @@ std::vector<ClassRow> Classroom::rows_of(const std::vector<Learner>& learners) {
     }
     // Each journal is read and summed up on its own: on the cores there are.
     on_threads(stale.size(), [&stale](std::size_t i) {
-        stale[i].row =
-            class_row(*stale[i].learner, journal::read_journal(stale[i].journal).records);
+        stale[i].row = read_class_row(*stale[i].learner, stale[i].journal);
     });
     for (Stale& done : stale) {
         CachedRow& cached = rows_[done.learner->name];
