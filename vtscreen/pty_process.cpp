@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -21,12 +22,32 @@
 
 namespace vtscreen {
 
+namespace {
+
+StartFailure start_failure(const PtyLaunch& launch, const std::string& step, int error) {
+    std::string what = "cannot start " + launch.path;
+    if (!launch.directory.empty()) {
+        what += " in " + launch.directory;
+    }
+    what += ": " + step + std::strerror(error) + " (errno " + std::to_string(error) + ")";
+    return {what, error};
+}
+
+// Waits for the child to end and reaps it.
+void reap(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
 PtyProcess::PtyProcess(const PtyLaunch& launch) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(launch.rows);
     size.ws_col = static_cast<unsigned short>(launch.columns);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-        throw std::runtime_error("openpty failed");
+        throw start_failure(launch, "no pseudo-terminal: ", errno);
     }
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -53,12 +74,15 @@ PtyProcess::PtyProcess(const PtyLaunch& launch) {
     child_start.search_path = launch.search_path;
     child_start.directory_failure_status = 126;
     const sys::StartedChild child = sys::start_child(child_start);
-    pid_ = child.pid;
-    if (pid_ < 0) {
+    if (!child.ran) {
+        if (child.pid > 0) {
+            reap(child.pid);
+        }
         close(master_);
         close(slave_);
-        throw std::runtime_error("fork failed");
+        throw start_failure(launch, "", child.error);
     }
+    pid_ = child.pid;
     if (!launch.keep_terminal_side) {
         close(slave_);
         slave_ = -1;
@@ -69,9 +93,7 @@ PtyProcess::~PtyProcess() {
     if (running()) {
         kill(-pid_, SIGKILL);  // its own process group: a course it started goes too
         kill(pid_, SIGKILL);
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        reap(pid_);
     }
     if (master_ >= 0) {
         close(master_);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,20 @@ struct PtyLaunch {
     std::optional<rlim_t> descriptor_limit;
 };
 
+// The program could not be started: no terminal, no process, or it could not
+// enter its directory or be run. Nothing of it is left to reap.
+class StartFailure : public std::runtime_error {
+  public:
+    StartFailure(const std::string& what, int error) : std::runtime_error(what), error_(error) {}
+    int error() const { return error_; }  // errno; 0 when there was none
+
+  private:
+    int error_ = 0;
+};
+
 class PtyProcess {
   public:
+    // Throws StartFailure, naming the program and why, when it cannot be started.
     explicit PtyProcess(const PtyLaunch& launch);
     ~PtyProcess();  // a program still running is killed with its group and reaped
     PtyProcess(const PtyProcess&) = delete;

@@ -130,9 +130,10 @@ void Session::start(const beast::http::request<beast::http::empty_body>& request
                 throw std::runtime_error("no descriptor for the terminal");
             }
             self->terminal_.assign(terminal);
-        } catch (const std::exception&) {
+        } catch (const std::exception& failure) {
+            // The page gets the plain words; the log, what went wrong.
             self->end("error", "Программу тренажера не удалось запустить.",
-                      "the program could not be started");
+                      std::string("the program could not be started: ") + failure.what());
             return;
         }
         self->read_terminal();

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include <boost/asio/write.hpp>
 
 #include "tests/support/process_info.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/web_client.h"
 
 namespace webtest {
@@ -217,6 +220,33 @@ TEST(WebServer, LogsEverySessionsStartAndEndButNoKey) {
     };
     EXPECT_EQ(log_lines(server, "typing-tutor web:"), expected) << server.error_output();
     EXPECT_EQ(server.error_output().find("zqxj"), std::string::npos) << server.error_output();
+}
+
+// The program was there when the server started and is gone when a page
+// comes: the page is told it could not be started, not that it ended.
+TEST(WebServer, TellsThePageWhenTheProgramCannotBeStarted) {
+    const test_support::ScratchFolder folder("web-no-program");
+    std::ofstream(folder / "launcher") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(folder / "launcher", std::filesystem::perms::owner_all);
+    ServerProcess server(
+        {"--listen", "127.0.0.1:0", "--allow-root", "--directory", folder.path().string()}, {},
+        false);
+    ASSERT_NE(server.port(), 0) << server.error_output();
+    std::filesystem::remove(folder / "launcher");
+    WebClient page(server.port());
+    EXPECT_TRUE(page.wait_for([&] { return page.closed(); })) << page.dump();
+    ASSERT_EQ(page.statuses().size(), 1u) << page.dump();
+    EXPECT_EQ(page.statuses()[0],
+              R"({"state":"error","message":"Программу тренажера не удалось запустить."})");
+    ASSERT_TRUE(wait_until([&] { return log_lines(server, "ended").size() == 1; }, WAIT));
+    const std::string logged = log_lines(server, "ended")[0];
+    EXPECT_NE(logged.find("the program could not be started: cannot start " +
+                          (folder / "launcher").string()),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find(std::strerror(ENOENT)), std::string::npos) << logged;
+    EXPECT_TRUE(all_children(server.pid()).empty());
+    EXPECT_FALSE(server.wait_exit(0ms).has_value()) << "the server ended";
 }
 
 TEST(WebServer, OpensSessionsOnlyForItsOwnPages) {
