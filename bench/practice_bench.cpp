@@ -16,7 +16,7 @@
 #include "practice/learner.h"
 #include "practice/line_generator.h"
 #include "practice/word_list.h"
-#include "simulated_learner.h"
+#include "tests/support/simulated_learner.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <set>
 
-#include "bench/simulated_learner.h"
 #include "console/scripted.h"
 #include "journal/key_recorder.h"
 #include "practice/driver.h"
@@ -14,6 +13,7 @@
 #include "practice/letters.h"
 #include "practice/line_generator.h"
 #include "practice/word_list.h"
+#include "tests/support/simulated_learner.h"
 
 namespace practice {
 namespace {

@@ -1,5 +1,5 @@
 // The simulated learner: a steady hand with a few planted weaknesses.
-#include "simulated_learner.h"
+#include "tests/support/simulated_learner.h"
 
 #include <cmath>
 #include <utility>
