@@ -486,7 +486,7 @@ TEST_F(OnTerminal, KeysTypedAheadOfALineAreDroppedAndNoneTypedOnceItShows) {
     ASSERT_NO_FATAL_FAILURE(hold_output());
     type("gy");  // in one read: the y is typed ahead of the line
     ASSERT_TRUE(wait_for_keys("103\n"));
-    ASSERT_TRUE(wait_painting()) << "no paint of the line";
+    ASSERT_TRUE(wait_painting()) << "not seen writing the line in /proc/PID/syscall";
     type("x");
     ASSERT_NO_FATAL_FAILURE(release_output());
     ASSERT_TRUE(wait_for_output("СТРОКА"));
