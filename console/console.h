@@ -54,7 +54,8 @@ class Backend {
 
     // Paints the screen, then blocks until a keystroke arrives.
     virtual Key wait_key(const Screen& screen) = 0;
-    // Paints the screen; true when a keystroke is already waiting.
+    // True when a keystroke is already waiting: one typed ahead of the screen,
+    // which the program reads to drop it. Paints the screen when none is.
     virtual bool key_available(const Screen& screen) = 0;
     // Sounds the bell, with the screen as drawn: at once, or with the paint
     // that comes before the program next waits.

@@ -24,6 +24,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/cp866.h"
@@ -156,6 +157,13 @@ class TerminalBackend final : public Backend {
     }
 
     Key wait_key(const Screen& screen) override {
+        // A key key_available found is being dropped: no paint until the
+        // drop is over (see there).
+        if (std::exchange(dropping_typed_ahead_, false) && !too_small_) {
+            if (const auto key = decoder_.take()) {
+                return *key;
+            }
+        }
         paint(screen);
         for (;;) {
             advance_clock();
@@ -170,12 +178,18 @@ class TerminalBackend final : public Backend {
         }
     }
 
+    // The programs ask this only to drop the keys typed ahead of a screen
+    // (while one waits, read it). The input is taken before the screen is
+    // painted, and nothing is painted while keys are dropped: a key typed at
+    // the screen once it shows is never taken for one typed ahead of it, however
+    // late this process comes to read after the paint.
     bool key_available(const Screen& screen) override {
-        paint(screen);
-        if (pump(0)) {
+        pump(0);
+        dropping_typed_ahead_ = !too_small_ && decoder_.has_key();
+        if (!dropping_typed_ahead_) {
             paint(screen);
         }
-        return !too_small_ && decoder_.has_key();
+        return dropping_typed_ahead_;
     }
 
     // The bell goes out with the next paint, in its write: a program that
@@ -368,6 +382,7 @@ class TerminalBackend final : public Backend {
     bool too_small_ = false;
     bool asked_for_size_ = false;
     bool bell_pending_ = false;
+    bool dropping_typed_ahead_ = false;  // key_available found a key
     std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
     struct sigaction own_stop_ {};
 };

@@ -145,7 +145,7 @@ LineTyped type_line(const FrameLine& line, std::int16_t start, journal::KeyRecor
     const std::int16_t length = line_length(line);
     std::int16_t column = static_cast<std::int16_t>(line_column(length) + start);
     // The cursor at the typing place first: the paint that shows the line
-    // before the keys typed ahead are dropped then puts it there too.
+    // once the keys typed ahead are dropped puts it there too.
     console::move_to(14, column);
     while (console::key_waiting()) {
         console::read_key();

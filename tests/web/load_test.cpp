@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +57,11 @@ TEST(WebLoad, FiftySessionsTypeAtOnceAndEachSeesItsOwnKeys) {
                 if (!typed || client.text(TYPED_ROW, model.column + keys, 1) != " " ||
                     client.bells() != 0) {
                     failures[static_cast<std::size_t>(i)] =
-                        "typed " + expected + " (" + std::to_string(keys) + " keys), bells " +
+                        "typed \"" + expected + "\" (" + std::to_string(keys) +
+                        " keys), the typed line shows \"" +
+                        client.text(TYPED_ROW, model.column, keys + 1) + "\", cursor in column " +
+                        std::to_string(client.cursor().column + 1) + " (" +
+                        std::to_string(model.column + keys) + " expected), bells " +
                         std::to_string(client.bells()) + "\n" + client.dump();
                 }
             } catch (const std::exception& error) {
@@ -68,8 +73,17 @@ TEST(WebLoad, FiftySessionsTypeAtOnceAndEachSeesItsOwnKeys) {
     for (std::thread& thread : threads) {
         thread.join();
     }
+    // As text, not as a compared string: the screens stay readable.
+    bool failed = false;
     for (int i = 0; i < SESSIONS; ++i) {
-        EXPECT_EQ(failures[static_cast<std::size_t>(i)], "") << "session " << i;
+        if (const std::string& failure = failures[static_cast<std::size_t>(i)]; !failure.empty()) {
+            ADD_FAILURE() << "session " << i << (i % 2 == 0 ? " (Russian)" : " (Latin)") << ": "
+                          << failure;
+            failed = true;
+        }
+    }
+    if (failed) {
+        std::cerr << "The server's log:\n" << server.error_output();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -42,9 +44,7 @@ void report(int code) {
 }
 
 // Reports every key code it reads, one per line, until "q".
-int report_keys() {
-    set_text_colour(YELLOW);
-    write_text(READY);
+int report_until_q() {
     for (;;) {
         const int code = read_key();
         report(code);
@@ -52,6 +52,27 @@ int report_keys() {
             return 5;
         }
     }
+}
+
+int report_keys() {
+    set_text_colour(YELLOW);
+    write_text(READY);
+    return report_until_q();
+}
+
+constexpr auto LINE = cp866(u8"СТРОКА");
+
+// Reports the first key; then shows a line and drops the keys typed ahead of
+// it, as a course does before a typing line, and reports the keys typed at it.
+int report_keys_at_a_line() {
+    set_text_colour(YELLOW);
+    write_text(READY);
+    report(read_key());
+    write_text(LINE);
+    while (key_waiting()) {
+        read_key();
+    }
+    return report_until_q();
 }
 
 // The test child in the current directory, started under this name.
@@ -136,7 +157,7 @@ class OnTerminal : public ::testing::Test {
             kill(-child_, SIGKILL);
             waitpid(child_, nullptr, 0);
         }
-        for (const int fd : {master_, keys_}) {
+        for (const int fd : {held_, master_, keys_}) {
             if (fd >= 0) {
                 close(fd);
             }
@@ -212,6 +233,35 @@ class OnTerminal : public ::testing::Test {
 
     void type(const std::string& bytes) {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // The program's output is held up (as by Ctrl+S where the terminal
+    // honours it) until release_output: its next paint blocks in the write.
+    void hold_output() {
+        held_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(held_, 0);
+        ASSERT_EQ(tcflow(held_, TCOOFF), 0);
+    }
+
+    void release_output() {
+        ASSERT_EQ(tcflow(held_, TCOON), 0);
+        close(held_);
+        held_ = -1;
+    }
+
+    // The program sits in a write to its standard output (a held-up paint).
+    // Its system call as the kernel shows it: the number, then the arguments.
+    bool wait_painting() const {
+        const std::string wanted = std::to_string(SYS_write) + " 0x1 ";
+        for (int tries = 0; tries < 500; ++tries) {
+            std::ifstream call("/proc/" + std::to_string(child_) + "/syscall");
+            std::string line;
+            if (std::getline(call, line) && line.starts_with(wanted)) {
+                return true;
+            }
+            usleep(10'000);
+        }
+        return false;
     }
 
     void resize(int rows, int columns) {
@@ -300,6 +350,7 @@ class OnTerminal : public ::testing::Test {
     }
 
     pid_t child_ = -1;
+    int held_ = -1;
     int master_ = -1;
     int keys_ = -1;
     termios modes_before_{};
@@ -424,6 +475,26 @@ TEST_F(OnTerminal, KeysTypedBeforeACourseStartsAreNotLeftForAfterIt) {
     EXPECT_EQ(WEXITSTATUS(status), 5);
     read_until_end();
     EXPECT_EQ(keys_seen_, "99\n113\n");
+}
+
+// A key typed once the line shows is typed at it, and none typed ahead of it:
+// even when the program comes to read only after the paint (a busy machine,
+// here a paint held up until the key is in).
+TEST_F(OnTerminal, KeysTypedAheadOfALineAreDroppedAndNoneTypedOnceItShows) {
+    start(report_keys_at_a_line);
+    ASSERT_TRUE(wait_for_output("ГОТОВ"));
+    ASSERT_NO_FATAL_FAILURE(hold_output());
+    type("gy");  // in one read: the y is typed ahead of the line
+    ASSERT_TRUE(wait_for_keys("103\n"));
+    ASSERT_TRUE(wait_painting()) << "not seen writing the line in /proc/PID/syscall";
+    type("x");
+    ASSERT_NO_FATAL_FAILURE(release_output());
+    ASSERT_TRUE(wait_for_output("СТРОКА"));
+    type("q");
+    const int status = wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status));
+    read_until_end();
+    EXPECT_EQ(keys_seen_, "103\n120\n113\n") << "the y dropped, the x typed at the line";
 }
 
 TEST_F(OnTerminal, CtrlZWhileACourseRunsLeavesTheScreenToTheCourse) {
