@@ -106,7 +106,7 @@ void record_session(PracticeState& state, Alphabet alphabet, const SessionFigure
 
 void show_missing_words(std::string_view file) {
     console::clear_screen();
-    draw_frame();
+    draw_screen_frame();
     console::set_text_colour(console::LIGHT_RED);
     const std::string message = std::string(NO_WORDS.view()) + ' ' + std::string(file);
     write_at(12, 40 - static_cast<int>(message.size()) / 2, message.c_str());

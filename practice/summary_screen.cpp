@@ -45,7 +45,7 @@ bool show_summary(const Focus& focus, const std::vector<KeyScore>& before,
                   const std::vector<KeyScore>& after, const SessionFigures& figures,
                   int target_cpm) {
     console::clear_screen();
-    draw_frame();
+    draw_screen_frame();
     draw_header();
     console::set_text_colour(console::LIGHT_MAGENTA);
     write_at(3, 4, TITLE);
