@@ -51,15 +51,7 @@ SessionPlan plan_session(const PracticeState& state, Alphabet alphabet) {
 bool wait_to_begin() {
     draw_space_prompt(13, 32);
     console::move_to(13, 32 + 16);
-    for (;;) {
-        const int key = console::read_key();
-        if (key == console::key::SPACE) {
-            return true;
-        }
-        if (key == console::key::ESC) {
-            return false;
-        }
-    }
+    return space_or_escape();
 }
 
 SessionFigures type_session(PracticeState& state, LineGenerator& generator,

@@ -37,6 +37,18 @@ void draw_space_prompt(int row, int column) {
     ud6::draw_space_prompt(row, column, console::LIGHT_RED + console::BLINK);
 }
 
+bool space_or_escape() {
+    for (;;) {
+        const int key = console::read_key();
+        if (key == console::key::SPACE) {
+            return true;
+        }
+        if (key == console::key::ESC) {
+            return false;
+        }
+    }
+}
+
 const KeyScore* find_score(const std::vector<KeyScore>& scores, const std::string& key) {
     for (const KeyScore& score : scores) {
         if (score.key == key) {

@@ -19,6 +19,8 @@ using ud6::write_at;
 void draw_header();
 // "НАЖМИТЕ ПРОБЕЛ" on its cyan blocks at (row, column), blinking light red.
 void draw_space_prompt(int row, int column);
+// Reads keys until Space (true) or ESC (false); any other key is passed over.
+bool space_or_escape();
 
 const KeyScore* find_score(const std::vector<KeyScore>& scores, const std::string& key);
 // The target the confidence is measured against (code page 866).

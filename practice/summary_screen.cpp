@@ -66,15 +66,7 @@ bool show_summary(const Focus& focus, const std::vector<KeyScore>& before,
     console::set_text_colour(console::LIGHT_GREY);
     write_at(23, 20, SUMMARY_KEYS);
     console::move_to(21, 32 + 16);
-    for (;;) {
-        const int key = console::read_key();
-        if (key == console::key::SPACE) {
-            return true;
-        }
-        if (key == console::key::ESC) {
-            return false;
-        }
-    }
+    return space_or_escape();
 }
 
 }  // namespace practice
