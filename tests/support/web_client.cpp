@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -352,6 +353,17 @@ bool WebClient::has_text(std::string_view utf8) const {
         }
     }
     return false;
+}
+
+bool shows(WebClient& client, std::string_view utf8) {
+    return client.wait_for([&] { return client.has_text(utf8); });
+}
+
+bool status_says(const WebClient& client, std::string_view state) {
+    const std::string wanted = "\"state\":\"" + std::string(state) + "\"";
+    return std::any_of(
+        client.statuses().begin(), client.statuses().end(),
+        [&](const std::string& status) { return status.find(wanted) != std::string::npos; });
 }
 
 std::optional<std::pair<int, int>> WebClient::find(std::string_view utf8) const {
