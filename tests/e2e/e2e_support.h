@@ -1,6 +1,7 @@
 // What the end-to-end tests share: the screens a program's own logic draws on
 // the scripted backend for the same keys (the reference a real terminal must
-// show cell for cell), and the comparison of a terminal with such a screen.
+// show cell for cell), the comparison of a terminal with such a screen, and
+// the speed-test text as a terminal shows it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -156,6 +157,15 @@ inline std::string wait_for_screen(PtyTerminal& terminal, const console::Screen&
     terminal.wait_for([&] { return screen_difference(terminal, expected, offset).empty(); },
                       timeout);
     return screen_difference(terminal, expected, offset);
+}
+
+// The speed-test text as the text window (rows 8 to 12, columns 4 to 76) shows it.
+inline std::string shown_speed_text(const PtyTerminal& terminal) {
+    std::string text;
+    for (int row = 8; row <= 12; ++row) {
+        text += terminal.text(row, 4, 73);
+    }
+    return text;
 }
 
 // The program has ended with status 0 and left the terminal's modes as they were.

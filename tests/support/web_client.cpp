@@ -23,6 +23,7 @@
 
 #include "console/cp866.h"
 #include "tests/support/process_info.h"
+#include "tests/support/utf8.h"
 
 extern char** environ;
 
@@ -315,10 +316,7 @@ bool WebClient::wait_for(const std::function<bool()>& done, std::chrono::millise
 
 bool WebClient::wait_text(int row, int column, std::string_view utf8,
                           std::chrono::milliseconds timeout) {
-    int cells = 0;
-    for (const char c : utf8) {
-        cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
+    const int cells = test_support::glyph_count(utf8);
     return wait_for([&] { return text(row, column, cells) == utf8; }, timeout);
 }
 
