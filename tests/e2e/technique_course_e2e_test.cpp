@@ -21,31 +21,6 @@ Launch velta8_launch() {
     return launch;
 }
 
-// The first `count` lines of an exercise file of the run directory, in UTF-8,
-// read as the course reads it (a CR before LF dropped, byte 26 ends the file).
-std::vector<std::string> exercise_lines(const std::string& file, std::size_t count) {
-    std::ifstream in(run_directory() + "/" + file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size() && lines.size() < count; ++i) {
-        const char c = bytes[i];
-        if (c == 26) {
-            break;
-        }
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            continue;
-        }
-        if (c == '\n') {
-            lines.push_back(console::to_utf8(line));
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    return lines;
-}
-
 // The keys a person types for a sample line: the Russian er key where the
 // course's text has the Latin "p" that stands for it.
 std::string keys_for(const std::string& sample) {

@@ -14,11 +14,6 @@
 namespace journal_test {
 namespace {
 
-KeyStat key(std::string text, int typed, int errors, int timed, std::int64_t time_ms,
-            std::vector<Confusion> confusions = {}) {
-    return KeyStat{std::move(text), typed, errors, std::move(confusions), timed, time_ms};
-}
-
 // Two Russian records (щ often typed as ш, ж slow, ы fair, the comma of the
 // full stop's key weak) and a Latin one (j typed as k).
 std::vector<Record> weak_keys_journal() {
