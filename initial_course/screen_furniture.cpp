@@ -131,11 +131,15 @@ std::int16_t select_item(std::int16_t start_row, std::int16_t column, std::int16
     }
 }
 
-void wait_for_space(std::int16_t column, std::int16_t row, std::int16_t colour) {
+void draw_space_prompt(int row, int column, int colour) {
     console::set_text_colour(console::CYAN);
     write_at(row, column, PROMPT_BLOCKS);
     console::set_text_colour(colour);
     write_at(row, column, PROMPT);
+}
+
+void wait_for_space(std::int16_t column, std::int16_t row, std::int16_t colour) {
+    draw_space_prompt(row, column, colour);
     for (;;) {
         const int key = console::read_key();
         if (key == SPACE) {
@@ -144,6 +148,14 @@ void wait_for_space(std::int16_t column, std::int16_t row, std::int16_t colour) 
         if (key == ESC) {
             throw ReturnToMenu{};
         }
+    }
+}
+
+void draw_header_box() {
+    console::set_text_colour(console::YELLOW);
+    write_at(5, 62, HEADER_CORNER);
+    for (int row = 2; row <= 4; ++row) {
+        write_at(row, 62, HEADER_SIDE);
     }
 }
 
@@ -157,11 +169,7 @@ void draw_exercise_header(std::int16_t n) {
     }
     std::to_chars(text.data() + PREFIX_LENGTH, text.data() + text.size() - 1, n);
 
-    console::set_text_colour(console::YELLOW);
-    write_at(5, 62, HEADER_CORNER);
-    for (int row = 2; row <= 4; ++row) {
-        write_at(row, 62, HEADER_SIDE);
-    }
+    draw_header_box();
     console::set_text_colour(console::LIGHT_MAGENTA);
     write_at(3, 64, text.data());
 }

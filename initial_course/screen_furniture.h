@@ -11,11 +11,16 @@ namespace ud6 {
 // A text at (row, column) in the current colours.
 void write_at(int row, int column, const char* text);
 
+// The yellow double frame along rows 1 and 25 and columns 1 and 79; white after it.
 void draw_screen_frame();
 std::int16_t select_item(std::int16_t start_row, std::int16_t column, std::int16_t step,
                          std::int16_t last_index, std::int16_t first_row);
-// Returns on Space; throws ReturnToMenu on ESC.
+// "НАЖМИТЕ ПРОБЕЛ" in `colour` over its cyan blocks at (row, column).
+void draw_space_prompt(int row, int column, int colour);
+// The prompt at (row, column); returns on Space, throws ReturnToMenu on ESC.
 void wait_for_space(std::int16_t column, std::int16_t row, std::int16_t colour);
+// The yellow corner box at rows 2 to 5 from column 62 that holds a heading.
+void draw_header_box();
 void draw_exercise_header(std::int16_t n);
 
 // The frames-to-end bar. course.counter_mode decides how it answers: SILENT not

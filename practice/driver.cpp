@@ -51,15 +51,7 @@ SessionPlan plan_session(const PracticeState& state, Alphabet alphabet) {
 bool wait_to_begin() {
     draw_space_prompt(13, 32);
     console::move_to(13, 32 + 16);
-    for (;;) {
-        const int key = console::read_key();
-        if (key == console::key::SPACE) {
-            return true;
-        }
-        if (key == console::key::ESC) {
-            return false;
-        }
-    }
+    return space_or_escape();
 }
 
 SessionFigures type_session(PracticeState& state, LineGenerator& generator,
@@ -106,7 +98,7 @@ void record_session(PracticeState& state, Alphabet alphabet, const SessionFigure
 
 void show_missing_words(std::string_view file) {
     console::clear_screen();
-    draw_frame();
+    draw_screen_frame();
     console::set_text_colour(console::LIGHT_RED);
     const std::string message = std::string(NO_WORDS.view()) + ' ' + std::string(file);
     write_at(12, 40 - static_cast<int>(message.size()) / 2, message.c_str());

@@ -76,10 +76,8 @@ int LetterModel::next_symbol(int before2, int before1, const LetterSet& allowed,
     return EDGE;
 }
 
-std::string LetterModel::one_word(const LetterSet& allowed, Random& random) const {
-    std::string word;
-    int before2 = EDGE;
-    int before1 = EDGE;
+void LetterModel::carry_on(std::string& word, int before2, int before1, const LetterSet& allowed,
+                           Random& random) const {
     while (word.size() < LONGEST) {
         const int next = next_symbol(before2, before1, allowed, word.size() >= SHORTEST, random);
         if (next == EDGE) {
@@ -89,6 +87,11 @@ std::string LetterModel::one_word(const LetterSet& allowed, Random& random) cons
         before2 = before1;
         before1 = next;
     }
+}
+
+std::string LetterModel::one_word(const LetterSet& allowed, Random& random) const {
+    std::string word;
+    carry_on(word, EDGE, EDGE, allowed, random);
     return word;
 }
 
@@ -113,17 +116,9 @@ std::string LetterModel::pseudo_word(const LetterSet& allowed, const std::string
     // Rare letters seldom come up by themselves: the wanted letters begin the word
     // and the model carries on from them.
     word = wanted;
-    int before2 = wanted.size() > 1 ? static_cast<unsigned char>(wanted[wanted.size() - 2]) : EDGE;
-    int before1 = static_cast<unsigned char>(wanted.back());
-    while (word.size() < LONGEST) {
-        const int next = next_symbol(before2, before1, allowed, word.size() >= SHORTEST, random);
-        if (next == EDGE) {
-            break;
-        }
-        word += static_cast<char>(next);
-        before2 = before1;
-        before1 = next;
-    }
+    const int before2 =
+        wanted.size() > 1 ? static_cast<unsigned char>(wanted[wanted.size() - 2]) : EDGE;
+    carry_on(word, before2, static_cast<unsigned char>(wanted.back()), allowed, random);
     return word;
 }
 

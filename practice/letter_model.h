@@ -28,6 +28,10 @@ class LetterModel {
     static constexpr int SYMBOLS = 256;
     int next_symbol(int before2, int before1, const LetterSet& allowed, bool may_end,
                     Random& random) const;
+    // The word carried on from its last two symbols (EDGE before its start)
+    // until the model ends it or it is as long as a word may be.
+    void carry_on(std::string& word, int before2, int before1, const LetterSet& allowed,
+                  Random& random) const;
     std::string one_word(const LetterSet& allowed, Random& random) const;
 
     // Trigram counts are kept for the letters in use only: an index per byte.

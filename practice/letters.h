@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp866.h"
+
 namespace practice {
 
 enum class Alphabet : std::uint8_t { latin, russian };
@@ -35,8 +37,8 @@ LetterSet home_row(Alphabet alphabet);
 // The letters of a set in code page 866 order.
 std::string letters_of(const LetterSet& set);
 
-// A code page 866 text as UTF-8, and back (bytes without a glyph are dropped).
-std::string to_utf8(std::string_view cp866);
-std::string to_cp866(std::string_view utf8);
+// A code page 866 text as UTF-8, and back (characters without a glyph are dropped).
+using console::to_cp866;
+using console::to_utf8;
 
 }  // namespace practice

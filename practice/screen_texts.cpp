@@ -1,5 +1,5 @@
-// The shared furniture of the practice screens, in the initial course's colours:
-// a cyan screen, the yellow frame, light magenta headings.
+// The shared furniture of the practice screens, the initial course's own: a cyan
+// screen, the yellow frame, light magenta headings.
 #include "practice/screen_texts.h"
 
 #include <algorithm>
@@ -16,16 +16,7 @@ namespace {
 
 using console::cp866;
 
-constexpr auto FRAME_TOP =
-    cp866(u8"╔═════════════════════════════════════════════════════════════════════════════╗");
-constexpr auto FRAME_SIDE = cp866(u8"║");
-constexpr auto FRAME_BOTTOM =
-    cp866(u8"╚═════════════════════════════════════════════════════════════════════════════╝");
-static_assert(FRAME_TOP.size() == 79 && FRAME_BOTTOM.size() == 79);
-constexpr auto HEADER_CORNER = cp866(u8"╚════════════════");
 constexpr auto HEADER = cp866(u8"ПРАКТИКА");
-constexpr auto PROMPT_BLOCKS = cp866(u8"█████████████████");
-constexpr auto PROMPT = cp866(u8"НАЖМИТЕ ПРОБЕЛ");
 
 constexpr double FASTEST_SHOWN = 9999;
 
@@ -36,37 +27,26 @@ int shown_speed(double chars_per_minute) {
 
 }  // namespace
 
-void write_at(int row, int column, const char* text) {
-    console::move_to(row, column);
-    console::write_text(text);
-}
-
-void draw_frame() {
-    console::set_text_colour(console::YELLOW);
-    write_at(1, 1, FRAME_TOP);
-    for (int row = 2; row <= 24; ++row) {
-        write_at(row, 1, FRAME_SIDE);
-        write_at(row, 79, FRAME_SIDE);
-    }
-    // Ends at column 79 of the bottom row, so the screen does not scroll.
-    write_at(25, 1, FRAME_BOTTOM);
-}
-
 void draw_header() {
-    console::set_text_colour(console::YELLOW);
-    write_at(5, 62, HEADER_CORNER);
-    for (int row = 2; row <= 4; ++row) {
-        write_at(row, 62, FRAME_SIDE);
-    }
+    ud6::draw_header_box();
     console::set_text_colour(console::LIGHT_MAGENTA);
     write_at(3, 66, HEADER);
 }
 
 void draw_space_prompt(int row, int column) {
-    console::set_text_colour(console::CYAN);
-    write_at(row, column, PROMPT_BLOCKS);
-    console::set_text_colour(console::LIGHT_RED + console::BLINK);
-    write_at(row, column, PROMPT);
+    ud6::draw_space_prompt(row, column, console::LIGHT_RED + console::BLINK);
+}
+
+bool space_or_escape() {
+    for (;;) {
+        const int key = console::read_key();
+        if (key == console::key::SPACE) {
+            return true;
+        }
+        if (key == console::key::ESC) {
+            return false;
+        }
+    }
 }
 
 const KeyScore* find_score(const std::vector<KeyScore>& scores, const std::string& key) {

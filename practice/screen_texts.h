@@ -1,22 +1,26 @@
-// The furniture and texts the practice screens share: the courses' double frame,
-// the header box, the space prompt, and the figures written as text.
+// The furniture and texts the practice screens share: the initial course's double
+// frame, header box and space prompt, and the figures written as text.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "initial_course/screen_furniture.h"
 #include "practice/focus.h"
 #include "practice/practice_state.h"
 
 namespace practice {
 
-void write_at(int row, int column, const char* text);
-// The yellow double frame along rows 1 and 25 and columns 1 and 79.
-void draw_frame();
-// "ПРАКТИКА" in the box at rows 2 to 5 from column 62.
+// The screens are drawn as the initial course draws its own.
+using ud6::draw_screen_frame;
+using ud6::write_at;
+
+// "ПРАКТИКА" in the initial course's header box at rows 2 to 5 from column 62.
 void draw_header();
 // "НАЖМИТЕ ПРОБЕЛ" on its cyan blocks at (row, column), blinking light red.
 void draw_space_prompt(int row, int column);
+// Reads keys until Space (true) or ESC (false); any other key is passed over.
+bool space_or_escape();
 
 const KeyScore* find_score(const std::vector<KeyScore>& scores, const std::string& key);
 // The target the confidence is measured against (code page 866).

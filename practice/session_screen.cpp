@@ -87,7 +87,7 @@ void write_char(int row, int column, char c) {
 
 void draw_session_screen(const Focus& focus, const std::vector<KeyScore>& scores, int target_cpm) {
     console::clear_screen();
-    draw_frame();
+    draw_screen_frame();
     draw_header();
     console::set_text_colour(console::LIGHT_MAGENTA);
     write_at(FOCUS_ROW - 1, 4, FOCUS_TITLE);

@@ -45,7 +45,7 @@ bool show_summary(const Focus& focus, const std::vector<KeyScore>& before,
                   const std::vector<KeyScore>& after, const SessionFigures& figures,
                   int target_cpm) {
     console::clear_screen();
-    draw_frame();
+    draw_screen_frame();
     draw_header();
     console::set_text_colour(console::LIGHT_MAGENTA);
     write_at(3, 4, TITLE);
@@ -66,15 +66,7 @@ bool show_summary(const Focus& focus, const std::vector<KeyScore>& before,
     console::set_text_colour(console::LIGHT_GREY);
     write_at(23, 20, SUMMARY_KEYS);
     console::move_to(21, 32 + 16);
-    for (;;) {
-        const int key = console::read_key();
-        if (key == console::key::SPACE) {
-            return true;
-        }
-        if (key == console::key::ESC) {
-            return false;
-        }
-    }
+    return space_or_escape();
 }
 
 }  // namespace practice

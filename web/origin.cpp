@@ -2,20 +2,11 @@
 
 #include "web/origin.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace web {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // The host of "name:port", "[v6]:port" or "name".
 std::string_view host_name(std::string_view host) {
@@ -37,7 +28,7 @@ bool origin_allowed(std::string_view origin, std::string_view host, const Origin
     if (origin.empty() || host.empty()) {
         return false;
     }
-    const std::string wanted_host = lower(host);
+    const std::string wanted_host = lower_case(host);
     if (policy.public_url) {
         // The proxy passes the Host the browser sent; a port the scheme
         // implies may be spelt out or not.
@@ -46,11 +37,11 @@ bool origin_allowed(std::string_view origin, std::string_view host, const Origin
                                       std::to_string(url.port != 0           ? url.port
                                                      : url.scheme == "https" ? 443
                                                                              : 80);
-        return lower(origin) == url.origin() &&
+        return lower_case(origin) == url.origin() &&
                (wanted_host == url.authority() || wanted_host == with_port);
     }
-    const bool https = lower(origin) == "https://" + wanted_host;
-    if (!https && (policy.tls || lower(origin) != "http://" + wanted_host)) {
+    const bool https = lower_case(origin) == "https://" + wanted_host;
+    if (!https && (policy.tls || lower_case(origin) != "http://" + wanted_host)) {
         return false;
     }
     return !policy.loopback_only || loopback_name(host_name(wanted_host));

@@ -11,13 +11,6 @@ namespace web {
 
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 unsigned short own_port(std::string_view scheme) {
     return scheme == "https" ? 443 : 80;
 }
@@ -54,6 +47,13 @@ bool valid_path(std::string_view path) {
 
 }  // namespace
 
+std::string lower_case(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
 std::string PublicUrl::authority() const {
     return port == 0 || port == own_port(scheme) ? host : host + ":" + std::to_string(port);
 }
@@ -75,7 +75,7 @@ std::optional<PublicUrl> parse_public_url(std::string_view text) {
     if (separator == std::string_view::npos) {
         return std::nullopt;
     }
-    url.scheme = lower(text.substr(0, separator));
+    url.scheme = lower_case(text.substr(0, separator));
     if (url.scheme != "http" && url.scheme != "https") {
         return std::nullopt;
     }
@@ -97,7 +97,7 @@ std::optional<PublicUrl> parse_public_url(std::string_view text) {
             return std::nullopt;
         }
     }
-    url.host = lower(host);
+    url.host = lower_case(host);
     if (!valid_host(url.host) || !valid_path(path)) {
         return std::nullopt;
     }

@@ -25,6 +25,9 @@ struct PublicUrl {
     std::string text() const { return origin() + path; }
 };
 
+// The text in lower case, as schemes and host names are compared.
+std::string lower_case(std::string_view text);
+
 // Scheme, host, optional port and optional path; nothing for anything else
 // (no user, query or fragment: none of them names where pages are).
 std::optional<PublicUrl> parse_public_url(std::string_view text);

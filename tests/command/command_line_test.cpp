@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tests/command/command_test_support.h"
+#include "tests/support/utf8.h"
 
 namespace command_test {
 namespace {
@@ -111,12 +112,6 @@ TEST(CommandWithoutPrograms, HelpStillWorksAndStartingFailsWithOneLine) {
     EXPECT_EQ(start.out, "");
 }
 
-// Characters, not bytes: the columns a line of UTF-8 takes.
-std::size_t columns_of(std::string_view line) {
-    return static_cast<std::size_t>(std::ranges::count_if(
-        line, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 TEST(CommandHelp, EveryLineFitsEightyColumnsAndThePracticeProgramIsNamed) {
     ScratchInstallation installation;  // the usage names <prefix>/... folders
     const Outcome help = run(installation.command(), {"--help"}, {{"XDG_STATE_HOME", "/tmp/s"}});
@@ -126,7 +121,7 @@ TEST(CommandHelp, EveryLineFitsEightyColumnsAndThePracticeProgramIsNamed) {
         const std::size_t end = help.out.find('\n', start);
         const std::string_view line =
             std::string_view(help.out).substr(start, end == std::string::npos ? end : end - start);
-        EXPECT_LE(columns_of(line), 80U) << line;
+        EXPECT_LE(test_support::glyph_count(line), 80) << line;  // characters, not bytes
         start = end == std::string::npos ? help.out.size() : end + 1;
     }
     for (const char* part :

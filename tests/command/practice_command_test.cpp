@@ -8,6 +8,7 @@
 #include "journal/key_recorder.h"
 #include "journal/record.h"
 #include "tests/command/command_test_support.h"
+#include "tests/support/utf8.h"
 
 namespace command_test {
 namespace {
@@ -41,14 +42,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-std::size_t characters(const std::string& utf8) {
-    std::size_t count = 0;
-    for (const char c : utf8) {
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
-}
-
 class PracticeCommand : public testing::Test {
   protected:
     PracticeCommand() { write_journal_slow_on_yery(journal); }
@@ -69,7 +62,7 @@ TEST_F(PracticeCommand, SheetPrintsWholeWordLinesOnTheWeakKey) {
     ASSERT_EQ(lines.size(), 6U) << outcome.out;
     std::size_t with_yery = 0;
     for (const std::string& line : lines) {
-        EXPECT_LE(characters(line), 70U) << line;
+        EXPECT_LE(test_support::glyph_count(line), 70) << line;
         EXPECT_FALSE(line.empty() || line.front() == ' ' || line.back() == ' ') << line;
         with_yery += line.find("ы") != std::string::npos ? 1 : 0;
     }

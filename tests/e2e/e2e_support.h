@@ -1,6 +1,7 @@
 // What the end-to-end tests share: the screens a program's own logic draws on
 // the scripted backend for the same keys (the reference a real terminal must
-// show cell for cell), and the comparison of a terminal with such a screen.
+// show cell for cell), the comparison of a terminal with such a screen, the
+// lines of an exercise file and the speed-test text as a terminal shows it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,6 +159,40 @@ inline std::string wait_for_screen(PtyTerminal& terminal, const console::Screen&
     terminal.wait_for([&] { return screen_difference(terminal, expected, offset).empty(); },
                       timeout);
     return screen_difference(terminal, expected, offset);
+}
+
+// The first `count` lines of an exercise file of the run directory, in UTF-8,
+// read as the course reads it (a CR before LF dropped, byte 26 ends the file).
+inline std::vector<std::string> exercise_lines(const std::string& file, std::size_t count) {
+    std::ifstream in(run_directory() + "/" + file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size() && lines.size() < count; ++i) {
+        const char c = bytes[i];
+        if (c == 26) {
+            break;
+        }
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            continue;
+        }
+        if (c == '\n') {
+            lines.push_back(console::to_utf8(line));
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+// The speed-test text as the text window (rows 8 to 12, columns 4 to 76) shows it.
+inline std::string shown_speed_text(const PtyTerminal& terminal) {
+    std::string text;
+    for (int row = 8; row <= 12; ++row) {
+        text += terminal.text(row, 4, 73);
+    }
+    return text;
 }
 
 // The program has ended with status 0 and left the terminal's modes as they were.

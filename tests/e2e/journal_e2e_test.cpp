@@ -12,6 +12,7 @@
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/utf8.h"
 
 namespace e2e {
 namespace {
@@ -109,26 +110,6 @@ void initial_course_units(PtyTerminal& terminal) {
     terminal.send(keys::ENTER);
 }
 
-// The speed-test text as the text window shows it.
-std::string shown_speed_text(const PtyTerminal& terminal) {
-    std::string text;
-    for (int row = 8; row <= 12; ++row) {
-        text += terminal.text(row, 4, 73);
-    }
-    return text;
-}
-
-// The first `count` characters of a UTF-8 text.
-std::string first_glyphs(const std::string& utf8, int count) {
-    std::size_t end = 0;
-    for (int taken = 0; end < utf8.size(); ++end) {
-        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && taken++ == count) {
-            break;
-        }
-    }
-    return utf8.substr(0, end);
-}
-
 // In the technique course: exercise 15 skipped through with TAB and closed with
 // the space bar, the speed test after it typed to its end, a second speed test
 // left with ESC, then the exit item.
@@ -148,7 +129,8 @@ void technique_course_units(PtyTerminal& terminal) {
     terminal.send(keys::SPACE);
     ASSERT_TRUE(terminal.wait_text(21, 20, texts::VELTA8_SPEED_PROMPT)) << terminal.dump();
     ASSERT_TRUE(terminal.wait_key_wait());
-    terminal.send(std::string(keys::SPACE) + first_glyphs(shown_speed_text(terminal), 364));
+    terminal.send(std::string(keys::SPACE) +
+                  test_support::first_glyphs(shown_speed_text(terminal), 364));
     ASSERT_TRUE(terminal.wait_text(21, 33, texts::PRESS_SPACE)) << terminal.dump();
     ASSERT_TRUE(terminal.wait_key_wait());
     terminal.send(keys::SPACE);
@@ -158,7 +140,8 @@ void technique_course_units(PtyTerminal& terminal) {
     terminal.send(keys::ENTER);
     ASSERT_TRUE(terminal.wait_text(21, 20, texts::VELTA8_SPEED_PROMPT)) << terminal.dump();
     ASSERT_TRUE(terminal.wait_key_wait());
-    terminal.send(std::string(keys::SPACE) + first_glyphs(shown_speed_text(terminal), 20));
+    terminal.send(std::string(keys::SPACE) +
+                  test_support::first_glyphs(shown_speed_text(terminal), 20));
     ASSERT_TRUE(terminal.wait_key_wait());
     terminal.send(keys::ESC);
     ASSERT_TRUE(terminal.wait_text(12, 28, texts::VELTA8_SPEED_TEST)) << terminal.dump();

@@ -29,6 +29,7 @@
 
 #include "system/child.h"
 #include "tests/support/process_info.h"
+#include "tests/support/utf8.h"
 
 extern char** environ;
 
@@ -268,10 +269,7 @@ bool PtyTerminal::wait_for(const std::function<bool()>& done, std::chrono::milli
 bool PtyTerminal::wait_text(int row, int column, std::string_view utf8,
                             std::chrono::milliseconds timeout) {
     const std::string expected(utf8);
-    int cells = 0;
-    for (const char c : expected) {
-        cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
+    const int cells = test_support::glyph_count(expected);
     return wait_for([&] { return text(row, column, cells) == expected; }, timeout);
 }
 

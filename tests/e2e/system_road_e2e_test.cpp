@@ -39,22 +39,6 @@ void type(PtyTerminal& terminal, LogicReference& logic, std::string_view utf8) {
     terminal.type(utf8);
 }
 
-std::vector<std::string> exercise_lines(const std::string& file, std::size_t count) {
-    std::ifstream in(run_directory() + "/" + file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size() && lines.size() < count && bytes[i] != 26; ++i) {
-        if (bytes[i] == '\n') {
-            lines.push_back(console::to_utf8(line));
-            line.clear();
-        } else if (bytes[i] != '\r') {
-            line += bytes[i];
-        }
-    }
-    return lines;
-}
-
 // The launcher's menu, with `downs` presses of the down arrow after the title.
 LogicReference launcher_menu(int downs) {
     LogicReference logic(fresh_launcher, directory_without_courses());

@@ -10,6 +10,7 @@
 #include "tests/e2e/course_logic.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/screen_texts.h"
+#include "tests/support/utf8.h"
 
 namespace e2e {
 namespace {
@@ -20,48 +21,6 @@ Launch velta8_launch() {
     return launch;
 }
 
-// The first `count` lines of an exercise file of the run directory, in UTF-8,
-// read as the course reads it (a CR before LF dropped, byte 26 ends the file).
-std::vector<std::string> exercise_lines(const std::string& file, std::size_t count) {
-    std::ifstream in(run_directory() + "/" + file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size() && lines.size() < count; ++i) {
-        const char c = bytes[i];
-        if (c == 26) {
-            break;
-        }
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            continue;
-        }
-        if (c == '\n') {
-            lines.push_back(console::to_utf8(line));
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    return lines;
-}
-
-int glyph_count(const std::string& utf8) {
-    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-// The first `count` characters of a UTF-8 text.
-std::string first_glyphs(const std::string& utf8, int count) {
-    std::size_t end = 0;
-    for (int taken = 0; end < utf8.size(); ++end) {
-        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && taken++ == count) {
-            break;
-        }
-    }
-    return utf8.substr(0, end);
-}
-
 // The keys a person types for a sample line: the Russian er key where the
 // course's text has the Latin "p" that stands for it.
 std::string keys_for(const std::string& sample) {
@@ -70,15 +29,6 @@ std::string keys_for(const std::string& sample) {
         typed += c == 'p' ? std::string("р") : std::string(1, c);
     }
     return typed;
-}
-
-// The speed-test text as the text window (rows 8 to 12, columns 4 to 76) shows it.
-std::string shown_speed_text(const PtyTerminal& terminal) {
-    std::string text;
-    for (int row = 8; row <= 12; ++row) {
-        text += terminal.text(row, 4, 73);
-    }
-    return text;
 }
 
 void expect_menu_item(const PtyTerminal& terminal, int row, int column, int colour,
@@ -127,7 +77,7 @@ TEST(TechniqueCourseOnTerminal, ExerciseRunsToItsEndAndTheSpeedTestFollows) {
     const std::vector<std::string> lines = exercise_lines("upr15.ud", FRAMES);
     ASSERT_EQ(lines.size(), FRAMES);
     for (std::size_t frame = 0; frame < FRAMES; ++frame) {
-        ASSERT_EQ(terminal.text(12, 15, glyph_count(lines[frame])), lines[frame])
+        ASSERT_EQ(terminal.text(12, 15, test_support::glyph_count(lines[frame])), lines[frame])
             << "frame " << frame << "\n"
             << terminal.dump();
         std::string typed = keys_for(lines[frame]);
@@ -159,7 +109,7 @@ TEST(TechniqueCourseOnTerminal, ExerciseRunsToItsEndAndTheSpeedTestFollows) {
 
     road.send(keys::SPACE);
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.bells() == 1; })) << terminal.dump();
-    road.type(first_glyphs(shown_speed_text(terminal), 12));
+    road.type(test_support::first_glyphs(shown_speed_text(terminal), 12));
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.cell(15, 15).glyph != U' '; }))
         << terminal.dump();
     road.send(keys::ESC);
@@ -178,7 +128,7 @@ TEST(TechniqueCourseOnTerminal, SpeedTestTypedToTheEndShowsSpeedAndErrors) {
     const std::string text = shown_speed_text(terminal);
 
     // The space bar and the whole text as fast as a terminal can send them.
-    terminal.send(std::string(keys::SPACE) + first_glyphs(text, 364));
+    terminal.send(std::string(keys::SPACE) + test_support::first_glyphs(text, 364));
     const std::string_view speed_prefix =
         texts::VELTA8_SPEED_RESULT.substr(0, texts::VELTA8_SPEED_RESULT.find("%d"));
     const std::string_view errors_prefix =

@@ -93,6 +93,14 @@ inline bool shows(const console::Screen& screen, int row, int column, std::strin
     return screen.text(row, column, glyph_count(utf8)) == utf8;
 }
 
+// The model line of a frame screen, inside the typing box on row 13.
+inline std::string model_line(const console::Screen& s) {
+    const std::string inside = s.text(13, 26, 30);
+    const auto first = inside.find_first_not_of(' ');
+    const auto last = inside.find_last_not_of(' ');
+    return first == std::string::npos ? "" : inside.substr(first, last - first + 1);
+}
+
 // Nothing drawn since the screen was cleared in the course's background.
 inline bool all_blank(const console::Screen& screen) {
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {

@@ -21,6 +21,7 @@
 namespace {
 
 using ud6_test::ExpectedText;
+using ud6_test::model_line;
 using ud6_test::run_until_keys_run_out;
 using ud6_test::shows;
 
@@ -57,14 +58,6 @@ int menu_box_row(const console::Screen& s) {
         }
     }
     return 0;
-}
-
-// The model line of a frame screen, inside the typing box on row 13.
-std::string model_line(const console::Screen& s) {
-    const std::string inside = s.text(13, 26, 30);
-    const auto first = inside.find_first_not_of(' ');
-    const auto last = inside.find_last_not_of(' ');
-    return first == std::string::npos ? "" : inside.substr(first, last - first + 1);
 }
 
 void choose_latin(console::ScriptedBackend& keys) {

@@ -18,13 +18,7 @@
 
 namespace {
 
-// The model line of a frame screen, inside the typing box on row 13.
-std::string model_line(const console::Screen& s) {
-    const std::string inside = s.text(13, 26, 30);
-    const auto first = inside.find_first_not_of(' ');
-    const auto last = inside.find_last_not_of(' ');
-    return first == std::string::npos ? "" : inside.substr(first, last - first + 1);
-}
+using ud6_test::model_line;
 
 // TYPING_TUTOR_JOURNAL as a test sets it, unset again afterwards.
 class JournalVariable {

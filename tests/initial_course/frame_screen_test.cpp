@@ -14,6 +14,7 @@
 #include "initial_course/course_state.h"
 #include "initial_course/frame_screen.h"
 #include "tests/initial_course/course_test_support.h"
+#include "tests/support/utf8.h"
 
 namespace ud6 {
 namespace {
@@ -41,19 +42,10 @@ struct Placed {
     int colour;
 };
 
-// Glyphs in a UTF-8 text (the ring has no code page byte above 127, so the
-// text is counted as it stands).
-int glyph_count(std::string_view utf8) {
-    int count = 0;
-    for (const char c : utf8) {
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
-}
-
 void expect_placed(const console::Screen& s, const std::vector<Placed>& expected) {
     for (const Placed& p : expected) {
-        const int length = glyph_count(p.text);
+        // The ring has no code page byte above 127, so the texts are counted as they stand.
+        const int length = test_support::glyph_count(p.text);
         EXPECT_EQ(s.text(p.row, p.column, length), p.text) << "at " << p.row << "," << p.column;
         for (int i = 0; i < length; ++i) {
             EXPECT_EQ(s.cell(p.row, p.column + i).colour, p.colour)
@@ -324,7 +316,7 @@ TEST_F(FrameScreenTest, TranslatedAndExtendedKeysAreComparedAsTheCourseStoresThe
         }
         present_frame(course, frame_line);
         const int length = line_length(frame_line);
-        const int typed_length = glyph_count(c.typed);
+        const int typed_length = test_support::glyph_count(c.typed);
         EXPECT_EQ(screen().text(14, 40 - length / 2, typed_length), c.typed) << c.line;
         EXPECT_EQ(keys.bell_count() - bells_before, c.bells) << c.line;
     }

@@ -1,11 +1,14 @@
-// Small records and journals the journal tests share, and a scratch directory
-// that is removed with everything in it when the test ends.
+// Small records, key statistics and journals the journal tests share, and a
+// scratch directory that is removed with everything in it when the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "journal/record.h"
 #include "tests/support/scratch_folder.h"
@@ -39,6 +42,12 @@ inline Record left(int day, Unit unit, int exercise, int reached, int hour = 10)
 inline Record practice(int day, int chars_per_minute, int accuracy_tenths, int hour = 10) {
     return Record{at(day, hour), PracticeSession{Alphabet::russian, 400, 9, 150, chars_per_minute,
                                                  accuracy_tenths}};
+}
+
+// A key's statistics: `timed` of its `typed` presses took `time_ms` in all.
+inline KeyStat key(std::string text, int typed, int errors, int timed, std::int64_t time_ms,
+                   std::vector<Confusion> confusions = {}) {
+    return KeyStat{std::move(text), typed, errors, std::move(confusions), timed, time_ms};
 }
 
 // A scratch folder whose files the journal's tests name by strings.

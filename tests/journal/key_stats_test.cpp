@@ -10,11 +10,6 @@
 namespace journal_test {
 namespace {
 
-KeyStat key(std::string text, int typed, int errors, int timed, std::int64_t time_ms,
-            std::vector<Confusion> confusions = {}) {
-    return KeyStat{std::move(text), typed, errors, std::move(confusions), timed, time_ms};
-}
-
 // A record whose keys include the separators of the text form themselves.
 Record record_with_statistics() {
     Record record{Timestamp{2026, 12, 5, 9, 7, 3, 180}, SpeedTest{21, 300, 181, 6, 99, 980}};

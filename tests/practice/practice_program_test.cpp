@@ -101,6 +101,62 @@ TEST(PracticeProgram, WrongKeyRingsAndStaysShownUntilTheRightOneThenTheSummaryAn
     EXPECT_EQ(errors, 1);
 }
 
+// The initial course's furniture: the yellow double frame, the header box with
+// "ПРАКТИКА" in light magenta, and the prompt blinking light red on its cyan blocks.
+void expect_furniture(const console::Screen& screen, int prompt_row) {
+    EXPECT_EQ(screen.text(1, 1, 3) + screen.text(1, 78, 2), "╔═══╗");
+    EXPECT_EQ(screen.text(25, 1, 2) + screen.text(25, 78, 2), "╚══╝");
+    for (int row = 2; row <= 24; ++row) {
+        EXPECT_EQ(screen.text(row, 1, 1) + screen.text(row, 79, 1), "║║") << "row " << row;
+    }
+    for (const auto& [row, column] : {std::pair{1, 1}, {1, 79}, {13, 1}, {13, 79}, {25, 40}}) {
+        EXPECT_EQ(screen.cell(row, column).colour, console::YELLOW) << row << "," << column;
+    }
+    EXPECT_EQ(screen.text(5, 62, 17), "╚════════════════");
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_EQ(screen.text(row, 62, 1), "║") << "row " << row;
+        EXPECT_EQ(screen.cell(row, 62).colour, console::YELLOW) << "row " << row;
+    }
+    EXPECT_EQ(screen.text(3, 66, 8), "ПРАКТИКА");
+    EXPECT_EQ(screen.cell(3, 66).colour, console::LIGHT_MAGENTA);
+    EXPECT_EQ(screen.text(prompt_row, 32, 17), "НАЖМИТЕ ПРОБЕЛ███");
+    EXPECT_EQ(screen.cell(prompt_row, 32).colour, console::LIGHT_RED + console::BLINK);
+    EXPECT_EQ(screen.cell(prompt_row, 48).colour, console::CYAN);
+}
+
+TEST(PracticeProgram, TheStartScreenAndTheSummaryWearTheInitialCoursesFurniture) {
+    PracticeState state;
+    state.data_folder = TUTOR_DATA_DIR "/";
+    console::ScriptedBackend backend;
+    std::vector<std::pair<console::Screen, int>> shown;  // each screen and its prompt's row
+    backend.on_wait([&](const console::Screen& screen) {
+        if (screen.cursor_row() == 14) {
+            // The first key of the line, then ESC: the summary of one key typed.
+            backend.press(shown.size() == 1 ? screen.cell(13, screen.cursor_column()).ch
+                                            : console::key::ESC);
+            shown.emplace_back(screen, 0);
+            return;
+        }
+        const bool summary = screen.text(3, 4, 12) == "ИТОГ ЗАНЯТИЯ";
+        shown.emplace_back(screen, summary ? 21 : 13);
+        backend.press(summary ? console::key::ESC : console::key::SPACE);
+    });
+    {
+        const console::BackendScope scope(backend);
+        EXPECT_EQ(run_practice(state), 0);
+    }
+    int prompts = 0;
+    for (const auto& [screen, prompt_row] : shown) {
+        if (prompt_row != 0) {
+            expect_furniture(screen, prompt_row);
+            ++prompts;
+        }
+    }
+    ASSERT_EQ(shown.size(), 4U);  // the start, two keys of the line, the summary
+    EXPECT_EQ(prompts, 2);
+    EXPECT_EQ(shown.back().second, 21);
+}
+
 TEST(PracticeProgram, WithoutAJournalNothingIsWrittenAndLeavingAtOnceRecordsNothing) {
     PracticeState state;
     state.data_folder = TUTOR_DATA_DIR "/";

@@ -3,28 +3,16 @@
 // and the subcommand's way through a journal file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include "command/progress_options.h"
 #include "progress/key_map.h"
 #include "progress/progress_report.h"
 #include "tests/journal/journal_fixtures.h"
+#include "tests/progress/command_output.h"
 
 namespace journal_test {
 namespace {
-
-KeyStat key(std::string text, int typed, int errors, int timed, std::int64_t time_ms,
-            std::vector<Confusion> confusions = {}) {
-    return KeyStat{std::move(text), typed, errors, std::move(confusions), timed, time_ms};
-}
 
 // Two Russian records (щ often typed as ш, ж slow, ы fair, the comma of the
 // full stop's key weak) and a Latin one (j typed as k).
@@ -87,21 +75,6 @@ const char* const MARKS_REPORT = R"(Журнал: /j, записей: 4
   - слабо: от 90 %, от 60 знак/мин  ! плохо: ниже   [ф ] не набиралась
   Точность и скорость по последним 100 нажатиям клавиши; оценка по худшей.
 )";
-
-// The display width of a line: SGR sequences take none, a UTF-8 character one.
-std::size_t columns(const std::string& line) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\033') {
-            i = line.find('m', i);
-            continue;
-        }
-        if ((static_cast<unsigned char>(line[i]) & 0xC0U) != 0x80U) {
-            ++count;
-        }
-    }
-    return count;
-}
 
 void expect_80_columns(const std::string& report) {
     std::istringstream lines(report);
@@ -172,18 +145,11 @@ TEST(KeysCsv, AHeaderThenARowPerKey) {
 
 class KeysCommand : public ::testing::Test {
   protected:
-    std::string run(std::vector<std::string> args, int expected_status = 0) {
-        const std::string out_path = directory.path() + "/out";
-        const std::string err_path = directory.path() + "/err";
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        EXPECT_EQ(run_progress(args, out, err), expected_status);
-        close(out);
-        close(err);
-        std::ifstream e(err_path);
-        errors.assign(std::istreambuf_iterator<char>(e), {});
-        std::ifstream o(out_path);
-        return std::string(std::istreambuf_iterator<char>(o), {});
+    std::string run(const std::vector<std::string>& args, int expected_status = 0) {
+        const Output output = run_into_files(args);
+        EXPECT_EQ(output.status, expected_status);
+        errors = output.err;
+        return output.out;
     }
     void write_journal(const std::vector<Record>& records, const std::string& extra = {}) {
         std::ofstream file(path);
@@ -202,7 +168,9 @@ class KeysCommand : public ::testing::Test {
 TEST_F(KeysCommand, ReadsTheJournalItIsGivenAndSaysWhatItPassedOver) {
     write_journal(weak_keys_journal(), "2\tgarbage\n");
     std::string expected = MARKS_REPORT;
-    expected.replace(expected.find("/j"), 2, path);
+    const std::size_t journal_name = expected.find("/j");
+    ASSERT_NE(journal_name, std::string::npos);
+    expected.replace(journal_name, 2, path);
     EXPECT_EQ(run({"--keys", "--journal", path}), expected);
     EXPECT_EQ(errors, "typing-tutor progress: journal lines skipped: 1\n");
     const std::string csv = run({"--journal", path, "--csv", "--keys"});
@@ -221,31 +189,11 @@ TEST_F(KeysCommand, AMissingJournalGetsItsLineAndAnUnreadableOneFails) {
 TEST_F(KeysCommand, ATerminalGetsColoursUnlessNoColor) {
     write_journal(weak_keys_journal());
     for (const char* no_color : {static_cast<const char*>(nullptr), "1"}) {
-        if (no_color == nullptr) {
-            unsetenv("NO_COLOR");
-        } else {
-            setenv("NO_COLOR", no_color, 1);
-        }
-        int controller = -1;
-        int terminal = -1;
-        winsize size{};
-        size.ws_col = 80;
-        size.ws_row = 25;
-        ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, &size), 0);
-        std::string shown;
-        std::thread reader([&] {
-            std::array<char, 4096> buffer{};
-            ssize_t got = 0;
-            while ((got = read(controller, buffer.data(), buffer.size())) > 0) {
-                shown.append(buffer.data(), static_cast<std::size_t>(got));
-            }
-        });
-        const int err = open("/dev/null", O_WRONLY);
-        EXPECT_EQ(run_progress({"--keys", "--journal", path}, terminal, err), 0);
-        close(err);
-        close(terminal);
-        reader.join();  // EIO once everything written is read
-        close(controller);
+        set_no_color(no_color);
+        Output terminal;
+        ASSERT_NO_FATAL_FAILURE(run_on_terminal({"--keys", "--journal", path}, 80, terminal));
+        EXPECT_EQ(terminal.status, 0);
+        const std::string& shown = terminal.out;
         EXPECT_EQ(shown.find("\033[30;42m а+ \033[0m") != std::string::npos, no_color == nullptr);
         EXPECT_NE(shown.find(no_color == nullptr ? " щ! " : "[щ!]"), std::string::npos) << shown;
     }

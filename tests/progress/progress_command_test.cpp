@@ -2,74 +2,16 @@
 // pseudo-terminal (colour unless NO_COLOR, the terminal's width), its exit status.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <fstream>
 
-#include "command/progress_options.h"
 #include "tests/journal/journal_fixtures.h"
+#include "tests/progress/command_output.h"
 
 namespace journal_test {
 namespace {
-
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string drain(int fd) {
-    std::string text;
-    std::array<char, 4096> buffer{};
-    ssize_t got = 0;
-    while ((got = read(fd, buffer.data(), buffer.size())) > 0) {
-        text.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    return text;
-}
-
-// Runs the subcommand with its output in two files.
-Output run(const std::vector<std::string>& args) {
-    const ScratchDirectory scratch;
-    const int out = open((scratch / "out").c_str(), O_RDWR | O_CREAT, 0600);
-    const int err = open((scratch / "err").c_str(), O_RDWR | O_CREAT, 0600);
-    Output result;
-    result.status = journal::run_progress(args, out, err);
-    lseek(out, 0, SEEK_SET);
-    lseek(err, 0, SEEK_SET);
-    result.out = drain(out);
-    result.err = drain(err);
-    close(out);
-    close(err);
-    return result;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         start = end + 1, end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
-// Terminal columns of a line: every character here takes one, a colour none.
-std::size_t columns(const std::string& line) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\033') {
-            i = line.find('m', i);
-        } else if ((static_cast<unsigned char>(line[i]) & 0xC0U) != 0x80U) {
-            ++count;
-        }
-    }
-    return count;
-}
 
 std::string small_journal(const ScratchDirectory& scratch) {
     const std::string path = scratch / "pupil";
@@ -84,7 +26,7 @@ TEST(ProgressCommand, ReadsTheJournalItIsGiven) {
     const std::string path = small_journal(scratch);
     for (const auto& args : {std::vector<std::string>{"--journal", path},
                              std::vector<std::string>{"--journal=" + path}}) {
-        const Output output = run(args);
+        const Output output = run_into_files(args);
         EXPECT_EQ(output.status, 0);
         EXPECT_TRUE(output.out.starts_with("Журнал: " + path + ", записей: 3\n")) << output.out;
         EXPECT_NE(output.out.find("повреждённых: 1"), std::string::npos);
@@ -94,7 +36,7 @@ TEST(ProgressCommand, ReadsTheJournalItIsGiven) {
 
 TEST(ProgressCommand, CsvGoesToStandardOutputAndNotesToStandardError) {
     const ScratchDirectory scratch;
-    const Output output = run({"--csv", "--journal", small_journal(scratch)});
+    const Output output = run_into_files({"--csv", "--journal", small_journal(scratch)});
     EXPECT_EQ(output.status, 0);
     EXPECT_TRUE(output.out.starts_with("date,time,")) << output.out;
     EXPECT_EQ(std::count(output.out.begin(), output.out.end(), '\n'), 4);
@@ -113,7 +55,7 @@ TEST(ProgressCommand, AnEmptyOrMissingJournalGetsAFriendlyLine) {
     };
     unsetenv("COLUMNS");
     for (const auto& c : cases) {
-        const Output report = run({"--journal", c.path});
+        const Output report = run_into_files({"--journal", c.path});
         EXPECT_EQ(report.status, 0);
         EXPECT_TRUE(report.out.starts_with(c.line)) << report.out;
         // One sentence, broken at a blank to fit 80 columns.
@@ -126,7 +68,7 @@ TEST(ProgressCommand, AnEmptyOrMissingJournalGetsAFriendlyLine) {
         for (const std::string& line : lines_of(report.out)) {
             EXPECT_LE(columns(line), 80U) << line;
         }
-        const Output csv = run({"--csv", "--journal", c.path});
+        const Output csv = run_into_files({"--csv", "--journal", c.path});
         EXPECT_EQ(csv.status, 0);
         EXPECT_TRUE(csv.out.starts_with("date,")) << "the header row alone";
         EXPECT_TRUE(csv.err.starts_with(c.line)) << csv.err;
@@ -150,7 +92,7 @@ TEST(ProgressCommand, MistakesAndUnreadableJournalsFailWithAMessage) {
         {{"--journal", scratch.path()}, 1, "cannot read the journal " + scratch.path()},
     };
     for (const auto& c : cases) {
-        const Output output = run(c.args);
+        const Output output = run_into_files(c.args);
         EXPECT_EQ(output.status, c.status) << c.message;
         EXPECT_TRUE(output.out.empty());
         EXPECT_NE(output.err.find(c.message), std::string::npos) << output.err;
@@ -159,7 +101,7 @@ TEST(ProgressCommand, MistakesAndUnreadableJournalsFailWithAMessage) {
             EXPECT_EQ(std::count(output.err.begin(), output.err.end(), '\n'), 1) << output.err;
         }
     }
-    EXPECT_EQ(run({"--help"}).status, 0);
+    EXPECT_EQ(run_into_files({"--help"}).status, 0);
 }
 
 // A learner stopped in the middle of an exercise: the line saying so takes 76
@@ -193,7 +135,7 @@ TEST(ProgressCommand, OutputThatIsNoTerminalIsAsWideAsColumnsSays) {
         } else {
             setenv("COLUMNS", c.columns, 1);
         }
-        const Output output = run({"--journal", path});
+        const Output output = run_into_files({"--journal", path});
         EXPECT_EQ(output.status, 0);
         const std::size_t most = widest(output.out);
         EXPECT_LE(most, c.width) << "COLUMNS=" << (c.columns != nullptr ? c.columns : "(unset)")
@@ -213,23 +155,11 @@ TEST(ProgressCommand, ATerminalGetsColourUnlessNoColorAndItsWidth) {
     } cases[] = {{nullptr, true}, {"1", false}, {"", true}};
     setenv("COLUMNS", "120", 1);
     for (const auto& c : cases) {
-        int controller = -1;
-        int terminal = -1;
-        winsize size{};
-        size.ws_col = 50;
-        size.ws_row = 25;
-        ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, &size), 0);
-        if (c.no_color == nullptr) {
-            unsetenv("NO_COLOR");
-        } else {
-            setenv("NO_COLOR", c.no_color, 1);
-        }
-        const int err = open("/dev/null", O_WRONLY);
-        EXPECT_EQ(journal::run_progress({"--journal", path}, terminal, err), 0);
-        close(err);
-        close(terminal);
-        const std::string shown = drain(controller);  // EIO at the end, once it is read
-        close(controller);
+        set_no_color(c.no_color);
+        Output terminal;
+        ASSERT_NO_FATAL_FAILURE(run_on_terminal({"--journal", path}, 50, terminal));
+        EXPECT_EQ(terminal.status, 0);
+        const std::string& shown = terminal.out;
         EXPECT_EQ(shown.find("\033[") != std::string::npos, c.colour)
             << "NO_COLOR=" << (c.no_color != nullptr ? c.no_color : "(unset)");
         // The chart's axis is as wide as the terminal allows, and no wider.

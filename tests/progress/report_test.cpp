@@ -8,6 +8,7 @@
 #include "progress/speed_chart.h"
 #include "progress/summary.h"
 #include "tests/journal/journal_fixtures.h"
+#include "tests/progress/command_output.h"
 
 namespace journal_test {
 namespace {
@@ -99,29 +100,6 @@ TEST(Summary, SpeedTestsBestMeanOfLastFiveAndOneValuePerDay) {
                                                     {first + 2, 130.0},
                                                     {first + 4, 150.0},
                                                     {first + 5, 110.0}}));
-}
-
-// Terminal columns of a line: every character here takes one, a colour none.
-std::size_t columns(const std::string& line) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\033') {
-            i = line.find('m', i);
-        } else if ((static_cast<unsigned char>(line[i]) & 0xC0U) != 0x80U) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         start = end + 1, end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
 }
 
 std::size_t count_in(const std::string& text, const std::string& part) {

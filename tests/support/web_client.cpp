@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -22,6 +23,7 @@
 
 #include "console/cp866.h"
 #include "tests/support/process_info.h"
+#include "tests/support/utf8.h"
 
 extern char** environ;
 
@@ -314,10 +316,7 @@ bool WebClient::wait_for(const std::function<bool()>& done, std::chrono::millise
 
 bool WebClient::wait_text(int row, int column, std::string_view utf8,
                           std::chrono::milliseconds timeout) {
-    int cells = 0;
-    for (const char c : utf8) {
-        cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
+    const int cells = test_support::glyph_count(utf8);
     return wait_for([&] { return text(row, column, cells) == utf8; }, timeout);
 }
 
@@ -352,6 +351,17 @@ bool WebClient::has_text(std::string_view utf8) const {
         }
     }
     return false;
+}
+
+bool shows(WebClient& client, std::string_view utf8) {
+    return client.wait_for([&] { return client.has_text(utf8); });
+}
+
+bool status_says(const WebClient& client, std::string_view state) {
+    const std::string wanted = "\"state\":\"" + std::string(state) + "\"";
+    return std::any_of(
+        client.statuses().begin(), client.statuses().end(),
+        [&](const std::string& status) { return status.find(wanted) != std::string::npos; });
 }
 
 std::optional<std::pair<int, int>> WebClient::find(std::string_view utf8) const {

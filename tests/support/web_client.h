@@ -162,6 +162,11 @@ class WebClient {
     std::size_t wire_bytes_ = 0;
 };
 
+// Handles what comes until the client shows `utf8` or the time is up.
+bool shows(WebClient& client, std::string_view utf8);
+// Whether a status message of the state ("full", "idle", ...) has come.
+bool status_says(const WebClient& client, std::string_view state);
+
 // The upgrade's answer when it is refused: the HTTP status, 101 when accepted.
 int upgrade_status(unsigned short port, const std::string& origin, const std::string& host,
                    const Route& route = {});

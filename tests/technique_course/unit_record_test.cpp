@@ -11,6 +11,7 @@
 #include "journal/reader.h"
 #include "journal/writer.h"
 #include "technique_course/driver.h"
+#include "tests/support/utf8.h"
 
 namespace velta8 {
 namespace {
@@ -54,24 +55,13 @@ class UnitRecord : public testing::CourseTest {
         wrong[1] = cp("о")[0];    // "моме"
         wrong[200] = cp("п")[0];  // "пыла"
         const std::string typed = console::to_utf8(wrong);
-        keys.press(SPACE).type(first_characters(typed, 363)).advance_clock(121);
-        keys.type(typed.substr(first_characters(typed, 363).size()));
+        keys.press(SPACE).type(test_support::first_glyphs(typed, 363)).advance_clock(121);
+        keys.type(typed.substr(test_support::first_glyphs(typed, 363).size()));
         keys.press(SPACE);
         keys.press(DOWN).press(ENTER);  // the speed test from the main menu
         keys.press(SPACE).type("мама мыла окно мама мыла ").press(ESC);
         keys.press(UP).press(ENTER).press(ENTER);  // exercise 1 again, left on its third frame
         keys.type("фыва олдж").type("олдж фыва").press(ESC);
-    }
-
-    // The first `count` characters of UTF-8 text.
-    static std::string first_characters(const std::string& utf8, int count) {
-        std::size_t end = 0;
-        for (int taken = 0; end < utf8.size(); ++end) {
-            if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && taken++ == count) {
-                break;
-            }
-        }
-        return utf8.substr(0, end);
     }
 
     testing::DataDirectory files;

@@ -32,10 +32,6 @@ constexpr std::string_view TITLE = "Нажмите пробел или Enter";
 constexpr std::string_view MENU_FIRST_COURSE = "НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ";
 constexpr std::string_view UD6_RUSSIAN_LETTERS = "Русский шpифт";
 
-bool shows(WebClient& client, std::string_view text) {
-    return client.wait_for([&] { return client.has_text(text); });
-}
-
 // The live processes the server has started (its sessions' launchers).
 std::vector<pid_t> launchers(const ServerProcess& server) {
     std::vector<pid_t> live;
@@ -46,13 +42,6 @@ std::vector<pid_t> launchers(const ServerProcess& server) {
         }
     }
     return live;
-}
-
-bool status_says(const WebClient& client, std::string_view state) {
-    const std::string wanted = "\"state\":\"" + std::string(state) + "\"";
-    return std::any_of(
-        client.statuses().begin(), client.statuses().end(),
-        [&](const std::string& status) { return status.find(wanted) != std::string::npos; });
 }
 
 // Nothing left of a session's group, and no zombie under the server.

@@ -20,17 +20,6 @@ namespace {
 constexpr std::string_view TITLE = "Нажмите пробел или Enter";
 constexpr std::string_view MENU_FIRST_COURSE = "НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ";
 
-bool shows(WebClient& client, std::string_view text) {
-    return client.wait_for([&] { return client.has_text(text); });
-}
-
-bool status_says(const WebClient& client, std::string_view state) {
-    const std::string wanted = "\"state\":\"" + std::string(state) + "\"";
-    return std::any_of(
-        client.statuses().begin(), client.statuses().end(),
-        [&](const std::string& status) { return status.find(wanted) != std::string::npos; });
-}
-
 std::string first_line(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }

@@ -21,6 +21,7 @@
 #include "technique_course/driver.h"
 #include "tests/e2e/screen_texts.h"
 #include "tests/e2e/working_directory.h"
+#include "tests/support/utf8.h"
 
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
@@ -40,10 +41,7 @@ std::size_t heap_in_use() {
 }
 
 bool shows(const console::Screen& screen, int row, int column, std::string_view utf8) {
-    int cells = 0;
-    for (const char c : utf8) {
-        cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
+    const int cells = test_support::glyph_count(utf8);
     return screen.text(row, column, cells) == utf8;
 }
 

@@ -9,15 +9,10 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  SERVER, startServer, startBrowser, startBehindNginx, findNginx, waitFor, waitText, screenText, typeRussian,
+  SERVER, TITLE, LAUNCHER_MENU, UD6_MENU, startServer, startBrowser, startBehindNginx, findNginx, enterFirstFrame, waitFor, waitText,
+  screenText, typeRussian,
 } from './harness.mjs';
 
-const TITLE = 'Нажмите пробел или Enter';
-const LAUNCHER_MENU = 'НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ';
-const ALPHABETS = 'Латинcкий шpифт';
-const UD6_MENU = 'девять упpажнений';
-const PRESS_SPACE = 'НАЖМИТЕ ПРОБЕЛ';
-const FRAME = 'ЧИСЛО КАДРОВ ДО КОНЦА';
 const PASSWORD = 'учитель-2026';
 
 let classDir;
@@ -70,23 +65,7 @@ async function signIn(page, name, code) {
 // Into the first frame of exercise 2, five keys of it typed, and out with ESC:
 // a record in the journal.
 async function typeAFrame(page) {
-  await waitText(page, TITLE);
-  await page.keyboard.press('Space');
-  await waitText(page, LAUNCHER_MENU);
-  await page.keyboard.press('Enter');
-  await waitText(page, ALPHABETS);
-  await page.keyboard.press('Enter');
-  await waitText(page, PRESS_SPACE);
-  await page.keyboard.press('Space');
-  await waitText(page, UD6_MENU);
-  await page.keyboard.press('ArrowDown');
-  await page.keyboard.press('Enter');
-  await waitText(page, PRESS_SPACE);
-  await page.keyboard.press('Space');
-  await waitText(page, FRAME);
-  const cursor = () => page.evaluate(() => window.tutorPage.cursor());
-  await waitFor(async () => (await cursor()).row === 13, 15000, 'the cursor on the typing line');
-  const { column } = await cursor();
+  const column = await enterFirstFrame(page);
   const model = (await screenText(page))[12].slice(column, column + 5);
   await typeRussian(page, model.replaceAll('p', 'р'));
   await waitFor(async () => (await screenText(page))[13].slice(column, column + 5) === model, 15000, 'the keys shown');

@@ -11,6 +11,14 @@ import puppeteer from 'puppeteer-core';
 export const SERVER = process.env.TUTOR_WEB_SERVER;
 export const RUN_DIR = process.env.TUTOR_RUN_DIR;
 
+// What the screens on the road into the initial course show.
+export const TITLE = 'Нажмите пробел или Enter';
+export const LAUNCHER_MENU = 'НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ';
+export const ALPHABETS = 'Латинcкий шpифт';
+export const UD6_MENU = 'девять упpажнений';
+export const PRESS_SPACE = 'НАЖМИТЕ ПРОБЕЛ';
+export const FRAME = 'ЧИСЛО КАДРОВ ДО КОНЦА';
+
 export function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const dir of (process.env.PATH || '').split(':')) {
@@ -211,6 +219,29 @@ export async function findText(page, text) {
     if (column >= 0) return { row, column };
   }
   return null;
+}
+
+// From the title into the first frame of the initial course's exercise 2 in
+// Russian letters, with the cursor on the typing line (row 13): its column.
+export async function enterFirstFrame(page) {
+  await waitText(page, TITLE);
+  // No click on the page first: the keys go to it as it opens.
+  await page.keyboard.press('Space');
+  await waitText(page, LAUNCHER_MENU);
+  await page.keyboard.press('Enter');
+  await waitText(page, ALPHABETS);
+  await page.keyboard.press('Enter');  // Russian letters
+  await waitText(page, PRESS_SPACE);
+  await page.keyboard.press('Space');
+  await waitText(page, UD6_MENU);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await waitText(page, PRESS_SPACE);
+  await page.keyboard.press('Space');
+  await waitText(page, FRAME);
+  const cursor = () => page.evaluate(() => window.tutorPage.cursor());
+  await waitFor(async () => (await cursor()).row === 13, 15000, 'the cursor on the typing line');
+  return (await cursor()).column;
 }
 
 // Keys of the Russian layout as the keyboard sends them: the character and

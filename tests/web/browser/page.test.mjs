@@ -7,16 +7,10 @@ import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import {
-  startServer, startBrowser, startBehindNginx, findNginx, childrenOf, waitFor, waitText, findText, screenText, typeRussian, typeLatinKeys,
-  RUSSIAN_KEYS,
+  startServer, startBrowser, startBehindNginx, findNginx, childrenOf, enterFirstFrame, waitFor, waitText, findText, screenText,
+  typeRussian, typeLatinKeys, RUSSIAN_KEYS, TITLE, LAUNCHER_MENU, ALPHABETS, UD6_MENU,
 } from './harness.mjs';
 
-const TITLE = 'Нажмите пробел или Enter';
-const LAUNCHER_MENU = 'НАЧАЛЬНОЕ ОСВОЕНИЕ КЛАВИАТУРЫ';
-const ALPHABETS = 'Латинcкий шpифт';
-const UD6_MENU = 'девять упpажнений';
-const PRESS_SPACE = 'НАЖМИТЕ ПРОБЕЛ';
-const FRAME = 'ЧИСЛО КАДРОВ ДО КОНЦА';
 const PALETTE = [
   0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
@@ -85,24 +79,7 @@ const liveLaunchers = () => childrenOf(server.pid).filter((child) => child.state
 
 test('a learner walks from the title through the initial course and out', async () => {
   const page = await openPage();
-  await waitText(page, TITLE);
-  // No click on the page first: the keys go to it as it opens.
-  await page.keyboard.press('Space');
-  await waitText(page, LAUNCHER_MENU);
-  await page.keyboard.press('Enter');
-  await waitText(page, ALPHABETS);
-  await page.keyboard.press('Enter');  // Russian letters
-  await waitText(page, PRESS_SPACE);
-  await page.keyboard.press('Space');
-  await waitText(page, UD6_MENU);
-  await page.keyboard.press('ArrowDown');
-  await page.keyboard.press('Enter');
-  await waitText(page, PRESS_SPACE);
-  await page.keyboard.press('Space');
-  await waitText(page, FRAME);
-  const cursorAtLine = () => page.evaluate(() => window.tutorPage.cursor());
-  await waitFor(async () => (await cursorAtLine()).row === 13, 15000, 'the cursor on the typing line');
-  const { column } = await cursorAtLine();
+  const column = await enterFirstFrame(page);
   const model = (await screenText(page))[12][column];
   // The Latin p of the texts stands for the Russian er.
   await typeRussian(page, model === 'p' ? 'р' : model);
@@ -297,23 +274,7 @@ test('the switch types the keys of a Latin layout by their places as the Russian
   // Typed so, the initial course takes the Russian letters (in a new session:
   // the keys above went to this one).
   await page.reload();
-  await waitText(page, TITLE);
-  await page.keyboard.press('Space');
-  await waitText(page, LAUNCHER_MENU);
-  await page.keyboard.press('Enter');
-  await waitText(page, ALPHABETS);
-  await page.keyboard.press('Enter');  // Russian letters
-  await waitText(page, PRESS_SPACE);
-  await page.keyboard.press('Space');
-  await waitText(page, UD6_MENU);
-  await page.keyboard.press('ArrowDown');
-  await page.keyboard.press('Enter');
-  await waitText(page, PRESS_SPACE);
-  await page.keyboard.press('Space');
-  await waitText(page, FRAME);
-  const cursorAtLine = () => page.evaluate(() => window.tutorPage.cursor());
-  await waitFor(async () => (await cursorAtLine()).row === 13, 15000, 'the cursor on the typing line');
-  const { column } = await cursorAtLine();
+  const column = await enterFirstFrame(page);
   const model = (await screenText(page))[12][column];
   const letter = model === 'p' ? 'р' : model;  // the Latin p of the texts stands for the Russian er
   assert.ok(RUSSIAN_KEYS[letter], `the line starts with a Russian letter, not ${model}`);
