@@ -84,6 +84,9 @@ std::size_t columns(const std::string& line) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '\033') {
             i = line.find('m', i);
+            if (i == std::string::npos) {
+                break;  // an unended colour code: nothing after it is shown text
+            }
         } else if ((static_cast<unsigned char>(line[i]) & 0xC0U) != 0x80U) {
             ++count;
         }
