@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using test_support::ScratchFolder;
 
 // No child of this process is left, reaped or not.
@@ -61,8 +63,9 @@ TEST(PtyProcess, AProgramThatCannotBeStartedIsAFailureNamingItAndWhy) {
             const std::string what = failure.what();
             EXPECT_NE(what.find(launch.path), std::string::npos) << what;
             EXPECT_NE(what.find(std::strerror(unstartable.error)), std::string::npos) << what;
-            EXPECT_NE(what.find("errno " + std::to_string(unstartable.error)), std::string::npos)
-                << what;
+            std::string errno_text = "errno ";
+            errno_text += std::to_string(unstartable.error);
+            EXPECT_NE(what.find(errno_text), std::string::npos) << what;
         }
         EXPECT_TRUE(no_child_left());
     }
@@ -70,10 +73,12 @@ TEST(PtyProcess, AProgramThatCannotBeStartedIsAFailureNamingItAndWhy) {
 
 TEST(PtyProcess, AProgramThatRunsAndEndsAtOnceIsNoFailure) {
     for (const int status : {0, 126, 127}) {
+        std::string exit_command = "exit ";
+        exit_command += std::to_string(status);
         vtscreen::PtyLaunch launch;
-        launch.path = "/bin/sh";
-        launch.argv = {"sh", "-c", "exit " + std::to_string(status)};
-        launch.directory = "/";
+        launch.path = fs::path("/bin/sh").string();
+        launch.argv = {"sh", "-c", exit_command};
+        launch.directory = fs::path("/").string();
         vtscreen::PtyProcess process(launch);
         const std::optional<int> ended = process.wait_exit(std::chrono::seconds(10));
         ASSERT_TRUE(ended.has_value()) << status;
