@@ -93,9 +93,21 @@ gzip -dc "$root/usr/share/man/man1/typing-tutor.1.gz" >"$scratch/typing-tutor.1"
 "$here/check_man_page.sh" "$scratch/typing-tutor.1" >/dev/null
 grep -qF "/usr/lib/typing-tutor/" "$scratch/typing-tutor.1" || fail "the manual page names other folders"
 grep -q '^\.TH TYPING-TUTOR 1 ' "$scratch/typing-tutor.1" || fail "the manual page is not of section 1"
-if [ -f "$root/usr/lib/systemd/system/typing-tutor-web.service" ]; then
-  grep -qx 'Documentation=man:typing-tutor(1)' "$root/usr/lib/systemd/system/typing-tutor-web.service" ||
-    fail "the unit names another manual page"
+unit=$root/usr/lib/systemd/system/typing-tutor-web.service
+if [ -f "$unit" ]; then
+  grep -qx 'Documentation=man:typing-tutor(1)' "$unit" || fail "the unit names another manual page"
+  # On 0.0.0.0 the server prints the machine's addresses for the pupils, read
+  # with getifaddrs over netlink: a sandbox without it would print 127.0.0.1.
+  families=$(sed -n 's/^RestrictAddressFamilies=//p' "$unit")
+  for family in AF_INET AF_INET6 AF_UNIX AF_NETLINK; do
+    grep -qw "$family" <<<"$families" || fail "the unit's sandbox takes $family away: $families"
+  done
+  # systemd reads the unit without a complaint, its server the one unpacked here.
+  if command -v systemd-analyze >/dev/null; then
+    sed "s#^ExecStart=/#ExecStart=$root/#" "$unit" >"$scratch/typing-tutor-web.service"
+    systemd-analyze verify --man=no "$scratch/typing-tutor-web.service" ||
+      fail "systemd-analyze verify finds fault with the unit"
+  fi
 fi
 
 # lintian finds nothing, down to its pedantic notes. The one override the
