@@ -93,6 +93,17 @@ gzip -dc "$root/usr/share/man/man1/typing-tutor.1.gz" >"$scratch/typing-tutor.1"
 "$here/check_man_page.sh" "$scratch/typing-tutor.1" >/dev/null
 grep -qF "/usr/lib/typing-tutor/" "$scratch/typing-tutor.1" || fail "the manual page names other folders"
 grep -q '^\.TH TYPING-TUTOR 1 ' "$scratch/typing-tutor.1" || fail "the manual page is not of section 1"
+# The manual's examples run what the package installs: a command line that
+# begins with one of ours names a command in /usr/bin, an ExecStart of a
+# drop-in a program the package holds.
+examples=$(sed -n '/^\.EX$/,/^\.EE$/p' "$scratch/typing-tutor.1" | sed 's/\\-/-/g')
+while read -r word _; do
+  [[ $word != typing-tutor* ]] || [ -x "$root/usr/bin/$word" ] ||
+    fail "the manual's example runs $word, which is no command in /usr/bin"
+done <<<"$examples"
+while read -r program; do
+  [ -x "$root$program" ] || fail "the manual's drop-in starts $program, which the package lacks"
+done < <(sed -n 's/^ExecStart=\(\/[^ ]*\).*/\1/p' <<<"$examples")
 unit=$root/usr/lib/systemd/system/typing-tutor-web.service
 if [ -f "$unit" ]; then
   grep -qx 'Documentation=man:typing-tutor(1)' "$unit" || fail "the unit names another manual page"
