@@ -40,8 +40,8 @@ void say_server_missing(const std::filesystem::path& server) {
         std::cerr << "typing-tutor: "
                   << gettext(
                          "make run builds it where its Debian packages are installed: "
-                         "sudo apt-get install libboost1.81-dev zlib1g-dev libvterm-dev "
-                         "pkg-config console-setup-linux")
+                         "sudo apt-get install libboost1.81-dev libssl-dev zlib1g-dev "
+                         "libvterm-dev pkg-config console-setup-linux")
                   << '\n';
     }
 }

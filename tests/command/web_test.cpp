@@ -86,6 +86,14 @@ TEST(CommandWeb, SaysHowToGetTheServerWhenItIsNotThere) {
             EXPECT_NE(outcome.err.find(said), std::string::npos)
                 << (present ? "not executable: " : "absent: ") << outcome.err;
         }
+        // Built where every package was there, it names them all.
+        if (outcome.err.find("make run builds it") != std::string::npos) {
+            for (const char* package : {"libboost1.81-dev", "libssl-dev", "zlib1g-dev",
+                                        "libvterm-dev", "pkg-config", "console-setup-linux"}) {
+                EXPECT_NE(outcome.err.find(std::string(" ") + package), std::string::npos)
+                    << package << ": " << outcome.err;
+            }
+        }
     }
 }
 
