@@ -113,11 +113,29 @@ if [ -f "$unit" ]; then
   for family in AF_INET AF_INET6 AF_UNIX AF_NETLINK; do
     grep -qw "$family" <<<"$families" || fail "the unit's sandbox takes $family away: $families"
   done
-  # systemd reads the unit without a complaint, its server the one unpacked here.
+  # systemd reads the unit without a word, alone and with each drop-in of the
+  # manual's examples, its server the one unpacked here.
   if command -v systemd-analyze >/dev/null; then
-    sed "s#^ExecStart=/#ExecStart=$root/#" "$unit" >"$scratch/typing-tutor-web.service"
-    systemd-analyze verify --man=no "$scratch/typing-tutor-web.service" ||
-      fail "systemd-analyze verify finds fault with the unit"
+    units=$scratch/units
+    mkdir -p "$units/typing-tutor-web.service.d"
+    sed "s#^ExecStart=/#ExecStart=$root/#" "$unit" >"$units/typing-tutor-web.service"
+    verify() {
+      local said
+      said=$(systemd-analyze verify --man=no "$units/typing-tutor-web.service" 2>&1) &&
+        [ -z "$said" ] || fail "systemd-analyze verify, $1: $said"
+    }
+    verify "the unit"
+    gzip -dc "$root/usr/share/man/man1/typing-tutor.1.gz" |
+      awk -v out="$units/drop-in" '/^\.EX$/ { on = 1; text = ""; next }
+           /^\.EE$/ { if (text ~ /^\[Service\]/) { n++; printf "%s", text > (out n) } on = 0; next }
+           on { text = text $0 "\n" }'
+    drop_ins=("$units"/drop-in*)
+    [ ${#drop_ins[@]} -ge 2 ] && [ -f "${drop_ins[0]}" ] || fail "the manual shows no drop-ins"
+    for drop_in in "${drop_ins[@]}"; do
+      sed 's/\\-/-/g; s/\\e$/\\/; s#^ExecStart=/#ExecStart='"$root"'/#' "$drop_in" \
+        >"$units/typing-tutor-web.service.d/override.conf"
+      verify "with the manual's drop-in of --$(grep -m1 -o 'listen [^ ]*' "$drop_in")"
+    done
   fi
 fi
 
