@@ -108,7 +108,8 @@ text screen it was made for.
 The initial course has nine exercises, from the home position to the digits,
 with Russian or Latin letters; every keystroke is checked at once and errors
 are worked off. The technique course has sixteen exercises of syllables,
-letter combinations and words, each followed by a speed test.")
+letter combinations and words, each followed by a speed test. A practice
+program drills the learner's weakest keys from the journal of results.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -124,9 +125,13 @@ set(CPACK_TUTOR_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianStaging.cmake)
 set(CPACK_SOURCE_GENERATOR "")
 
-# The web server's unit gets the maintainer scripts Debian's helpers write
-# for a service installed disabled.
+# With the web server, the description names it, and its unit gets the
+# maintainer scripts Debian's helpers write for a service installed disabled.
 if(TARGET typing-tutor-web)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+typing-tutor web serves the tutor to web browsers, for a classroom too; its
+systemd unit is installed disabled.")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging}/debian/postinst ${packaging}/debian/prerm
                                          ${packaging}/debian/postrm)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

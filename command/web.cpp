@@ -3,6 +3,7 @@
 // installation, so that every session's programs find their data files there.
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -39,8 +40,8 @@ void say_server_missing(const std::filesystem::path& server) {
         std::cerr << "typing-tutor: "
                   << gettext(
                          "make run builds it where its Debian packages are installed: "
-                         "sudo apt-get install libboost1.81-dev zlib1g-dev libvterm-dev "
-                         "pkg-config console-setup-linux")
+                         "sudo apt-get install libboost1.81-dev libssl-dev zlib1g-dev "
+                         "libvterm-dev pkg-config console-setup-linux")
                   << '\n';
     }
 }
@@ -88,7 +89,11 @@ int serve_web(Context& context, Arguments rest) {
         // The server's own options follow ours; a --directory among them wins.
         std::vector<std::string> arguments = {"--directory", run_directory.path().string()};
         arguments.insert(arguments.end(), rest.begin(), rest.end());
-        const Ended ended = run_and_wait(run_directory.path(), server.string(), {}, arguments);
+        // The server runs in the caller's folder, so that the paths given to it
+        // (--class DIR, a class command's FILE, --tls-cert FILE) are the caller's;
+        // the sessions' programs start in the run directory.
+        const Ended ended =
+            run_and_wait(".", std::filesystem::absolute(server).string(), {}, arguments);
         return ended.signal == 0 ? ended.status : 128 + ended.signal;
     } catch (const std::runtime_error& error) {
         std::cerr << "typing-tutor: " << error.what() << '\n';

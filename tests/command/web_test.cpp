@@ -37,6 +37,25 @@ TEST(CommandWeb, StartsTheServerWithARunDirectoryAndPassesTheOptionsOn) {
     EXPECT_TRUE(entries(runtime.path()).empty()) << "the run directory is left behind";
 }
 
+// The paths a user gives the server (--class DIR, a class command's FILE, the
+// TLS files) are taken from the user's folder: the server runs there, not in
+// the run directory, which is gone with the server and whatever was put in it.
+TEST(CommandWeb, RunsTheServerInTheCallersFolder) {
+    ScratchInstallation installation;
+    installation.stand_in_programs("");
+    write_file(installation.programs() / "typing-tutor-web", "#!/bin/sh\npwd -P > \"$MARK\"\n",
+               fs::perms(0755));
+    const RuntimeFolder runtime;
+    const fs::path mark = installation.prefix() / "folder";
+    const Outcome outcome =
+        run(installation.command(), {"web", "--class", "class", "import", "pupils.csv"},
+            {{"MARK", mark.string()}, runtime.variable()});
+
+    ASSERT_TRUE(WIFEXITED(outcome.wait_status));
+    EXPECT_EQ(WEXITSTATUS(outcome.wait_status), 0) << outcome.err;
+    EXPECT_EQ(read_file(mark), fs::canonical(fs::current_path()).string() + "\n");
+}
+
 TEST(CommandWeb, SaysSoWhenTheProgramsAreMissing) {
     ScratchFolder empty;
     fs::create_directories(empty.path() / "bin");
@@ -66,6 +85,14 @@ TEST(CommandWeb, SaysHowToGetTheServerWhenItIsNotThere) {
               std::string("sudo apt-get install "), std::string("make run")}) {
             EXPECT_NE(outcome.err.find(said), std::string::npos)
                 << (present ? "not executable: " : "absent: ") << outcome.err;
+        }
+        // Built where every package was there, it names them all.
+        if (outcome.err.find("make run builds it") != std::string::npos) {
+            for (const char* package : {"libboost1.81-dev", "libssl-dev", "zlib1g-dev",
+                                        "libvterm-dev", "pkg-config", "console-setup-linux"}) {
+                EXPECT_NE(outcome.err.find(std::string(" ") + package), std::string::npos)
+                    << package << ": " << outcome.err;
+            }
         }
     }
 }

@@ -93,9 +93,50 @@ gzip -dc "$root/usr/share/man/man1/typing-tutor.1.gz" >"$scratch/typing-tutor.1"
 "$here/check_man_page.sh" "$scratch/typing-tutor.1" >/dev/null
 grep -qF "/usr/lib/typing-tutor/" "$scratch/typing-tutor.1" || fail "the manual page names other folders"
 grep -q '^\.TH TYPING-TUTOR 1 ' "$scratch/typing-tutor.1" || fail "the manual page is not of section 1"
-if [ -f "$root/usr/lib/systemd/system/typing-tutor-web.service" ]; then
-  grep -qx 'Documentation=man:typing-tutor(1)' "$root/usr/lib/systemd/system/typing-tutor-web.service" ||
-    fail "the unit names another manual page"
+# The manual's examples run what the package installs: a command line that
+# begins with one of ours names a command in /usr/bin, an ExecStart of a
+# drop-in a program the package holds.
+examples=$(sed -n '/^\.EX$/,/^\.EE$/p' "$scratch/typing-tutor.1" | sed 's/\\-/-/g')
+while read -r word _; do
+  [[ $word != typing-tutor* ]] || [ -x "$root/usr/bin/$word" ] ||
+    fail "the manual's example runs $word, which is no command in /usr/bin"
+done <<<"$examples"
+while read -r program; do
+  [ -x "$root$program" ] || fail "the manual's drop-in starts $program, which the package lacks"
+done < <(sed -n 's/^ExecStart=\(\/[^ ]*\).*/\1/p' <<<"$examples")
+unit=$root/usr/lib/systemd/system/typing-tutor-web.service
+if [ -f "$unit" ]; then
+  grep -qx 'Documentation=man:typing-tutor(1)' "$unit" || fail "the unit names another manual page"
+  # On 0.0.0.0 the server prints the machine's addresses for the pupils, read
+  # with getifaddrs over netlink: a sandbox without it would print 127.0.0.1.
+  families=$(sed -n 's/^RestrictAddressFamilies=//p' "$unit")
+  for family in AF_INET AF_INET6 AF_UNIX AF_NETLINK; do
+    grep -qw "$family" <<<"$families" || fail "the unit's sandbox takes $family away: $families"
+  done
+  # systemd reads the unit without a word, alone and with each drop-in of the
+  # manual's examples, its server the one unpacked here.
+  if command -v systemd-analyze >/dev/null; then
+    units=$scratch/units
+    mkdir -p "$units/typing-tutor-web.service.d"
+    sed "s#^ExecStart=/#ExecStart=$root/#" "$unit" >"$units/typing-tutor-web.service"
+    verify() {
+      local said
+      said=$(systemd-analyze verify --man=no "$units/typing-tutor-web.service" 2>&1) &&
+        [ -z "$said" ] || fail "systemd-analyze verify, $1: $said"
+    }
+    verify "the unit"
+    gzip -dc "$root/usr/share/man/man1/typing-tutor.1.gz" |
+      awk -v out="$units/drop-in" '/^\.EX$/ { on = 1; text = ""; next }
+           /^\.EE$/ { if (text ~ /^\[Service\]/) { n++; printf "%s", text > (out n) } on = 0; next }
+           on { text = text $0 "\n" }'
+    drop_ins=("$units"/drop-in*)
+    [ ${#drop_ins[@]} -ge 2 ] && [ -f "${drop_ins[0]}" ] || fail "the manual shows no drop-ins"
+    for drop_in in "${drop_ins[@]}"; do
+      sed 's/\\-/-/g; s/\\e$/\\/; s#^ExecStart=/#ExecStart='"$root"'/#' "$drop_in" \
+        >"$units/typing-tutor-web.service.d/override.conf"
+      verify "with the manual's drop-in of --$(grep -m1 -o 'listen [^ ]*' "$drop_in")"
+    done
+  fi
 fi
 
 # lintian finds nothing, down to its pedantic notes. The one override the
