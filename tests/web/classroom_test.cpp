@@ -7,10 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "progress/csv_export.h"
 #include "vtscreen/pty_process.h"
@@ -388,6 +390,78 @@ TEST_F(ClassCommands, TheRosterIsReadAgainWhenItChanges) {
     EXPECT_TRUE(directory.roster().learners.empty());
 }
 
+// A link left where a command writes its new file (by a server of the
+// class's user gone bad, say) leads the write nowhere: the file it names
+// keeps its bytes and, run as root, its owner.
+TEST_F(ClassCommands, ALinkBesideTheRosterLeadsItsWriteNowhere) {
+    fs::create_directories(directory_ / "journals");
+    const fs::path victim = directory_.string() + "_victim";
+    std::ofstream(victim) << "keep\n";
+    fs::create_symlink(victim, directory_ / "roster.csv.new");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(directory_.c_str(), 4321, 4321), 0);
+    }
+    EXPECT_EQ(run({"add", "Аня"}), 0) << err_.str();
+    std::ifstream in(victim);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "keep\n");
+    struct stat now {};
+    ASSERT_EQ(stat(victim.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, geteuid());
+    EXPECT_EQ(roster().learners.size(), 1u);
+    fs::remove(victim);
+}
+
+// Commands run at once (a script's, the teacher's by hand) each add to the
+// roster the others wrote: no learner lost, no line mixed up.
+TEST_F(ClassCommands, CommandsAtOnceKeepEachOthersChanges) {
+    ASSERT_EQ(run({"add", "Первый"}), 0);
+    constexpr int WRITERS = 4;
+    constexpr int EACH = 12;
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int w = 0; w < WRITERS; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < EACH; ++i) {
+                std::ostringstream out;
+                std::ostringstream err;
+                const std::string name = "Ученик " + std::to_string(w) + "-" + std::to_string(i);
+                failed +=
+                    run_class_command(directory_.string(), {"add", name}, out, err) == 0 ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(failed, 0);
+    const Roster now = roster();
+    EXPECT_TRUE(now.problems.empty()) << now.problems.front();
+    EXPECT_EQ(now.learners.size(), std::size_t{WRITERS * EACH + 1});
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory_)) {
+        EXPECT_EQ(entry.path().extension(), entry.is_directory() ? "" : ".csv") << entry.path();
+    }
+}
+
+// A command that only reads the class or changes a learner in it, given a
+// folder that is not there (a slip of the finger), says so and makes none.
+TEST_F(ClassCommands, ACommandOnAMissingClassMakesNoFolder) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    for (const Case& c : {Case{{"list"}, 1}, Case{{"remove", "Аня"}, 1},
+                          Case{{"reset-code", "Аня"}, 1}, Case{{"frobnicate"}, 2}}) {
+        SCOPED_TRACE(c.arguments[0]);
+        EXPECT_EQ(run(c.arguments), c.status);
+        EXPECT_NE(err_.str().find(c.status == 1 ? directory_.string() : "unknown"),
+                  std::string::npos)
+            << err_.str();
+        EXPECT_FALSE(fs::exists(directory_));
+    }
+}
+
 }  // namespace
 }  // namespace classroom
 
@@ -531,6 +605,25 @@ TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
     EXPECT_NE(csv.find("\r\nАня,5А,2026-09-04,0,0,140,140,97.5,,,1\r\n"), std::string::npos) << csv;
 }
 
+// While a class command changes the roster, the teacher's page writes none
+// of its own over it: the answer asks to try again, and then it is done.
+TEST_F(ClassroomPages, TheTeachersChangeWaitsForACommandsChange) {
+    std::string cookie;
+    ASSERT_EQ(log_in("учитель-2026", &cookie), 303);
+    const std::string table = get("/teacher", cookie).body();
+    std::smatch found;
+    ASSERT_TRUE(
+        std::regex_search(table, found, std::regex("name=\"csrf\" value=\"([0-9a-f]{64})\"")));
+    const std::string reset = "csrf=" + found[1].str() + "&id=" + learner_id("Аня");
+    {
+        const RosterLock command(directory_, true);
+        ASSERT_TRUE(command.held());
+        EXPECT_EQ(post("/teacher/reset-code", reset, cookie).result(),
+                  http::status::service_unavailable);
+    }
+    EXPECT_EQ(post("/teacher/reset-code", reset, cookie).result(), http::status::ok);
+}
+
 }  // namespace
 }  // namespace classroom
 
@@ -617,6 +710,28 @@ TEST(ClassCommandsAsRoot, WhatTheyMakeBelongsToTheOwnerOfTheFolderAround) {
         EXPECT_EQ(now.st_uid, 4321u) << made;
     }
     fs::remove_all(state);
+}
+
+// A link where the journals' folder should be is not followed: the folder it
+// names stays root's.
+TEST(ClassCommandsAsRoot, ALinkForTheJournalsFolderIsNotGivenAway) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    const fs::path base =
+        fs::temp_directory_path() / ("classroom_link_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "class");
+    fs::create_directories(base / "root's");
+    ASSERT_EQ(chown((base / "class").c_str(), 4321, 4321), 0);
+    fs::create_directory_symlink(base / "root's", base / "class" / "journals");
+    std::ostringstream out;
+    std::ostringstream err;
+    run_class_command((base / "class").string(), {"add", "Аня"}, out, err);
+    struct stat now {};
+    ASSERT_EQ(stat((base / "root's").c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, 0u);
+    fs::remove_all(base);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include "web/classroom/class_directory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "web/classroom/secrets.h"
 
 namespace classroom {
 
@@ -29,8 +32,13 @@ std::optional<std::string> read_file(const fs::path& file) {
 }  // namespace
 
 bool replace_file(const fs::path& file, std::string_view text, std::string& error) {
-    const fs::path temporary = file.string() + ".new";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file of a name of its own, never one that is there already: a
+    // link left in the folder would lead the write (and, run as root, the
+    // owner given below) to whatever file it names, and two writers at once
+    // would write into one file.
+    const fs::path temporary = file.string() + "." + random_token().substr(0, 16) + ".new";
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = temporary.string() + ": " + std::strerror(errno);
         return false;
@@ -65,6 +73,24 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
         return false;
     }
     return true;
+}
+
+RosterLock::RosterLock(const fs::path& directory, bool wait)
+    : fd_(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) {
+        return;  // no folder: no roster to change either, which the change then says
+    }
+    int done = 0;
+    do {
+        done = flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+    } while (done != 0 && errno == EINTR);
+    held_ = done == 0;
+}
+
+RosterLock::~RosterLock() {
+    if (fd_ >= 0) {
+        close(fd_);  // lets the lock go
+    }
 }
 
 ClassDirectory::ClassDirectory(fs::path path) : path_(std::move(path)) {}

@@ -613,6 +613,14 @@ Response Classroom::class_table(const Request& request, const Teacher& teacher) 
 Response Classroom::teacher_action(const Request& request, std::string_view target,
                                    const Teacher& /*teacher*/) {
     const unsigned version = request.version();
+    // A class command changing the roster just now: its change is not written over.
+    const RosterLock lock(directory_.path(), false);
+    if (!lock.held()) {
+        Response busy = plain(http::status::service_unavailable,
+                              "The roster is being changed just now: try again", version);
+        busy.set(http::field::retry_after, "1");
+        return busy;
+    }
     const std::map<std::string, std::string> form = parse_form(request.body());
     const Learner* learner = learner_by_id(field(form, "id"));
     if (learner == nullptr) {
