@@ -593,6 +593,55 @@ TEST_F(ClassroomPages, WrongPasswordsSlowTheirOwnAddressAndAllOthersOnlyBriefly)
     EXPECT_EQ(log_in("учитель-2026", nullptr, teacher), 303) << "a second later it is let in";
 }
 
+// The addresses of one IPv6 network (a host has a /64 to itself) count as
+// one, and so does an IPv4 address however it is written.
+TEST_F(ClassroomPages, WrongPasswordsCountPerIpv6NetworkAndIpv4AddressHoweverWritten) {
+    struct Case {
+        std::vector<std::string> guessing;  // three wrong passwords from these in turn
+        std::string next;                   // then a login from here waits
+        std::string other;                  // and one from here does not
+    };
+    for (const Case& c :
+         {Case{{"2001:db8:5:6::1", "2001:db8:5:6::2", "2001:db8:5:6:ffff::3"},
+               "2001:db8:5:6:1:2:3:4",
+               "2001:db8:5:7::1"},
+          Case{{"127.0.0.9", "::ffff:127.0.0.9", "::ffff:127.0.0.9"}, "127.0.0.9", "127.0.0.10"}}) {
+        SCOPED_TRACE(c.next);
+        for (const std::string& peer : c.guessing) {
+            EXPECT_EQ(log_in("guess", nullptr, peer), 403);
+        }
+        EXPECT_EQ(log_in("учитель-2026", nullptr, c.next), 429);
+        EXPECT_EQ(log_in("учитель-2026", nullptr, c.other), 303);
+    }
+}
+
+// Guesses sent all at once from many addresses are checked no faster than
+// one after another: no more at once than the twenty before every login
+// waits, and past them one at a time.
+TEST_F(ClassroomPages, GuessesAtOnceFromManyAddressesGetNoMoreChecks) {
+    const auto guesses_at_once = [this](int first_peer) {
+        std::vector<PendingCheck> checks;
+        for (int peer = first_peer; peer < first_peer + 30; ++peer) {
+            Request request{http::verb::post, "/teacher/login", 11};
+            request.body() = "password=guess";
+            Classroom::Answer answer =
+                *room_->begin_answer(request, true, false, "10.0.0." + std::to_string(peer));
+            if (PendingCheck* check = std::get_if<PendingCheck>(&answer)) {
+                checks.push_back(std::move(*check));
+            } else {
+                EXPECT_EQ(std::get<Response>(answer).result(), http::status::too_many_requests);
+            }
+        }
+        for (PendingCheck& check : checks) {
+            check.finish(false);
+        }
+        return checks.size();
+    };
+    EXPECT_EQ(guesses_at_once(1), 20u);
+    now_ += std::chrono::seconds(1);
+    EXPECT_EQ(guesses_at_once(100), 1u);
+}
+
 TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
     std::string cookie;
     ASSERT_EQ(log_in("учитель-2026", &cookie), 303);

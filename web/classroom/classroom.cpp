@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
@@ -107,6 +108,25 @@ std::map<std::string, std::string> query_of(std::string_view target) {
 std::string field(const std::map<std::string, std::string>& fields, const std::string& name) {
     const auto found = fields.find(name);
     return found == fields.end() ? std::string() : found->second;
+}
+
+// The address wrong passwords are counted by: an IPv4 address (also when
+// written ::ffff:a.b.c.d), or the /64 network of an IPv6 one, since a host
+// has the whole of that.
+std::string counted_address(std::string_view peer) {
+    namespace ip = boost::asio::ip;
+    boost::system::error_code error;
+    const ip::address address = ip::make_address(std::string(peer), error);
+    if (error || address.is_v4()) {
+        return std::string(peer);
+    }
+    const ip::address_v6 v6 = address.to_v6();
+    if (v6.is_v4_mapped()) {
+        return ip::make_address_v4(ip::v4_mapped, v6).to_string();
+    }
+    ip::address_v6::bytes_type bytes = v6.to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return ip::make_address_v6(bytes).to_string() + "/64";
 }
 
 // Does step(0) to step(count - 1), each once, on as many threads as there
@@ -536,9 +556,14 @@ Classroom::Answer Classroom::teacher_login(const Request& request, bool secure,
     if (!stored) {
         return html(http::status::forbidden, login_html("", false), version);
     }
-    const std::string peer(peer_address);
+    const std::string peer = counted_address(peer_address);
     const Clock::duration wait = login_wait(peer, now_());
-    if (wait > Clock::duration::zero() || checking_peers_.count(peer) != 0) {
+    // Checks under way count as wrong passwords to come: many sent at once
+    // from many addresses get no more checks than the pause would let by.
+    const bool all_slowed =
+        all_failures_.count + static_cast<int>(checking_peers_.size()) >= FREE_FAILURES_OF_ALL;
+    if (wait > Clock::duration::zero() || checking_peers_.count(peer) != 0 ||
+        (all_slowed && !checking_peers_.empty())) {
         const auto seconds =
             std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
         return html(http::status::too_many_requests,
