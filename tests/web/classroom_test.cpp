@@ -642,6 +642,44 @@ TEST_F(ClassroomPages, GuessesAtOnceFromManyAddressesGetNoMoreChecks) {
     EXPECT_EQ(guesses_at_once(100), 1u);
 }
 
+// However often one learner signs in, no one else is signed out; a sign-in
+// lasts eight hours, and signing in again ends the browser's sign-in before.
+TEST_F(ClassroomPages, SignInsLastASchoolDayAndNoOnesEndAnothers) {
+    std::vector<Learner> learners = roster().learners;
+    learners.push_back({"Вова", "", ""});
+    learners.push_back({"Боря", "", ""});
+    std::string error;
+    ASSERT_TRUE(ClassDirectory(directory_).save_roster(learners, error)) << error;
+    const auto sign_in_as = [this](const std::string& name, const std::string& cookie = {}) {
+        const Response answer = post("/class/sign-in", "name=" + url_encode(name), cookie);
+        EXPECT_EQ(answer.result(), http::status::see_other);
+        const std::string set(answer[http::field::set_cookie]);
+        return set.substr(0, set.find(';'));
+    };
+    const auto signed_in = [this](const std::string& cookie) {
+        return get("/class/progress", cookie).result() == http::status::ok;
+    };
+    std::vector<std::string> borya;
+    for (int i = 0; i < 5; ++i) {
+        borya.push_back(sign_in_as("Боря"));
+    }
+    for (int i = 0; i < 30000; ++i) {
+        sign_in_as("Вова");
+    }
+    for (const std::string& cookie : borya) {
+        EXPECT_TRUE(signed_in(cookie)) << cookie;
+    }
+    const std::string vova = sign_in_as("Вова");
+    EXPECT_TRUE(signed_in(vova));
+    EXPECT_TRUE(signed_in(sign_in_as("Вова", vova)));
+    EXPECT_FALSE(signed_in(vova)) << "the sign-in before ended";
+
+    now_ += std::chrono::hours(8) - std::chrono::seconds(1);
+    EXPECT_TRUE(signed_in(borya[0]));
+    now_ += std::chrono::seconds(1);
+    EXPECT_FALSE(signed_in(borya[0]));
+}
+
 TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
     std::string cookie;
     ASSERT_EQ(log_in("учитель-2026", &cookie), 303);

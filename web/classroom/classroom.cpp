@@ -40,6 +40,10 @@ constexpr int FREE_FAILURES_OF_ALL = 20;
 constexpr auto ALL_LOGINS_PAUSE = std::chrono::seconds(1);
 // Addresses whose wrong passwords are counted at once.
 constexpr std::size_t MAX_COUNTED_PEERS = 4096;
+// A learner's sign-in lasts a school day; each learner keeps a few at once
+// (a few computers), so that no one's sign-ins end anyone else's.
+constexpr auto LEARNER_SESSION = std::chrono::hours(8);
+constexpr std::size_t MAX_SIGN_INS_PER_LEARNER = 10;
 constexpr std::size_t MAX_SIGNED_IN = 10000;
 // The threads that read the learners' journals for the class table at most.
 constexpr std::size_t MAX_TABLE_THREADS = 8;
@@ -188,12 +192,12 @@ std::optional<Signed> Classroom::learner(std::string_view cookie_header) {
     if (found == learners_.end()) {
         return std::nullopt;
     }
-    // Taken off the roster meanwhile: signed out.
-    if (roster().find(found->second) == nullptr) {
+    // Taken off the roster meanwhile, or signed in too long ago: signed out.
+    if (found->second.expires <= now_() || roster().find(found->second.name) == nullptr) {
         learners_.erase(found);
         return std::nullopt;
     }
-    return Signed{found->second, directory_.journal_path(found->second)};
+    return Signed{found->second.name, directory_.journal_path(found->second.name)};
 }
 
 void Classroom::session_started(const std::string& name) {
@@ -292,6 +296,7 @@ Response Classroom::sign_in_refused(http::status status, const std::string& mess
 Classroom::Answer Classroom::sign_in(const Request& request, bool secure) {
     const std::map<std::string, std::string> form = parse_form(request.body());
     const std::string name = field(form, "name");
+    const std::string earlier = cookie_value(request[http::field::cookie], LEARNER_COOKIE);
     const unsigned version = request.version();
     const Learner* learner = roster().find(name);
     if (learner == nullptr) {
@@ -310,12 +315,12 @@ Classroom::Answer Classroom::sign_in(const Request& request, bool secure) {
             version);
     }
     if (learner->code.empty()) {
-        return signed_in_as(name, version, secure);
+        return signed_in_as(name, earlier, version, secure);
     }
     checking_names_.insert(name);
     const std::string stored = learner->code;
     return PendingCheck{
-        stored, field(form, "code"), [this, name, stored, version, secure](bool matches) {
+        stored, field(form, "code"), [this, name, earlier, stored, version, secure](bool matches) {
             checking_names_.erase(name);
             const Learner* now_on = roster().find(name);
             if (now_on == nullptr) {
@@ -326,17 +331,38 @@ Classroom::Answer Classroom::sign_in(const Request& request, bool secure) {
                 hold_.wrong(name, now_());
                 return sign_in_refused(http::status::forbidden, "Неверный код.", version);
             }
-            return signed_in_as(name, version, secure);
+            return signed_in_as(name, earlier, version, secure);
         }};
 }
 
-Response Classroom::signed_in_as(const std::string& name, unsigned version, bool secure) {
-    hold_.right(name);
-    if (learners_.size() >= MAX_SIGNED_IN) {
-        learners_.erase(learners_.begin());  // an old sign-in of someone gone
+void Classroom::make_room_for_sign_in(const std::string& name, Clock::time_point now) {
+    std::erase_if(learners_, [now](const auto& entry) { return entry.second.expires <= now; });
+    const auto older = [](const auto& a, const auto& b) {
+        return a.second.expires < b.second.expires;
+    };
+    std::vector<decltype(learners_)::iterator> theirs;
+    for (auto entry = learners_.begin(); entry != learners_.end(); ++entry) {
+        if (entry->second.name == name) {
+            theirs.push_back(entry);
+        }
     }
+    if (theirs.size() >= MAX_SIGN_INS_PER_LEARNER) {
+        learners_.erase(*std::min_element(theirs.begin(), theirs.end(),
+                                          [&](auto a, auto b) { return older(*a, *b); }));
+    }
+    if (learners_.size() >= MAX_SIGNED_IN) {
+        learners_.erase(std::min_element(learners_.begin(), learners_.end(), older));
+    }
+}
+
+Response Classroom::signed_in_as(const std::string& name, const std::string& earlier,
+                                 unsigned version, bool secure) {
+    hold_.right(name);
+    learners_.erase(earlier);  // the browser's sign-in before ends here and now
+    const Clock::time_point now = now_();
+    make_room_for_sign_in(name, now);
     const std::string token = random_token();
-    learners_[token] = name;
+    learners_[token] = SignIn{name, now + LEARNER_SESSION};
     Response response = redirect("/", version);
     response.set(http::field::set_cookie, cookie(LEARNER_COOKIE, token, "/", secure));
     return response;

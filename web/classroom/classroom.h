@@ -95,7 +95,13 @@ class Classroom {
     Answer sign_in(const Request& request, bool secure);
     Response sign_in_refused(boost::beast::http::status status, const std::string& message,
                              unsigned version);
-    Response signed_in_as(const std::string& name, unsigned version, bool secure);
+    // `earlier`: the token of the browser's sign-in before, which ends.
+    Response signed_in_as(const std::string& name, const std::string& earlier, unsigned version,
+                          bool secure);
+    // Room for one more sign-in of `name`: the oldest of theirs goes when
+    // they have as many as a learner keeps, the oldest of all when the
+    // server holds as many as it keeps.
+    void make_room_for_sign_in(const std::string& name, Clock::time_point now);
     Response sign_out(const Request& request, bool secure);
     Response progress(const Request& request);
     // The answer to one of the classroom's own paths, the method checked.
@@ -128,9 +134,13 @@ class Classroom {
     ClassDirectory directory_;
     std::string tutor_page_;
     CodeHold hold_;
-    std::map<std::string, std::string, std::less<>> learners_;  // token -> name
-    std::map<std::string, Teacher, std::less<>> teachers_;      // token -> session
-    std::map<std::string, int, std::less<>> typing_;            // name -> sessions
+    struct SignIn {
+        std::string name;
+        Clock::time_point expires;
+    };
+    std::map<std::string, SignIn, std::less<>> learners_;   // token -> sign-in
+    std::map<std::string, Teacher, std::less<>> teachers_;  // token -> session
+    std::map<std::string, int, std::less<>> typing_;        // name -> sessions
     struct JournalStamp {
         long long size = -1;
         long long mtime_ns = 0;
