@@ -146,6 +146,10 @@ TEST(Csv, CellsASpreadsheetWouldTakeForAFormulaStayText) {
         {"a,b", "\"a,b\""},
         {"", ""},
         {"Ива=нов", "Ива=нов"},
+        // A spreadsheet set for Russian splits at ';': the part after one
+        // would be a cell of its own, a formula, were the cell not quoted.
+        {"Петя;=HYPERLINK(\"x\")", "\"Петя;=HYPERLINK(\"\"x\"\")\""},
+        {"5А;-1+1", "\"5А;-1+1\""},
     };
     for (const auto& [cell, safe] : cases) {
         EXPECT_EQ(safe_csv_cell(cell), safe) << cell;
