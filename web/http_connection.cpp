@@ -343,7 +343,7 @@ std::string HttpConnection::peer_address(const http::request<http::string_body>&
     }
     boost::asio::ip::address address = peer.address();
     if (server_.origin_policy().public_url && address.is_loopback()) {
-        address = forwarded_for(request["X-Forwarded-For"]).value_or(address);
+        address = forwarded_for(request.base()).value_or(address);
     }
     return address.to_string();
 }

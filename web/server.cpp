@@ -148,7 +148,7 @@ net::ip::address page_address(Stream& stream,
     beast::error_code error;
     net::ip::address peer = plain_address(stream.socket().remote_endpoint(error).address());
     if (behind_proxy && peer.is_loopback()) {
-        return plain_address(forwarded_for(request["X-Forwarded-For"]).value_or(peer));
+        return plain_address(forwarded_for(request.base()).value_or(peer));
     }
     return peer;
 }

@@ -438,6 +438,28 @@ TEST_F(Classroom, TheTeachersFormsNeedTheSameOriginAndTheSessionsToken) {
     EXPECT_NE(class_csv.body.find("\r\nАня,5А,"), std::string::npos) << class_csv.body;
 }
 
+// Behind a proxy that adds an X-Forwarded-For field of its own after the one
+// the page sent, the page's field is no way around the login's slow-down.
+TEST_F(Classroom, AForwardedForOfThePagesOwnIsNoWayAroundTheLoginsSlowDown) {
+    set_password("учитель-2026");
+    start({"--public-url", "http://tutor.school.example/"});
+    const auto login = [&](int made_up, const std::string& password) {
+        const std::string body = form({{"password", password}});
+        return raw_status(port(),
+                          "POST /teacher/login HTTP/1.1\r\nHost: tutor.school.example\r\n"
+                          "Origin: http://tutor.school.example\r\nX-Forwarded-For: 10.1.1." +
+                              std::to_string(made_up) +
+                              "\r\nX-Forwarded-For: 192.0.2.7\r\n"
+                              "Content-Type: application/x-www-form-urlencoded\r\n"
+                              "Content-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    };
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(login(i, "guess"), 403);
+    }
+    EXPECT_EQ(login(4, "учитель-2026"), 429) << "the proxy's field names the same address";
+}
+
 TEST_F(Classroom, CookiesAreSecureOverTlsAndThePagesLiveUnderAProxysPath) {
     const std::string password = "учитель-2026";
     set_password(password);
