@@ -326,6 +326,26 @@ TEST_F(Classroom, RemovingALearnerEndsTheirSessionsWithAMessage) {
     EXPECT_FALSE(borya.closed());
 }
 
+// Signing out ends the sessions that sign-in opened in other tabs too: no one
+// after at the computer types on into the learner's journal. Her sign-in on
+// another computer goes on.
+TEST_F(Classroom, SigningOutEndsTheSignInsSessionsInOtherTabs) {
+    const std::string here = signed_in("Аня");
+    const std::string elsewhere = signed_in("Аня");
+    WebClient tab(port(), {}, {}, {}, here);
+    ASSERT_EQ(open_first_frame(tab, true), "");
+    WebClient other(port(), {}, {}, {}, elsewhere);
+    ASSERT_EQ(open_first_frame(other, true), "");
+    EXPECT_EQ(ask(port(), {"POST", "/class/sign-out", "", here, "self"}).status, 303);
+    ASSERT_TRUE(tab.wait_for([&] { return !tab.statuses().empty(); })) << tab.dump();
+    EXPECT_NE(tab.statuses()[0].find("\"state\":\"signed-out\""), std::string::npos)
+        << tab.statuses()[0];
+    EXPECT_TRUE(tab.wait_for([&] { return tab.closed(); }));
+    EXPECT_EQ(ask(port(), {"GET", "/class/progress", "", here}).status, 303);
+    EXPECT_TRUE(other.statuses().empty());
+    EXPECT_FALSE(other.closed());
+}
+
 TEST_F(Classroom, AFormIsReadOnlyWithItsLengthFirstAndUpTo16KiB) {
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
     const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port()) + "\r\n";

@@ -197,7 +197,8 @@ std::optional<Signed> Classroom::learner(std::string_view cookie_header) {
         learners_.erase(found);
         return std::nullopt;
     }
-    return Signed{found->second.name, directory_.journal_path(found->second.name)};
+    return Signed{found->second.name, directory_.journal_path(found->second.name),
+                  found->second.number};
 }
 
 void Classroom::session_started(const std::string& name) {
@@ -362,7 +363,7 @@ Response Classroom::signed_in_as(const std::string& name, const std::string& ear
     const Clock::time_point now = now_();
     make_room_for_sign_in(name, now);
     const std::string token = random_token();
-    learners_[token] = SignIn{name, now + LEARNER_SESSION};
+    learners_[token] = SignIn{name, now + LEARNER_SESSION, ++sign_ins_};
     Response response = redirect("/", version);
     response.set(http::field::set_cookie, cookie(LEARNER_COOKIE, token, "/", secure));
     return response;
@@ -370,7 +371,13 @@ Response Classroom::signed_in_as(const std::string& name, const std::string& ear
 
 Response Classroom::sign_out(const Request& request, bool secure) {
     const std::string token = cookie_value(request[http::field::cookie], LEARNER_COOKIE);
-    learners_.erase(token);
+    if (const auto found = learners_.find(token); found != learners_.end()) {
+        const std::uint64_t number = found->second.number;
+        learners_.erase(found);
+        if (signed_out_) {
+            signed_out_(number);  // its sessions in other tabs end too
+        }
+    }
     Response response = redirect("/", request.version());
     response.set(http::field::set_cookie, cookie(LEARNER_COOKIE, "", "/", secure, true));
     return response;

@@ -12,6 +12,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,6 +34,7 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 struct Signed {
     std::string name;
     std::filesystem::path journal;
+    std::uint64_t sign_in = 0;  // the sign-in's number (no secret), for its sign-out
 };
 
 // A password or code to check before the answer can be given. The check is
@@ -79,6 +81,11 @@ class Classroom {
     void notice_roster();
     void on_removed(std::function<void(const std::string& name)> removed) {
         removed_ = std::move(removed);
+    }
+    // `signed_out` is called with the number of a sign-in that a sign-out
+    // ended, so that the sessions it opened (in other tabs) end too.
+    void on_signed_out(std::function<void(std::uint64_t sign_in)> signed_out) {
+        signed_out_ = std::move(signed_out);
     }
 
     using Clock = std::chrono::steady_clock;
@@ -137,6 +144,7 @@ class Classroom {
     struct SignIn {
         std::string name;
         Clock::time_point expires;
+        std::uint64_t number = 0;
     };
     std::map<std::string, SignIn, std::less<>> learners_;   // token -> sign-in
     std::map<std::string, Teacher, std::less<>> teachers_;  // token -> session
@@ -168,6 +176,8 @@ class Classroom {
     std::set<std::string, std::less<>> checking_peers_;
     std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
     std::function<void(const std::string&)> removed_;
+    std::function<void(std::uint64_t)> signed_out_;
+    std::uint64_t sign_ins_ = 0;
     boost::asio::thread_pool checks_{1};  // last: its thread ends before the rest goes
 };
 
