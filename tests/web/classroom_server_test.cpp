@@ -480,6 +480,40 @@ TEST_F(Classroom, AForwardedForOfThePagesOwnIsNoWayAroundTheLoginsSlowDown) {
     EXPECT_EQ(login(4, "учитель-2026"), 429) << "the proxy's field names the same address";
 }
 
+// A class directory the server's user cannot write in (made by root, say,
+// for a server that runs as another user) is said at the start, not found
+// out by a class whose typing is kept nowhere.
+TEST_F(Classroom, AClassTheServersUserCannotWriteInIsRefusedAtTheStart) {
+    server_.reset();
+    std::vector<std::string> arguments = {"--listen",      "127.0.0.1:0", "--directory",
+                                          run_directory(), "--class",     directory_.string()};
+    std::string program = WEB_SERVER;
+    if (geteuid() == 0) {
+        // Root may write anywhere: the server runs as nobody, as a service would.
+        if (access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "needs setpriv";
+        }
+        arguments.insert(arguments.begin(),
+                         {"--reuid=nobody", "--regid=nogroup", "--clear-groups", program});
+        program = "/usr/bin/setpriv";
+        fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+        fs::permissions(directory_ / "roster.csv", fs::perms::others_read, fs::perm_options::add);
+    } else {
+        fs::permissions(directory_ / "journals", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ServerProcess server(arguments, {}, false, program);
+    EXPECT_EQ(server.port(), 0);
+    const std::optional<int> status = server.wait_exit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    EXPECT_NE(server.error_output().find("cannot write in " + directory_.string()),
+              std::string::npos)
+        << server.error_output();
+    fs::permissions(directory_ / "journals", fs::perms::owner_all, fs::perm_options::add);
+}
+
 TEST_F(Classroom, CookiesAreSecureOverTlsAndThePagesLiveUnderAProxysPath) {
     const std::string password = "учитель-2026";
     set_password(password);
