@@ -40,7 +40,7 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
     const int fd =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = temporary.string() + ": " + std::strerror(errno);
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
         return false;
     }
     // Run as root on a directory of the service's user (its state directory),
@@ -48,7 +48,7 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
     struct stat folder {};
     if (geteuid() == 0 && stat(file.parent_path().c_str(), &folder) == 0 &&
         fchown(fd, folder.st_uid, folder.st_gid) != 0) {
-        error = temporary.string() + ": " + std::strerror(errno);
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
         close(fd);
         unlink(temporary.c_str());
         return false;
@@ -60,7 +60,7 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
             continue;
         }
         if (wrote <= 0) {
-            error = temporary.string() + ": " + std::strerror(errno);
+            error = "cannot write " + file.string() + ": " + std::strerror(errno);
             close(fd);
             unlink(temporary.c_str());
             return false;
@@ -68,7 +68,7 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
         done += static_cast<std::size_t>(wrote);
     }
     if (fsync(fd) != 0 || close(fd) != 0 || rename(temporary.c_str(), file.c_str()) != 0) {
-        error = file.string() + ": " + std::strerror(errno);
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
         unlink(temporary.c_str());
         return false;
     }
