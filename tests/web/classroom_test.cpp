@@ -684,6 +684,38 @@ TEST_F(ClassroomPages, SignInsLastASchoolDayAndNoOnesEndAnothers) {
     EXPECT_FALSE(signed_in(borya[0]));
 }
 
+// A new code ends the sign-ins made with the old one (a code someone else
+// learnt is reset for that), and a learner taken off the roster and added
+// again signs in anew.
+TEST_F(ClassroomPages, ANewCodeOrARemovalEndsTheSignInsMadeBefore) {
+    const auto sign_in_with = [this](const std::string& code) {
+        const Response answer =
+            post("/class/sign-in", "name=" + url_encode("Аня") + "&code=" + code);
+        EXPECT_EQ(answer.result(), http::status::see_other);
+        const std::string set(answer[http::field::set_cookie]);
+        return set.substr(0, set.find(';'));
+    };
+    const auto signed_in = [this](const std::string& cookie) {
+        return get("/class/progress", cookie).result() == http::status::ok;
+    };
+    const std::string before = sign_in_with(code_);
+    ASSERT_TRUE(signed_in(before));
+    ASSERT_EQ(run({"reset-code", "Аня"}), 0);
+    const std::string code = out_.str().substr(std::string("Аня: ").size(), 4);
+    EXPECT_FALSE(signed_in(before));
+
+    const std::string after = sign_in_with(code);
+    ASSERT_TRUE(signed_in(after));
+    const Learner anna = *roster().find("Аня");
+    ASSERT_EQ(run({"remove", "Аня"}), 0);
+    room_->notice_roster();  // the server's look at the roster every few seconds
+    std::vector<Learner> again = roster().learners;
+    again.push_back(anna);  // by hand, with the code she had
+    std::string error;
+    ASSERT_TRUE(ClassDirectory(directory_).save_roster(again, error)) << error;
+    EXPECT_FALSE(signed_in(after));
+}
+
 TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
     std::string cookie;
     ASSERT_EQ(log_in("учитель-2026", &cookie), 303);

@@ -192,8 +192,11 @@ std::optional<Signed> Classroom::learner(std::string_view cookie_header) {
     if (found == learners_.end()) {
         return std::nullopt;
     }
-    // Taken off the roster meanwhile, or signed in too long ago: signed out.
-    if (found->second.expires <= now_() || roster().find(found->second.name) == nullptr) {
+    // Taken off the roster meanwhile, given a new code (a code told to
+    // someone else is reset for that), or signed in too long ago: signed out.
+    const Learner* on_roster = roster().find(found->second.name);
+    if (found->second.expires <= now_() || on_roster == nullptr ||
+        on_roster->code != found->second.code) {
         learners_.erase(found);
         return std::nullopt;
     }
@@ -363,7 +366,9 @@ Response Classroom::signed_in_as(const std::string& name, const std::string& ear
     const Clock::time_point now = now_();
     make_room_for_sign_in(name, now);
     const std::string token = random_token();
-    learners_[token] = SignIn{name, now + LEARNER_SESSION, ++sign_ins_};
+    const Learner* on_roster = roster().find(name);
+    learners_[token] = SignIn{name, now + LEARNER_SESSION, ++sign_ins_,
+                              on_roster == nullptr ? std::string() : on_roster->code};
     Response response = redirect("/", version);
     response.set(http::field::set_cookie, cookie(LEARNER_COOKIE, token, "/", secure));
     return response;
@@ -430,6 +435,10 @@ const Roster& Classroom::roster() {
                 removed_(name);
             }
         }
+        // Their sign-ins end too: the same name added again is someone
+        // signing in anew.
+        std::erase_if(learners_,
+                      [&now](const auto& entry) { return now.find(entry.second.name) == nullptr; });
     }
     return now;
 }

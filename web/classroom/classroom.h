@@ -145,6 +145,7 @@ class Classroom {
         std::string name;
         Clock::time_point expires;
         std::uint64_t number = 0;
+        std::string code;  // the roster's (hash of the) code then: a new one ends the sign-in
     };
     std::map<std::string, SignIn, std::less<>> learners_;   // token -> sign-in
     std::map<std::string, Teacher, std::less<>> teachers_;  // token -> session
