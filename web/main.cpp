@@ -67,7 +67,15 @@ int class_setup(web::Options& options) {
     }
     std::error_code error;
     const fs::path directory = fs::absolute(options.class_directory, error);
+    // What the server makes of the class is its user's alone, as the class commands make it.
+    const bool made[] = {!fs::exists(directory, error), !fs::exists(directory / "journals", error)};
     fs::create_directories(directory / "journals", error);
+    if (!error && made[0]) {
+        fs::permissions(directory, fs::perms::owner_all, error);
+    }
+    if (!error && made[1]) {
+        fs::permissions(directory / "journals", fs::perms::owner_all, error);
+    }
     if (error || !fs::is_directory(directory / "journals")) {
         std::fprintf(stderr, "typing-tutor web: the class directory %s cannot be used%s%s\n",
                      options.class_directory.c_str(), error ? ": " : "",

@@ -514,6 +514,18 @@ TEST_F(Classroom, AClassTheServersUserCannotWriteInIsRefusedAtTheStart) {
     fs::permissions(directory_ / "journals", fs::perms::owner_all, fs::perm_options::add);
 }
 
+// A class directory the server makes is its user's alone, as the class
+// commands make one.
+TEST_F(Classroom, AClassDirectoryTheServerMakesIsItsUsersAlone) {
+    const fs::path fresh = directory_ / "fresh";
+    const mode_t before = umask(022);
+    start({"--class", fresh.string()});
+    umask(before);
+    for (const fs::path& folder : {fresh, fresh / "journals"}) {
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+    }
+}
+
 TEST_F(Classroom, CookiesAreSecureOverTlsAndThePagesLiveUnderAProxysPath) {
     const std::string password = "учитель-2026";
     set_password(password);

@@ -417,6 +417,19 @@ TEST_F(ClassCommands, ALinkBesideTheRosterLeadsItsWriteNowhere) {
     fs::remove(victim);
 }
 
+// The journals' folder a command makes is the class's user's alone, whatever
+// the umask and the class directory's own mode.
+TEST_F(ClassCommands, TheJournalsFolderIsNoOneElsesToList) {
+    fs::create_directories(directory_);
+    fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const mode_t before = umask(022);
+    EXPECT_EQ(run({"add", "Аня"}), 0) << err_.str();
+    umask(before);
+    EXPECT_EQ(fs::status(directory_ / "journals").permissions(), fs::perms::owner_all);
+}
+
 // Commands run at once (a script's, the teacher's by hand) each add to the
 // roster the others wrote: no learner lost, no line mixed up.
 TEST_F(ClassCommands, CommandsAtOnceKeepEachOthersChanges) {

@@ -62,10 +62,15 @@ bool give_to_owner_of(const fs::path& made, const fs::path& container) {
 bool prepare(const fs::path& path, std::ostream& err) {
     std::error_code error;
     const bool existed = fs::exists(path, error);
+    // The learners' journals are the class's own: the folder is no one else's to list.
+    const bool journals_existed = fs::exists(path / "journals", error);
     fs::create_directories(path / "journals", error);
     if (error) {
         err << "typing-tutor web: " << path.string() << ": " << error.message() << '\n';
         return false;
+    }
+    if (!journals_existed) {
+        chmod((path / "journals").c_str(), 0700);
     }
     if (!existed) {
         chmod(path.c_str(), 0700);
