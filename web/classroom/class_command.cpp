@@ -59,6 +59,16 @@ bool give_to_owner_of(const fs::path& made, const fs::path& container) {
     return given;
 }
 
+// A folder just made is its owner's alone: mode 0700, given through the
+// folder itself, never through a link put in its place meanwhile.
+void keep_private(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        fchmod(fd, 0700);
+        close(fd);
+    }
+}
+
 bool prepare(const fs::path& path, std::ostream& err) {
     std::error_code error;
     const bool existed = fs::exists(path, error);
@@ -70,10 +80,10 @@ bool prepare(const fs::path& path, std::ostream& err) {
         return false;
     }
     if (!journals_existed) {
-        chmod((path / "journals").c_str(), 0700);
+        keep_private(path / "journals");
     }
     if (!existed) {
-        chmod(path.c_str(), 0700);
+        keep_private(path);
         give_to_owner_of(path, fs::absolute(path, error).parent_path());
     }
     give_to_owner_of(path / "journals", path);
