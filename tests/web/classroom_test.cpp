@@ -727,6 +727,13 @@ TEST_F(ClassroomPages, ANewCodeOrARemovalEndsTheSignInsMadeBefore) {
     std::string error;
     ASSERT_TRUE(ClassDirectory(directory_).save_roster(again, error)) << error;
     EXPECT_FALSE(signed_in(after));
+
+    // Taken off with no look at the roster between: the sign-in's own check
+    // reads it.
+    const std::string last = sign_in_with(code);
+    ASSERT_TRUE(signed_in(last));
+    ASSERT_EQ(run({"remove", "Аня"}), 0);
+    EXPECT_FALSE(signed_in(last));
 }
 
 TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {

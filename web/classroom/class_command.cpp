@@ -39,10 +39,9 @@ struct Context {
 };
 
 // Run as root, the folders made here go to the owner of the folder they are
-// made in (the service's state directory), so that the server can use them.
-// Only a folder itself: a link put in its place is not followed to the file
-// it names, which would then be given away.
-// False when it could not: the server then says it cannot read the class.
+// made in (the service's state directory), so that the server can use them:
+// the folder itself, never a link put in its place (which would give away
+// what it names). False when it could not: the server then says so.
 bool give_to_owner_of(const fs::path& made, const fs::path& container) {
     struct stat owner {};
     if (geteuid() != 0 || stat(container.c_str(), &owner) != 0 || owner.st_uid == 0) {
@@ -328,10 +327,6 @@ int list(Context& context) {
     }
     return 0;
 }
-
-}  // namespace
-
-namespace {
 
 using Run = int (*)(Context&, const std::vector<std::string>&);
 

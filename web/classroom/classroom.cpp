@@ -188,13 +188,15 @@ std::optional<Signed> Classroom::learner(std::string_view cookie_header) {
     if (token.empty()) {
         return std::nullopt;
     }
+    // The roster first: a new reading of it may end sign-ins.
+    const Roster& now = roster();
     const auto found = learners_.find(token);
     if (found == learners_.end()) {
         return std::nullopt;
     }
     // Taken off the roster meanwhile, given a new code (a code told to
     // someone else is reset for that), or signed in too long ago: signed out.
-    const Learner* on_roster = roster().find(found->second.name);
+    const Learner* on_roster = now.find(found->second.name);
     if (found->second.expires <= now_() || on_roster == nullptr ||
         on_roster->code != found->second.code) {
         learners_.erase(found);
