@@ -356,12 +356,15 @@ bool class_there(const std::string& directory, const Command& command, std::ostr
         return prepare(directory, err);
     }
     std::error_code error;
-    if (!fs::is_directory(directory, error)) {
-        err << "typing-tutor web: " << directory << ": no class directory there ("
-            << (error ? error.message() : "add or import makes one") << ")\n";
-        return false;
+    const fs::file_status status = fs::status(directory, error);
+    if (fs::is_directory(status)) {
+        return true;
     }
-    return true;
+    const std::string why = status.type() == fs::file_type::not_found ? "add or import makes one"
+                            : fs::exists(status)                      ? "not a folder"
+                                                                      : error.message();
+    err << "typing-tutor web: " << directory << ": no class directory there (" << why << ")\n";
+    return false;
 }
 
 }  // namespace
