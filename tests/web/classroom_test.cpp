@@ -736,6 +736,22 @@ TEST_F(ClassroomPages, ANewCodeOrARemovalEndsTheSignInsMadeBefore) {
     EXPECT_FALSE(signed_in(last));
 }
 
+// The learner's page, kept while the journal stays as it was, follows it
+// as it grows.
+TEST_F(ClassroomPages, TheLearnersPageFollowsTheJournalAsItGrows) {
+    const Response signed_in =
+        post("/class/sign-in", "name=" + url_encode("Аня") + "&code=" + code_);
+    const std::string set(signed_in[http::field::set_cookie]);
+    const std::string cookie = set.substr(0, set.find(';'));
+    EXPECT_NE(get("/class/progress", cookie).body().find("Записей пока нет"), std::string::npos);
+    EXPECT_NE(get("/class/progress", cookie).body().find("Записей пока нет"), std::string::npos);
+    std::ofstream(directory_ / "journals" / learner_id("Аня"), std::ios::app)
+        << journal::header_line() << journal::format_record(speed_test(4, 140));
+    const std::string page = get("/class/progress", cookie).body();
+    EXPECT_EQ(page.find("Записей пока нет"), std::string::npos);
+    EXPECT_NE(page.find("<svg id=\"speed-chart\""), std::string::npos) << page;
+}
+
 TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
     std::string cookie;
     ASSERT_EQ(log_in("учитель-2026", &cookie), 303);

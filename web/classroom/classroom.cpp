@@ -395,10 +395,14 @@ Response Classroom::progress(const Request& request) {
     if (!signed_in) {
         return redirect("/", request.version());
     }
-    return html(
-        http::status::ok,
-        progress_html(signed_in->name, journal::read_journal(signed_in->journal.string()), "./"),
-        request.version());
+    const JournalStamp stamp = stamp_of(signed_in->journal);
+    CachedPage& cached = pages_[signed_in->name];
+    if (cached.html.empty() || !(cached.stamp == stamp)) {
+        cached.html = progress_html(signed_in->name,
+                                    journal::read_journal(signed_in->journal.string()), "./");
+        cached.stamp = stamp;
+    }
+    return html(http::status::ok, cached.html, request.version());
 }
 
 const Classroom::Teacher* Classroom::teacher(std::string_view cookie_header) {
@@ -438,9 +442,11 @@ const Roster& Classroom::roster() {
             }
         }
         // Their sign-ins end too: the same name added again is someone
-        // signing in anew.
+        // signing in anew. Their pages go.
         std::erase_if(learners_,
                       [&now](const auto& entry) { return now.find(entry.second.name) == nullptr; });
+        std::erase_if(pages_,
+                      [&now](const auto& entry) { return now.find(entry.first) == nullptr; });
     }
     return now;
 }

@@ -163,6 +163,14 @@ class Classroom {
         std::string group;
     };
     std::map<std::string, CachedRow, std::less<>> rows_;  // by learner name
+    // Each learner's own progress page, made again only when the journal has
+    // changed: a year's journal takes the server's thread some 10 ms, which
+    // a page asked for again and again would take from everyone's typing.
+    struct CachedPage {
+        JournalStamp stamp;
+        std::string html;
+    };
+    std::map<std::string, CachedPage, std::less<>> pages_;  // by learner name
     int reported_reading_ = 0;
     // Wrong passwords in a row and the next login they allow: per address,
     // and (only mildly slowed, so that no one locks the teacher out) for all.
