@@ -393,10 +393,6 @@ int run_class_command(const std::string& directory, const std::vector<std::strin
     std::optional<RosterLock> lock;
     if (command->changes_roster) {
         lock.emplace(directory, true);
-        if (!lock->held()) {
-            err << "typing-tutor web: " << directory << ": the roster cannot be locked\n";
-            return 1;
-        }
     }
     Context context{ClassDirectory(directory), out, err};
     return command->run(context, {arguments.begin() + 1, arguments.end()});

@@ -78,13 +78,15 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
 RosterLock::RosterLock(const fs::path& directory, bool wait)
     : fd_(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) {
-        return;  // no folder: no roster to change either, which the change then says
+        return;  // the change itself then says what keeps it from the folder
     }
     int done = 0;
     do {
         done = flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
     } while (done != 0 && errno == EINTR);
-    held_ = done == 0;
+    // Only another change under way holds this one back: on a file system
+    // that locks no folders (some network ones) changes go on as without.
+    held_ = done == 0 || errno != EWOULDBLOCK;
 }
 
 RosterLock::~RosterLock() {

@@ -46,8 +46,8 @@ class ClassDirectory {
 // server, never write the roster over each other's change.
 class RosterLock {
   public:
-    // `wait`: until the other change is done; otherwise held() says whether
-    // it was free.
+    // `wait`: until the other change is done; otherwise held() is false
+    // while another change holds the roster.
     RosterLock(const std::filesystem::path& directory, bool wait);
     ~RosterLock();
     RosterLock(const RosterLock&) = delete;
@@ -56,7 +56,7 @@ class RosterLock {
 
   private:
     int fd_ = -1;
-    bool held_ = false;
+    bool held_ = true;
 };
 
 // Writes `text` to `file` through a new file renamed over it, mode 0600.
