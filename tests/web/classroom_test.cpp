@@ -461,6 +461,17 @@ TEST_F(ClassCommands, CommandsAtOnceKeepEachOthersChanges) {
     }
 }
 
+// A list made elsewhere (a spreadsheet's export) may write its header in
+// capitals and with spaces, as a roster's may be.
+TEST_F(ClassCommands, AnImportsHeaderIsReadInAnyCaseAndWithSpaces) {
+    const fs::path import = directory_.string() + "_import.csv";
+    std::ofstream(import) << "\xef\xbb\xbfName, Group\r\nСидорова,5А\r\n";
+    EXPECT_EQ(run({"import", import.string()}), 0) << err_.str();
+    fs::remove(import);
+    ASSERT_EQ(roster().learners.size(), 1u);
+    EXPECT_EQ(roster().learners[0].group, "5А");
+}
+
 // A command that only reads the class or changes a learner in it, given a
 // folder that is not there (a slip of the finger), says so and makes none.
 TEST_F(ClassCommands, ACommandOnAMissingClassMakesNoFolder) {

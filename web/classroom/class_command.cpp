@@ -167,9 +167,10 @@ std::string with_full_header(std::string bytes) {
     if (header.rfind("\xef\xbb\xbf", 0) == 0) {
         header.erase(0, 3);
     }
-    while (!header.empty() && (header.back() == '\r' || header.back() == ' ')) {
-        header.pop_back();
-    }
+    // In any case and with any spaces, as the roster's own header.
+    std::erase_if(header, [](char c) { return c == '\r' || c == ' ' || c == '\t'; });
+    std::transform(header.begin(), header.end(), header.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     if (header == "name,group" || header == "name") {
         bytes = std::string(ROSTER_HEADER) +
                 bytes.substr(first_end == std::string::npos ? bytes.size() : first_end);
