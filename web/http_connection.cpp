@@ -326,6 +326,7 @@ bool HttpConnection::signed_in_learner(const http::request<http::string_body>& r
         }
         learner_ = signed_in->name;
         journal_ = signed_in->journal.string();
+        sign_in_ = signed_in->sign_in;
     }
 #else
     (void)request;
@@ -343,7 +344,7 @@ std::string HttpConnection::peer_address(const http::request<http::string_body>&
     }
     boost::asio::ip::address address = peer.address();
     if (server_.origin_policy().public_url && address.is_loopback()) {
-        address = forwarded_for(request["X-Forwarded-For"]).value_or(address);
+        address = forwarded_for(request.base()).value_or(address);
     }
     return address.to_string();
 }
@@ -407,7 +408,7 @@ void HttpConnection::answer() {
         } else if (!signed_in_learner(request, response)) {
             server_.open_session(std::move(stream_),
                                  http::request<http::empty_body>(request.base()), std::move(place_),
-                                 learner_, journal_);
+                                 learner_, journal_, sign_in_);
             return;
         }
     } else if (bool pending = false; classroom_answer(request, response, pending)) {

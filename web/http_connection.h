@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     boost::beast::flat_buffer buffer_;
     std::string learner_;  // in a classroom: who the session is for, and their journal
     std::string journal_;
+    std::uint64_t sign_in_ = 0;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
     std::array<char, 4096> drained_{};  // also the first bytes of a TLS connection
     std::chrono::steady_clock::time_point idle_since_{};

@@ -3,12 +3,15 @@
 // the URLs of its pages, and serves until SIGINT or SIGTERM, logging every
 // session on standard error.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -32,6 +35,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef TUTOR_CLASSROOM
+// What keeps the server's user from the class: the learners' journals are
+// written in journals/, the roster read and (from the teacher's page)
+// written anew in the directory. Empty when nothing does.
+std::string class_access_problem(const fs::path& directory) {
+    const std::string user = "this server's user (uid " + std::to_string(geteuid()) + ")";
+    for (const fs::path& folder : {directory, directory / "journals"}) {
+        if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            return user + " cannot write in " + folder.string() + ": " + std::strerror(errno);
+        }
+    }
+    const fs::path roster = directory / "roster.csv";
+    if (faccessat(AT_FDCWD, roster.c_str(), R_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        return user + " cannot read " + roster.string() + ": " + std::strerror(errno);
+    }
+    return {};
+}
+#endif
+
 // --class: a class command is run and ends here (its status); a class
 // directory to serve is made ready (-1 then, or 1 when it cannot be).
 int class_setup(web::Options& options) {
@@ -45,7 +67,15 @@ int class_setup(web::Options& options) {
     }
     std::error_code error;
     const fs::path directory = fs::absolute(options.class_directory, error);
+    // What the server makes of the class is its user's alone, as the class commands make it.
+    const bool made[] = {!fs::exists(directory, error), !fs::exists(directory / "journals", error)};
     fs::create_directories(directory / "journals", error);
+    if (!error && made[0]) {
+        fs::permissions(directory, fs::perms::owner_all, error);
+    }
+    if (!error && made[1]) {
+        fs::permissions(directory / "journals", fs::perms::owner_all, error);
+    }
     if (error || !fs::is_directory(directory / "journals")) {
         std::fprintf(stderr, "typing-tutor web: the class directory %s cannot be used%s%s\n",
                      options.class_directory.c_str(), error ? ": " : "",
@@ -53,6 +83,11 @@ int class_setup(web::Options& options) {
         return 1;
     }
     options.class_directory = directory.lexically_normal().string();
+    if (const std::string problem = class_access_problem(directory); !problem.empty()) {
+        std::fprintf(stderr, "typing-tutor web: the class directory %s cannot be used: %s\n",
+                     options.class_directory.c_str(), problem.c_str());
+        return 1;
+    }
     if (!fs::exists(directory / "roster.csv")) {
         std::fprintf(stderr,
                      "typing-tutor web: %s has no roster.csv yet: add learners with "

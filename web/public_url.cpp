@@ -128,4 +128,13 @@ std::optional<boost::asio::ip::address> forwarded_for(std::string_view header) {
     return address;
 }
 
+std::optional<boost::asio::ip::address> forwarded_for(const boost::beast::http::fields& fields) {
+    std::string_view last;
+    const auto [first, end] = fields.equal_range("X-Forwarded-For");
+    for (auto field = first; field != end; ++field) {
+        last = field->value();
+    }
+    return forwarded_for(last);
+}
+
 }  // namespace web

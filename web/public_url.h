@@ -4,6 +4,7 @@
 #pragma once
 
 #include <boost/asio/ip/address.hpp>
+#include <boost/beast/http/fields.hpp>
 
 #include <optional>
 #include <string>
@@ -40,5 +41,8 @@ std::string_view own_target(std::string_view target, const std::optional<PublicU
 // one, the address the proxy itself saw (those before it come from the page
 // and prove nothing). Nothing when the header names no address.
 std::optional<boost::asio::ip::address> forwarded_for(std::string_view header);
+// The same of a request's header fields: the last X-Forwarded-For field's,
+// since a proxy may add a field of its own after those the page sent.
+std::optional<boost::asio::ip::address> forwarded_for(const boost::beast::http::fields& fields);
 
 }  // namespace web

@@ -148,7 +148,7 @@ net::ip::address page_address(Stream& stream,
     beast::error_code error;
     net::ip::address peer = plain_address(stream.socket().remote_endpoint(error).address());
     if (behind_proxy && peer.is_loopback()) {
-        return plain_address(forwarded_for(request["X-Forwarded-For"]).value_or(peer));
+        return plain_address(forwarded_for(request.base()).value_or(peer));
     }
     return peer;
 }
@@ -180,6 +180,8 @@ Server::Server(net::io_context& io, const Options& options)
         classroom_ = std::make_unique<classroom::Classroom>(
             options.class_directory, page ? std::string(page->bytes) : std::string());
         classroom_->on_removed([this](const std::string& learner) { end_sessions_of(learner); });
+        classroom_->on_signed_out(
+            [this](std::uint64_t sign_in) { end_sessions_of_sign_in(sign_in); });
         watch_roster();
     }
 #endif
@@ -303,7 +305,7 @@ void Server::reap() {
 void Server::open_session(Stream stream,
                           const beast::http::request<beast::http::empty_body>& request,
                           std::shared_ptr<PeerPlace> place, const std::string& learner,
-                          const std::string& journal) {
+                          const std::string& journal, std::uint64_t sign_in) {
     sessions_.remove_if([](const std::weak_ptr<Session>& session) { return session.expired(); });
     const net::ip::address peer = page_address(stream, request, options_.public_url.has_value());
     if (stopping_) {
@@ -347,8 +349,8 @@ void Server::open_session(Stream stream,
     learner_came(learner);
     sessions_.push_back(session);
     if (!learner.empty()) {
-        learner_sessions_.remove_if([](const auto& entry) { return entry.second.expired(); });
-        learner_sessions_.emplace_back(learner, session);
+        learner_sessions_.remove_if([](const auto& entry) { return entry.session.expired(); });
+        learner_sessions_.push_back(LearnerSession{learner, sign_in, session});
     }
     session->start(request);
 }
@@ -376,19 +378,32 @@ void Server::watch_roster() {
 #endif
 }
 
-void Server::end_sessions_of(const std::string& learner) {
+void Server::end_learner_sessions(const std::function<bool(const LearnerSession&)>& which,
+                                  const std::string& message, std::string_view state,
+                                  std::string_view reason) {
     std::vector<std::shared_ptr<Session>> ending;
-    for (const auto& [name, weak] : learner_sessions_) {
-        if (name == learner) {
-            if (std::shared_ptr<Session> session = weak.lock()) {
+    for (const LearnerSession& entry : learner_sessions_) {
+        if (which(entry)) {
+            if (std::shared_ptr<Session> session = entry.session.lock()) {
                 ending.push_back(std::move(session));
             }
         }
     }
     for (const std::shared_ptr<Session>& session : ending) {
-        session->stop("Сеанс завершён: учитель убрал вас из списка класса.", "removed",
-                      "the learner was taken off the roster");
+        session->stop(message, state, reason);
     }
+}
+
+void Server::end_sessions_of(const std::string& learner) {
+    end_learner_sessions([&](const LearnerSession& entry) { return entry.learner == learner; },
+                         "Сеанс завершён: учитель убрал вас из списка класса.", "removed",
+                         "the learner was taken off the roster");
+}
+
+void Server::end_sessions_of_sign_in(std::uint64_t sign_in) {
+    end_learner_sessions([&](const LearnerSession& entry) { return entry.sign_in == sign_in; },
+                         "Сеанс завершён: вы вышли из класса.", "signed-out",
+                         "the learner signed out");
 }
 
 void Server::learner_left(const std::string& learner) {

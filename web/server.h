@@ -11,6 +11,8 @@
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -47,7 +49,7 @@ class Server {
     void open_session(Stream stream,
                       const boost::beast::http::request<boost::beast::http::empty_body>& request,
                       std::shared_ptr<PeerPlace> place, const std::string& learner = {},
-                      const std::string& journal = {});
+                      const std::string& journal = {}, std::uint64_t sign_in = 0);
     // Stops accepting, ends every session and lets the io_context run out.
     void stop();
 
@@ -64,6 +66,12 @@ class Server {
     // taken off it (by the teacher's page or the class command) stops typing.
     void watch_roster();
     void end_sessions_of(const std::string& learner);
+    // The sessions a learner's sign-in opened, when its sign-out ended it.
+    void end_sessions_of_sign_in(std::uint64_t sign_in);
+    struct LearnerSession;
+    void end_learner_sessions(const std::function<bool(const LearnerSession&)>& which,
+                              const std::string& message, std::string_view state,
+                              std::string_view reason);
     void refuse(Stream stream,
                 const boost::beast::http::request<boost::beast::http::empty_body>& request,
                 std::shared_ptr<PeerPlace> place, std::string_view state,
@@ -90,7 +98,12 @@ class Server {
     std::list<std::weak_ptr<HttpConnection>> waiting_;  // the connections not yet sessions
     std::size_t max_waiting_ = 0;
     std::list<std::weak_ptr<Session>> sessions_;
-    std::list<std::pair<std::string, std::weak_ptr<Session>>> learner_sessions_;
+    struct LearnerSession {
+        std::string learner;
+        std::uint64_t sign_in = 0;
+        std::weak_ptr<Session> session;
+    };
+    std::list<LearnerSession> learner_sessions_;
     std::map<boost::asio::ip::address, int> sessions_per_address_;
     int active_ = 0;
     int sessions_started_ = 0;  // numbers the sessions in the log

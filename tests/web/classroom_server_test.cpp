@@ -326,6 +326,26 @@ TEST_F(Classroom, RemovingALearnerEndsTheirSessionsWithAMessage) {
     EXPECT_FALSE(borya.closed());
 }
 
+// Signing out ends the sessions that sign-in opened in other tabs too: no one
+// after at the computer types on into the learner's journal. Her sign-in on
+// another computer goes on.
+TEST_F(Classroom, SigningOutEndsTheSignInsSessionsInOtherTabs) {
+    const std::string here = signed_in("Аня");
+    const std::string elsewhere = signed_in("Аня");
+    WebClient tab(port(), {}, {}, {}, here);
+    ASSERT_EQ(open_first_frame(tab, true), "");
+    WebClient other(port(), {}, {}, {}, elsewhere);
+    ASSERT_EQ(open_first_frame(other, true), "");
+    EXPECT_EQ(ask(port(), {"POST", "/class/sign-out", "", here, "self"}).status, 303);
+    ASSERT_TRUE(tab.wait_for([&] { return !tab.statuses().empty(); })) << tab.dump();
+    EXPECT_NE(tab.statuses()[0].find("\"state\":\"signed-out\""), std::string::npos)
+        << tab.statuses()[0];
+    EXPECT_TRUE(tab.wait_for([&] { return tab.closed(); }));
+    EXPECT_EQ(ask(port(), {"GET", "/class/progress", "", here}).status, 303);
+    EXPECT_TRUE(other.statuses().empty());
+    EXPECT_FALSE(other.closed());
+}
+
 TEST_F(Classroom, AFormIsReadOnlyWithItsLengthFirstAndUpTo16KiB) {
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
     const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port()) + "\r\n";
@@ -436,6 +456,74 @@ TEST_F(Classroom, TheTeachersFormsNeedTheSameOriginAndTheSessionsToken) {
     const Answer class_csv = ask(port(), {"GET", "/teacher/class.csv", "", teacher});
     EXPECT_EQ(class_csv.body.rfind("\xef\xbb\xbfname,group,last_day,", 0), 0u);
     EXPECT_NE(class_csv.body.find("\r\nАня,5А,"), std::string::npos) << class_csv.body;
+}
+
+// Behind a proxy that adds an X-Forwarded-For field of its own after the one
+// the page sent, the page's field is no way around the login's slow-down.
+TEST_F(Classroom, AForwardedForOfThePagesOwnIsNoWayAroundTheLoginsSlowDown) {
+    set_password("учитель-2026");
+    start({"--public-url", "http://tutor.school.example/"});
+    const auto login = [&](int made_up, const std::string& password) {
+        const std::string body = form({{"password", password}});
+        return raw_status(port(),
+                          "POST /teacher/login HTTP/1.1\r\nHost: tutor.school.example\r\n"
+                          "Origin: http://tutor.school.example\r\nX-Forwarded-For: 10.1.1." +
+                              std::to_string(made_up) +
+                              "\r\nX-Forwarded-For: 192.0.2.7\r\n"
+                              "Content-Type: application/x-www-form-urlencoded\r\n"
+                              "Content-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    };
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(login(i, "guess"), 403);
+    }
+    EXPECT_EQ(login(4, "учитель-2026"), 429) << "the proxy's field names the same address";
+}
+
+// A class directory the server's user cannot write in (made by root, say,
+// for a server that runs as another user) is said at the start, not found
+// out by a class whose typing is kept nowhere.
+TEST_F(Classroom, AClassTheServersUserCannotWriteInIsRefusedAtTheStart) {
+    server_.reset();
+    std::vector<std::string> arguments = {"--listen",      "127.0.0.1:0", "--directory",
+                                          run_directory(), "--class",     directory_.string()};
+    std::string program = WEB_SERVER;
+    if (geteuid() == 0) {
+        // Root may write anywhere: the server runs as nobody, as a service would.
+        if (access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "needs setpriv";
+        }
+        arguments.insert(arguments.begin(),
+                         {"--reuid=nobody", "--regid=nogroup", "--clear-groups", program});
+        program = "/usr/bin/setpriv";
+        fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+        fs::permissions(directory_ / "roster.csv", fs::perms::others_read, fs::perm_options::add);
+    } else {
+        fs::permissions(directory_ / "journals", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ServerProcess server(arguments, {}, false, program);
+    EXPECT_EQ(server.port(), 0);
+    const std::optional<int> status = server.wait_exit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    EXPECT_NE(server.error_output().find("cannot write in " + directory_.string()),
+              std::string::npos)
+        << server.error_output();
+    fs::permissions(directory_ / "journals", fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A class directory the server makes is its user's alone, as the class
+// commands make one.
+TEST_F(Classroom, AClassDirectoryTheServerMakesIsItsUsersAlone) {
+    const fs::path fresh = directory_ / "fresh";
+    const mode_t before = umask(022);
+    start({"--class", fresh.string()});
+    umask(before);
+    for (const fs::path& folder : {fresh, fresh / "journals"}) {
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+    }
 }
 
 TEST_F(Classroom, CookiesAreSecureOverTlsAndThePagesLiveUnderAProxysPath) {

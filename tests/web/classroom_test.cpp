@@ -7,10 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "progress/csv_export.h"
 #include "vtscreen/pty_process.h"
@@ -144,6 +146,10 @@ TEST(Csv, CellsASpreadsheetWouldTakeForAFormulaStayText) {
         {"a,b", "\"a,b\""},
         {"", ""},
         {"Ива=нов", "Ива=нов"},
+        // A spreadsheet set for Russian splits at ';': the part after one
+        // would be a cell of its own, a formula, were the cell not quoted.
+        {"Петя;=HYPERLINK(\"x\")", "\"Петя;=HYPERLINK(\"\"x\"\")\""},
+        {"5А;-1+1", "\"5А;-1+1\""},
     };
     for (const auto& [cell, safe] : cases) {
         EXPECT_EQ(safe_csv_cell(cell), safe) << cell;
@@ -388,6 +394,102 @@ TEST_F(ClassCommands, TheRosterIsReadAgainWhenItChanges) {
     EXPECT_TRUE(directory.roster().learners.empty());
 }
 
+// A link left where a command writes its new file (by a server of the
+// class's user gone bad, say) leads the write nowhere: the file it names
+// keeps its bytes and, run as root, its owner.
+TEST_F(ClassCommands, ALinkBesideTheRosterLeadsItsWriteNowhere) {
+    fs::create_directories(directory_ / "journals");
+    const fs::path victim = directory_.string() + "_victim";
+    std::ofstream(victim) << "keep\n";
+    fs::create_symlink(victim, directory_ / "roster.csv.new");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(directory_.c_str(), 4321, 4321), 0);
+    }
+    EXPECT_EQ(run({"add", "Аня"}), 0) << err_.str();
+    std::ifstream in(victim);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "keep\n");
+    struct stat now {};
+    ASSERT_EQ(stat(victim.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, geteuid());
+    EXPECT_EQ(roster().learners.size(), 1u);
+    fs::remove(victim);
+}
+
+// The journals' folder a command makes is the class's user's alone, whatever
+// the umask and the class directory's own mode.
+TEST_F(ClassCommands, TheJournalsFolderIsNoOneElsesToList) {
+    fs::create_directories(directory_);
+    fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const mode_t before = umask(022);
+    EXPECT_EQ(run({"add", "Аня"}), 0) << err_.str();
+    umask(before);
+    EXPECT_EQ(fs::status(directory_ / "journals").permissions(), fs::perms::owner_all);
+}
+
+// Commands run at once (a script's, the teacher's by hand) each add to the
+// roster the others wrote: no learner lost, no line mixed up.
+TEST_F(ClassCommands, CommandsAtOnceKeepEachOthersChanges) {
+    ASSERT_EQ(run({"add", "Первый"}), 0);
+    constexpr int WRITERS = 4;
+    constexpr int EACH = 12;
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int w = 0; w < WRITERS; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < EACH; ++i) {
+                std::ostringstream out;
+                std::ostringstream err;
+                const std::string name = "Ученик " + std::to_string(w) + "-" + std::to_string(i);
+                failed +=
+                    run_class_command(directory_.string(), {"add", name}, out, err) == 0 ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(failed, 0);
+    const Roster now = roster();
+    EXPECT_TRUE(now.problems.empty()) << now.problems.front();
+    EXPECT_EQ(now.learners.size(), std::size_t{WRITERS * EACH + 1});
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory_)) {
+        EXPECT_EQ(entry.path().extension(), entry.is_directory() ? "" : ".csv") << entry.path();
+    }
+}
+
+// A list made elsewhere (a spreadsheet's export) may write its header in
+// capitals and with spaces, as a roster's may be.
+TEST_F(ClassCommands, AnImportsHeaderIsReadInAnyCaseAndWithSpaces) {
+    const fs::path import = directory_.string() + "_import.csv";
+    std::ofstream(import) << "\xef\xbb\xbfName, Group\r\nСидорова,5А\r\n";
+    EXPECT_EQ(run({"import", import.string()}), 0) << err_.str();
+    fs::remove(import);
+    ASSERT_EQ(roster().learners.size(), 1u);
+    EXPECT_EQ(roster().learners[0].group, "5А");
+}
+
+// A command that only reads the class or changes a learner in it, given a
+// folder that is not there (a slip of the finger), says so and makes none.
+TEST_F(ClassCommands, ACommandOnAMissingClassMakesNoFolder) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    for (const Case& c : {Case{{"list"}, 1}, Case{{"remove", "Аня"}, 1},
+                          Case{{"reset-code", "Аня"}, 1}, Case{{"frobnicate"}, 2}}) {
+        SCOPED_TRACE(c.arguments[0]);
+        EXPECT_EQ(run(c.arguments), c.status);
+        EXPECT_NE(err_.str().find(c.status == 1 ? directory_.string() : "unknown"),
+                  std::string::npos)
+            << err_.str();
+        EXPECT_FALSE(fs::exists(directory_));
+    }
+}
+
 }  // namespace
 }  // namespace classroom
 
@@ -519,6 +621,148 @@ TEST_F(ClassroomPages, WrongPasswordsSlowTheirOwnAddressAndAllOthersOnlyBriefly)
     EXPECT_EQ(log_in("учитель-2026", nullptr, teacher), 303) << "a second later it is let in";
 }
 
+// The addresses of one IPv6 network (a host has a /64 to itself) count as
+// one, and so does an IPv4 address however it is written.
+TEST_F(ClassroomPages, WrongPasswordsCountPerIpv6NetworkAndIpv4AddressHoweverWritten) {
+    struct Case {
+        std::vector<std::string> guessing;  // three wrong passwords from these in turn
+        std::string next;                   // then a login from here waits
+        std::string other;                  // and one from here does not
+    };
+    for (const Case& c :
+         {Case{{"2001:db8:5:6::1", "2001:db8:5:6::2", "2001:db8:5:6:ffff::3"},
+               "2001:db8:5:6:1:2:3:4",
+               "2001:db8:5:7::1"},
+          Case{{"127.0.0.9", "::ffff:127.0.0.9", "::ffff:127.0.0.9"}, "127.0.0.9", "127.0.0.10"}}) {
+        SCOPED_TRACE(c.next);
+        for (const std::string& peer : c.guessing) {
+            EXPECT_EQ(log_in("guess", nullptr, peer), 403);
+        }
+        EXPECT_EQ(log_in("учитель-2026", nullptr, c.next), 429);
+        EXPECT_EQ(log_in("учитель-2026", nullptr, c.other), 303);
+    }
+}
+
+// Guesses sent all at once from many addresses are checked no faster than
+// one after another: no more at once than the twenty before every login
+// waits, and past them one at a time.
+TEST_F(ClassroomPages, GuessesAtOnceFromManyAddressesGetNoMoreChecks) {
+    const auto guesses_at_once = [this](int first_peer) {
+        std::vector<PendingCheck> checks;
+        for (int peer = first_peer; peer < first_peer + 30; ++peer) {
+            Request request{http::verb::post, "/teacher/login", 11};
+            request.body() = "password=guess";
+            Classroom::Answer answer =
+                *room_->begin_answer(request, true, false, "10.0.0." + std::to_string(peer));
+            if (PendingCheck* check = std::get_if<PendingCheck>(&answer)) {
+                checks.push_back(std::move(*check));
+            } else {
+                EXPECT_EQ(std::get<Response>(answer).result(), http::status::too_many_requests);
+            }
+        }
+        for (PendingCheck& check : checks) {
+            check.finish(false);
+        }
+        return checks.size();
+    };
+    EXPECT_EQ(guesses_at_once(1), 20u);
+    now_ += std::chrono::seconds(1);
+    EXPECT_EQ(guesses_at_once(100), 1u);
+}
+
+// However often one learner signs in, no one else is signed out; a sign-in
+// lasts eight hours, and signing in again ends the browser's sign-in before.
+TEST_F(ClassroomPages, SignInsLastASchoolDayAndNoOnesEndAnothers) {
+    std::vector<Learner> learners = roster().learners;
+    learners.push_back({"Вова", "", ""});
+    learners.push_back({"Боря", "", ""});
+    std::string error;
+    ASSERT_TRUE(ClassDirectory(directory_).save_roster(learners, error)) << error;
+    const auto sign_in_as = [this](const std::string& name, const std::string& cookie = {}) {
+        const Response answer = post("/class/sign-in", "name=" + url_encode(name), cookie);
+        EXPECT_EQ(answer.result(), http::status::see_other);
+        const std::string set(answer[http::field::set_cookie]);
+        return set.substr(0, set.find(';'));
+    };
+    const auto signed_in = [this](const std::string& cookie) {
+        return get("/class/progress", cookie).result() == http::status::ok;
+    };
+    std::vector<std::string> borya;
+    for (int i = 0; i < 5; ++i) {
+        borya.push_back(sign_in_as("Боря"));
+    }
+    for (int i = 0; i < 30000; ++i) {
+        sign_in_as("Вова");
+    }
+    for (const std::string& cookie : borya) {
+        EXPECT_TRUE(signed_in(cookie)) << cookie;
+    }
+    const std::string vova = sign_in_as("Вова");
+    EXPECT_TRUE(signed_in(vova));
+    EXPECT_TRUE(signed_in(sign_in_as("Вова", vova)));
+    EXPECT_FALSE(signed_in(vova)) << "the sign-in before ended";
+
+    now_ += std::chrono::hours(8) - std::chrono::seconds(1);
+    EXPECT_TRUE(signed_in(borya[0]));
+    now_ += std::chrono::seconds(1);
+    EXPECT_FALSE(signed_in(borya[0]));
+}
+
+// A new code ends the sign-ins made with the old one (a code someone else
+// learnt is reset for that), and a learner taken off the roster and added
+// again signs in anew.
+TEST_F(ClassroomPages, ANewCodeOrARemovalEndsTheSignInsMadeBefore) {
+    const auto sign_in_with = [this](const std::string& code) {
+        const Response answer =
+            post("/class/sign-in", "name=" + url_encode("Аня") + "&code=" + code);
+        EXPECT_EQ(answer.result(), http::status::see_other);
+        const std::string set(answer[http::field::set_cookie]);
+        return set.substr(0, set.find(';'));
+    };
+    const auto signed_in = [this](const std::string& cookie) {
+        return get("/class/progress", cookie).result() == http::status::ok;
+    };
+    const std::string before = sign_in_with(code_);
+    ASSERT_TRUE(signed_in(before));
+    ASSERT_EQ(run({"reset-code", "Аня"}), 0);
+    const std::string code = out_.str().substr(std::string("Аня: ").size(), 4);
+    EXPECT_FALSE(signed_in(before));
+
+    const std::string after = sign_in_with(code);
+    ASSERT_TRUE(signed_in(after));
+    const Learner anna = *roster().find("Аня");
+    ASSERT_EQ(run({"remove", "Аня"}), 0);
+    room_->notice_roster();  // the server's look at the roster every few seconds
+    std::vector<Learner> again = roster().learners;
+    again.push_back(anna);  // by hand, with the code she had
+    std::string error;
+    ASSERT_TRUE(ClassDirectory(directory_).save_roster(again, error)) << error;
+    EXPECT_FALSE(signed_in(after));
+
+    // Taken off with no look at the roster between: the sign-in's own check
+    // reads it.
+    const std::string last = sign_in_with(code);
+    ASSERT_TRUE(signed_in(last));
+    ASSERT_EQ(run({"remove", "Аня"}), 0);
+    EXPECT_FALSE(signed_in(last));
+}
+
+// The learner's page, kept while the journal stays as it was, follows it
+// as it grows.
+TEST_F(ClassroomPages, TheLearnersPageFollowsTheJournalAsItGrows) {
+    const Response signed_in =
+        post("/class/sign-in", "name=" + url_encode("Аня") + "&code=" + code_);
+    const std::string set(signed_in[http::field::set_cookie]);
+    const std::string cookie = set.substr(0, set.find(';'));
+    EXPECT_NE(get("/class/progress", cookie).body().find("Записей пока нет"), std::string::npos);
+    EXPECT_NE(get("/class/progress", cookie).body().find("Записей пока нет"), std::string::npos);
+    std::ofstream(directory_ / "journals" / learner_id("Аня"), std::ios::app)
+        << journal::header_line() << journal::format_record(speed_test(4, 140));
+    const std::string page = get("/class/progress", cookie).body();
+    EXPECT_EQ(page.find("Записей пока нет"), std::string::npos);
+    EXPECT_NE(page.find("<svg id=\"speed-chart\""), std::string::npos) << page;
+}
+
 TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
     std::string cookie;
     ASSERT_EQ(log_in("учитель-2026", &cookie), 303);
@@ -529,6 +773,25 @@ TEST_F(ClassroomPages, TheTableFollowsTheJournalAsItGrows) {
         << journal::header_line() << journal::format_record(record);
     const std::string csv = get("/teacher/class.csv", cookie).body();
     EXPECT_NE(csv.find("\r\nАня,5А,2026-09-04,0,0,140,140,97.5,,,1\r\n"), std::string::npos) << csv;
+}
+
+// While a class command changes the roster, the teacher's page writes none
+// of its own over it: the answer asks to try again, and then it is done.
+TEST_F(ClassroomPages, TheTeachersChangeWaitsForACommandsChange) {
+    std::string cookie;
+    ASSERT_EQ(log_in("учитель-2026", &cookie), 303);
+    const std::string table = get("/teacher", cookie).body();
+    std::smatch found;
+    ASSERT_TRUE(
+        std::regex_search(table, found, std::regex("name=\"csrf\" value=\"([0-9a-f]{64})\"")));
+    const std::string reset = "csrf=" + found[1].str() + "&id=" + learner_id("Аня");
+    {
+        const RosterLock command(directory_, true);
+        ASSERT_TRUE(command.held());
+        EXPECT_EQ(post("/teacher/reset-code", reset, cookie).result(),
+                  http::status::service_unavailable);
+    }
+    EXPECT_EQ(post("/teacher/reset-code", reset, cookie).result(), http::status::ok);
 }
 
 }  // namespace
@@ -617,6 +880,28 @@ TEST(ClassCommandsAsRoot, WhatTheyMakeBelongsToTheOwnerOfTheFolderAround) {
         EXPECT_EQ(now.st_uid, 4321u) << made;
     }
     fs::remove_all(state);
+}
+
+// A link where the journals' folder should be is not followed: the folder it
+// names stays root's.
+TEST(ClassCommandsAsRoot, ALinkForTheJournalsFolderIsNotGivenAway) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    const fs::path base =
+        fs::temp_directory_path() / ("classroom_link_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "class");
+    fs::create_directories(base / "root's");
+    ASSERT_EQ(chown((base / "class").c_str(), 4321, 4321), 0);
+    fs::create_directory_symlink(base / "root's", base / "class" / "journals");
+    std::ostringstream out;
+    std::ostringstream err;
+    run_class_command((base / "class").string(), {"add", "Аня"}, out, err);
+    struct stat now {};
+    ASSERT_EQ(stat((base / "root's").c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, 0u);
+    fs::remove_all(base);
 }
 
 }  // namespace

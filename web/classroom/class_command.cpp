@@ -2,11 +2,14 @@
 
 #include "web/classroom/class_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -36,28 +39,50 @@ struct Context {
 };
 
 // Run as root, the folders made here go to the owner of the folder they are
-// made in (the service's state directory), so that the server can use them.
-void give_to_owner_of(const fs::path& made, const fs::path& container) {
+// made in (the service's state directory), so that the server can use them:
+// the folder itself, never a link put in its place (which would give away
+// what it names). False when it could not: the server then says so.
+bool give_to_owner_of(const fs::path& made, const fs::path& container) {
     struct stat owner {};
+    if (geteuid() != 0 || stat(container.c_str(), &owner) != 0 || owner.st_uid == 0) {
+        return true;
+    }
+    const int fd = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
     struct stat now {};
-    if (geteuid() == 0 && stat(container.c_str(), &owner) == 0 && stat(made.c_str(), &now) == 0 &&
-        now.st_uid == 0 && owner.st_uid != 0) {
-        if (chown(made.c_str(), owner.st_uid, owner.st_gid) != 0) {
-            return;  // the server then says it cannot read the class
-        }
+    const bool given =
+        fstat(fd, &now) == 0 && (now.st_uid != 0 || fchown(fd, owner.st_uid, owner.st_gid) == 0);
+    close(fd);
+    return given;
+}
+
+// A folder just made is its owner's alone: mode 0700, given through the
+// folder itself, never through a link put in its place meanwhile.
+void keep_private(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        fchmod(fd, 0700);
+        close(fd);
     }
 }
 
 bool prepare(const fs::path& path, std::ostream& err) {
     std::error_code error;
     const bool existed = fs::exists(path, error);
+    // The learners' journals are the class's own: the folder is no one else's to list.
+    const bool journals_existed = fs::exists(path / "journals", error);
     fs::create_directories(path / "journals", error);
     if (error) {
         err << "typing-tutor web: " << path.string() << ": " << error.message() << '\n';
         return false;
     }
+    if (!journals_existed) {
+        keep_private(path / "journals");
+    }
     if (!existed) {
-        chmod(path.c_str(), 0700);
+        keep_private(path);
         give_to_owner_of(path, fs::absolute(path, error).parent_path());
     }
     give_to_owner_of(path / "journals", path);
@@ -142,9 +167,10 @@ std::string with_full_header(std::string bytes) {
     if (header.rfind("\xef\xbb\xbf", 0) == 0) {
         header.erase(0, 3);
     }
-    while (!header.empty() && (header.back() == '\r' || header.back() == ' ')) {
-        header.pop_back();
-    }
+    // In any case and with any spaces, as the roster's own header.
+    std::erase_if(header, [](char c) { return c == '\r' || c == ' ' || c == '\t'; });
+    std::transform(header.begin(), header.end(), header.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     if (header == "name,group" || header == "name") {
         bytes = std::string(ROSTER_HEADER) +
                 bytes.substr(first_end == std::string::npos ? bytes.size() : first_end);
@@ -303,6 +329,45 @@ int list(Context& context) {
     return 0;
 }
 
+using Run = int (*)(Context&, const std::vector<std::string>&);
+
+struct Command {
+    std::string_view name;
+    Run run;
+    bool makes_class;     // may make the class directory (a first learner, a password)
+    bool changes_roster;  // reads the roster, changes and writes it
+};
+
+int list_command(Context& context, const std::vector<std::string>& /*arguments*/) {
+    return list(context);
+}
+
+constexpr Command COMMANDS[] = {
+    {"add", add, true, true},
+    {"import", import, true, true},
+    {"reset-code", reset_code, false, true},
+    {"remove", remove, false, true},
+    {"set-password", set_password, true, false},
+    {"list", list_command, false, false},
+};
+
+// The class directory made or found for the command; false after saying why.
+bool class_there(const std::string& directory, const Command& command, std::ostream& err) {
+    if (command.makes_class) {
+        return prepare(directory, err);
+    }
+    std::error_code error;
+    const fs::file_status status = fs::status(directory, error);
+    if (fs::is_directory(status)) {
+        return true;
+    }
+    const std::string why = status.type() == fs::file_type::not_found ? "add or import makes one"
+                            : fs::exists(status)                      ? "not a folder"
+                                                                      : error.message();
+    err << "typing-tutor web: " << directory << ": no class directory there (" << why << ")\n";
+    return false;
+}
+
 }  // namespace
 
 int run_class_command(const std::string& directory, const std::vector<std::string>& arguments,
@@ -311,36 +376,27 @@ int run_class_command(const std::string& directory, const std::vector<std::strin
         err << CLASS_COMMANDS_USAGE;
         return 2;
     }
+    const auto* command = std::find_if(std::begin(COMMANDS), std::end(COMMANDS),
+                                       [&](const Command& c) { return c.name == arguments[0]; });
+    if (command == std::end(COMMANDS)) {
+        err << "typing-tutor web: unknown class command " << arguments[0] << '\n'
+            << CLASS_COMMANDS_USAGE;
+        return 2;
+    }
     if (!secrets_ready()) {
         err << "typing-tutor web: libsodium cannot start\n";
         return 1;
     }
-    if (!prepare(directory, err)) {
+    if (!class_there(directory, *command, err)) {
         return 1;
     }
+    // One change of the roster at a time: the teacher's page is refused one meanwhile.
+    std::optional<RosterLock> lock;
+    if (command->changes_roster) {
+        lock.emplace(directory, true);
+    }
     Context context{ClassDirectory(directory), out, err};
-    const std::string& command = arguments[0];
-    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    if (command == "add") {
-        return add(context, rest);
-    }
-    if (command == "import") {
-        return import(context, rest);
-    }
-    if (command == "reset-code") {
-        return reset_code(context, rest);
-    }
-    if (command == "remove") {
-        return remove(context, rest);
-    }
-    if (command == "set-password") {
-        return set_password(context, rest);
-    }
-    if (command == "list") {
-        return list(context);
-    }
-    err << "typing-tutor web: unknown class command " << command << '\n' << CLASS_COMMANDS_USAGE;
-    return 2;
+    return command->run(context, {arguments.begin() + 1, arguments.end()});
 }
 
 }  // namespace classroom

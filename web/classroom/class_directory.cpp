@@ -3,12 +3,15 @@
 #include "web/classroom/class_directory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "web/classroom/secrets.h"
 
 namespace classroom {
 
@@ -29,10 +32,15 @@ std::optional<std::string> read_file(const fs::path& file) {
 }  // namespace
 
 bool replace_file(const fs::path& file, std::string_view text, std::string& error) {
-    const fs::path temporary = file.string() + ".new";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file of a name of its own, never one that is there already: a
+    // link left in the folder would lead the write (and, run as root, the
+    // owner given below) to whatever file it names, and two writers at once
+    // would write into one file.
+    const fs::path temporary = file.string() + "." + random_token().substr(0, 16) + ".new";
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = temporary.string() + ": " + std::strerror(errno);
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
         return false;
     }
     // Run as root on a directory of the service's user (its state directory),
@@ -40,7 +48,7 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
     struct stat folder {};
     if (geteuid() == 0 && stat(file.parent_path().c_str(), &folder) == 0 &&
         fchown(fd, folder.st_uid, folder.st_gid) != 0) {
-        error = temporary.string() + ": " + std::strerror(errno);
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
         close(fd);
         unlink(temporary.c_str());
         return false;
@@ -52,7 +60,7 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
             continue;
         }
         if (wrote <= 0) {
-            error = temporary.string() + ": " + std::strerror(errno);
+            error = "cannot write " + file.string() + ": " + std::strerror(errno);
             close(fd);
             unlink(temporary.c_str());
             return false;
@@ -60,11 +68,31 @@ bool replace_file(const fs::path& file, std::string_view text, std::string& erro
         done += static_cast<std::size_t>(wrote);
     }
     if (fsync(fd) != 0 || close(fd) != 0 || rename(temporary.c_str(), file.c_str()) != 0) {
-        error = file.string() + ": " + std::strerror(errno);
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
         unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+RosterLock::RosterLock(const fs::path& directory, bool wait)
+    : fd_(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) {
+        return;  // the change itself then says what keeps it from the folder
+    }
+    int done = 0;
+    do {
+        done = flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+    } while (done != 0 && errno == EINTR);
+    // Only another change under way holds this one back: on a file system
+    // that locks no folders (some network ones) changes go on as without.
+    held_ = done == 0 || errno != EWOULDBLOCK;
+}
+
+RosterLock::~RosterLock() {
+    if (fd_ >= 0) {
+        close(fd_);  // lets the lock go
+    }
 }
 
 ClassDirectory::ClassDirectory(fs::path path) : path_(std::move(path)) {}

@@ -41,6 +41,24 @@ class ClassDirectory {
     ino_t inode_ = 0;
 };
 
+// The roster held for one change, from reading it to writing it: a lock on
+// the class directory itself, so that two commands, or a command and the
+// server, never write the roster over each other's change.
+class RosterLock {
+  public:
+    // `wait`: until the other change is done; otherwise held() is false
+    // while another change holds the roster.
+    RosterLock(const std::filesystem::path& directory, bool wait);
+    ~RosterLock();
+    RosterLock(const RosterLock&) = delete;
+    RosterLock& operator=(const RosterLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    int fd_ = -1;
+    bool held_ = true;
+};
+
 // Writes `text` to `file` through a new file renamed over it, mode 0600.
 bool replace_file(const std::filesystem::path& file, std::string_view text, std::string& error);
 

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
@@ -39,6 +40,10 @@ constexpr int FREE_FAILURES_OF_ALL = 20;
 constexpr auto ALL_LOGINS_PAUSE = std::chrono::seconds(1);
 // Addresses whose wrong passwords are counted at once.
 constexpr std::size_t MAX_COUNTED_PEERS = 4096;
+// A learner's sign-in lasts a school day; each learner keeps a few at once
+// (a few computers), so that no one's sign-ins end anyone else's.
+constexpr auto LEARNER_SESSION = std::chrono::hours(8);
+constexpr std::size_t MAX_SIGN_INS_PER_LEARNER = 10;
 constexpr std::size_t MAX_SIGNED_IN = 10000;
 // The threads that read the learners' journals for the class table at most.
 constexpr std::size_t MAX_TABLE_THREADS = 8;
@@ -109,6 +114,25 @@ std::string field(const std::map<std::string, std::string>& fields, const std::s
     return found == fields.end() ? std::string() : found->second;
 }
 
+// The address wrong passwords are counted by: an IPv4 address (also when
+// written ::ffff:a.b.c.d), or the /64 network of an IPv6 one, since a host
+// has the whole of that.
+std::string counted_address(std::string_view peer) {
+    namespace ip = boost::asio::ip;
+    boost::system::error_code error;
+    const ip::address address = ip::make_address(std::string(peer), error);
+    if (error || address.is_v4()) {
+        return std::string(peer);
+    }
+    const ip::address_v6 v6 = address.to_v6();
+    if (v6.is_v4_mapped()) {
+        return ip::make_address_v4(ip::v4_mapped, v6).to_string();
+    }
+    ip::address_v6::bytes_type bytes = v6.to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return ip::make_address_v6(bytes).to_string() + "/64";
+}
+
 // Does step(0) to step(count - 1), each once, on as many threads as there
 // are cores (at most MAX_TABLE_THREADS), the calling one among them.
 void on_threads(std::size_t count, const std::function<void(std::size_t)>& step) {
@@ -164,16 +188,22 @@ std::optional<Signed> Classroom::learner(std::string_view cookie_header) {
     if (token.empty()) {
         return std::nullopt;
     }
+    // The roster first: a new reading of it may end sign-ins.
+    const Roster& now = roster();
     const auto found = learners_.find(token);
     if (found == learners_.end()) {
         return std::nullopt;
     }
-    // Taken off the roster meanwhile: signed out.
-    if (roster().find(found->second) == nullptr) {
+    // Taken off the roster meanwhile, given a new code (a code told to
+    // someone else is reset for that), or signed in too long ago: signed out.
+    const Learner* on_roster = now.find(found->second.name);
+    if (found->second.expires <= now_() || on_roster == nullptr ||
+        on_roster->code != found->second.code) {
         learners_.erase(found);
         return std::nullopt;
     }
-    return Signed{found->second, directory_.journal_path(found->second)};
+    return Signed{found->second.name, directory_.journal_path(found->second.name),
+                  found->second.number};
 }
 
 void Classroom::session_started(const std::string& name) {
@@ -272,6 +302,7 @@ Response Classroom::sign_in_refused(http::status status, const std::string& mess
 Classroom::Answer Classroom::sign_in(const Request& request, bool secure) {
     const std::map<std::string, std::string> form = parse_form(request.body());
     const std::string name = field(form, "name");
+    const std::string earlier = cookie_value(request[http::field::cookie], LEARNER_COOKIE);
     const unsigned version = request.version();
     const Learner* learner = roster().find(name);
     if (learner == nullptr) {
@@ -290,12 +321,12 @@ Classroom::Answer Classroom::sign_in(const Request& request, bool secure) {
             version);
     }
     if (learner->code.empty()) {
-        return signed_in_as(name, version, secure);
+        return signed_in_as(name, earlier, version, secure);
     }
     checking_names_.insert(name);
     const std::string stored = learner->code;
     return PendingCheck{
-        stored, field(form, "code"), [this, name, stored, version, secure](bool matches) {
+        stored, field(form, "code"), [this, name, earlier, stored, version, secure](bool matches) {
             checking_names_.erase(name);
             const Learner* now_on = roster().find(name);
             if (now_on == nullptr) {
@@ -306,17 +337,40 @@ Classroom::Answer Classroom::sign_in(const Request& request, bool secure) {
                 hold_.wrong(name, now_());
                 return sign_in_refused(http::status::forbidden, "Неверный код.", version);
             }
-            return signed_in_as(name, version, secure);
+            return signed_in_as(name, earlier, version, secure);
         }};
 }
 
-Response Classroom::signed_in_as(const std::string& name, unsigned version, bool secure) {
-    hold_.right(name);
-    if (learners_.size() >= MAX_SIGNED_IN) {
-        learners_.erase(learners_.begin());  // an old sign-in of someone gone
+void Classroom::make_room_for_sign_in(const std::string& name, Clock::time_point now) {
+    std::erase_if(learners_, [now](const auto& entry) { return entry.second.expires <= now; });
+    const auto older = [](const auto& a, const auto& b) {
+        return a.second.expires < b.second.expires;
+    };
+    std::vector<decltype(learners_)::iterator> theirs;
+    for (auto entry = learners_.begin(); entry != learners_.end(); ++entry) {
+        if (entry->second.name == name) {
+            theirs.push_back(entry);
+        }
     }
+    if (theirs.size() >= MAX_SIGN_INS_PER_LEARNER) {
+        learners_.erase(*std::min_element(theirs.begin(), theirs.end(),
+                                          [&](auto a, auto b) { return older(*a, *b); }));
+    }
+    if (learners_.size() >= MAX_SIGNED_IN) {
+        learners_.erase(std::min_element(learners_.begin(), learners_.end(), older));
+    }
+}
+
+Response Classroom::signed_in_as(const std::string& name, const std::string& earlier,
+                                 unsigned version, bool secure) {
+    hold_.right(name);
+    learners_.erase(earlier);  // the browser's sign-in before ends here and now
+    const Clock::time_point now = now_();
+    make_room_for_sign_in(name, now);
     const std::string token = random_token();
-    learners_[token] = name;
+    const Learner* on_roster = roster().find(name);
+    learners_[token] = SignIn{name, now + LEARNER_SESSION, ++sign_ins_,
+                              on_roster == nullptr ? std::string() : on_roster->code};
     Response response = redirect("/", version);
     response.set(http::field::set_cookie, cookie(LEARNER_COOKIE, token, "/", secure));
     return response;
@@ -324,7 +378,13 @@ Response Classroom::signed_in_as(const std::string& name, unsigned version, bool
 
 Response Classroom::sign_out(const Request& request, bool secure) {
     const std::string token = cookie_value(request[http::field::cookie], LEARNER_COOKIE);
-    learners_.erase(token);
+    if (const auto found = learners_.find(token); found != learners_.end()) {
+        const std::uint64_t number = found->second.number;
+        learners_.erase(found);
+        if (signed_out_) {
+            signed_out_(number);  // its sessions in other tabs end too
+        }
+    }
     Response response = redirect("/", request.version());
     response.set(http::field::set_cookie, cookie(LEARNER_COOKIE, "", "/", secure, true));
     return response;
@@ -335,10 +395,14 @@ Response Classroom::progress(const Request& request) {
     if (!signed_in) {
         return redirect("/", request.version());
     }
-    return html(
-        http::status::ok,
-        progress_html(signed_in->name, journal::read_journal(signed_in->journal.string()), "./"),
-        request.version());
+    const JournalStamp stamp = stamp_of(signed_in->journal);
+    CachedPage& cached = pages_[signed_in->name];
+    if (cached.html.empty() || !(cached.stamp == stamp)) {
+        cached.html = progress_html(signed_in->name,
+                                    journal::read_journal(signed_in->journal.string()), "./");
+        cached.stamp = stamp;
+    }
+    return html(http::status::ok, cached.html, request.version());
 }
 
 const Classroom::Teacher* Classroom::teacher(std::string_view cookie_header) {
@@ -377,6 +441,12 @@ const Roster& Classroom::roster() {
                 removed_(name);
             }
         }
+        // Their sign-ins end too: the same name added again is someone
+        // signing in anew. Their pages go.
+        std::erase_if(learners_,
+                      [&now](const auto& entry) { return now.find(entry.second.name) == nullptr; });
+        std::erase_if(pages_,
+                      [&now](const auto& entry) { return now.find(entry.first) == nullptr; });
     }
     return now;
 }
@@ -536,9 +606,14 @@ Classroom::Answer Classroom::teacher_login(const Request& request, bool secure,
     if (!stored) {
         return html(http::status::forbidden, login_html("", false), version);
     }
-    const std::string peer(peer_address);
+    const std::string peer = counted_address(peer_address);
     const Clock::duration wait = login_wait(peer, now_());
-    if (wait > Clock::duration::zero() || checking_peers_.count(peer) != 0) {
+    // Checks under way count as wrong passwords to come: many sent at once
+    // from many addresses get no more checks than the pause would let by.
+    const bool all_slowed =
+        all_failures_.count + static_cast<int>(checking_peers_.size()) >= FREE_FAILURES_OF_ALL;
+    if (wait > Clock::duration::zero() || checking_peers_.count(peer) != 0 ||
+        (all_slowed && !checking_peers_.empty())) {
         const auto seconds =
             std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
         return html(http::status::too_many_requests,
@@ -613,6 +688,14 @@ Response Classroom::class_table(const Request& request, const Teacher& teacher) 
 Response Classroom::teacher_action(const Request& request, std::string_view target,
                                    const Teacher& /*teacher*/) {
     const unsigned version = request.version();
+    // A class command changing the roster just now: its change is not written over.
+    const RosterLock lock(directory_.path(), false);
+    if (!lock.held()) {
+        Response busy = plain(http::status::service_unavailable,
+                              "The roster is being changed just now: try again", version);
+        busy.set(http::field::retry_after, "1");
+        return busy;
+    }
     const std::map<std::string, std::string> form = parse_form(request.body());
     const Learner* learner = learner_by_id(field(form, "id"));
     if (learner == nullptr) {

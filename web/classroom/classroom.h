@@ -12,6 +12,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,6 +34,7 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 struct Signed {
     std::string name;
     std::filesystem::path journal;
+    std::uint64_t sign_in = 0;  // the sign-in's number (no secret), for its sign-out
 };
 
 // A password or code to check before the answer can be given. The check is
@@ -80,6 +82,11 @@ class Classroom {
     void on_removed(std::function<void(const std::string& name)> removed) {
         removed_ = std::move(removed);
     }
+    // `signed_out` is called with the number of a sign-in that a sign-out
+    // ended, so that the sessions it opened (in other tabs) end too.
+    void on_signed_out(std::function<void(std::uint64_t sign_in)> signed_out) {
+        signed_out_ = std::move(signed_out);
+    }
 
     using Clock = std::chrono::steady_clock;
     // For tests: the clock the hold and the login delay go by.
@@ -95,7 +102,13 @@ class Classroom {
     Answer sign_in(const Request& request, bool secure);
     Response sign_in_refused(boost::beast::http::status status, const std::string& message,
                              unsigned version);
-    Response signed_in_as(const std::string& name, unsigned version, bool secure);
+    // `earlier`: the token of the browser's sign-in before, which ends.
+    Response signed_in_as(const std::string& name, const std::string& earlier, unsigned version,
+                          bool secure);
+    // Room for one more sign-in of `name`: the oldest of theirs goes when
+    // they have as many as a learner keeps, the oldest of all when the
+    // server holds as many as it keeps.
+    void make_room_for_sign_in(const std::string& name, Clock::time_point now);
     Response sign_out(const Request& request, bool secure);
     Response progress(const Request& request);
     // The answer to one of the classroom's own paths, the method checked.
@@ -128,9 +141,15 @@ class Classroom {
     ClassDirectory directory_;
     std::string tutor_page_;
     CodeHold hold_;
-    std::map<std::string, std::string, std::less<>> learners_;  // token -> name
-    std::map<std::string, Teacher, std::less<>> teachers_;      // token -> session
-    std::map<std::string, int, std::less<>> typing_;            // name -> sessions
+    struct SignIn {
+        std::string name;
+        Clock::time_point expires;
+        std::uint64_t number = 0;
+        std::string code;  // the roster's (hash of the) code then: a new one ends the sign-in
+    };
+    std::map<std::string, SignIn, std::less<>> learners_;   // token -> sign-in
+    std::map<std::string, Teacher, std::less<>> teachers_;  // token -> session
+    std::map<std::string, int, std::less<>> typing_;        // name -> sessions
     struct JournalStamp {
         long long size = -1;
         long long mtime_ns = 0;
@@ -144,6 +163,14 @@ class Classroom {
         std::string group;
     };
     std::map<std::string, CachedRow, std::less<>> rows_;  // by learner name
+    // Each learner's own progress page, made again only when the journal has
+    // changed: a year's journal takes the server's thread some 10 ms, which
+    // a page asked for again and again would take from everyone's typing.
+    struct CachedPage {
+        JournalStamp stamp;
+        std::string html;
+    };
+    std::map<std::string, CachedPage, std::less<>> pages_;  // by learner name
     int reported_reading_ = 0;
     // Wrong passwords in a row and the next login they allow: per address,
     // and (only mildly slowed, so that no one locks the teacher out) for all.
@@ -158,6 +185,8 @@ class Classroom {
     std::set<std::string, std::less<>> checking_peers_;
     std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
     std::function<void(const std::string&)> removed_;
+    std::function<void(std::uint64_t)> signed_out_;
+    std::uint64_t sign_ins_ = 0;
     boost::asio::thread_pool checks_{1};  // last: its thread ends before the rest goes
 };
 

@@ -102,7 +102,9 @@ std::string safe_csv_cell(std::string_view text) {
                           cell.front() == '@' || cell.front() == '\t' || cell.front() == '\r')) {
         cell.insert(cell.begin(), '\'');
     }
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+    // Quoted with a ';' too: a spreadsheet set for Russian takes that for the
+    // separator, and what follows one for a cell of its own.
+    if (cell.find_first_of(",;\"\r\n") == std::string::npos) {
         return cell;
     }
     std::string quoted = "\"";

@@ -14,7 +14,8 @@ std::map<std::string, std::string> parse_form(std::string_view text);
 // The value of one cookie in a Cookie header; empty when it is not there.
 std::string cookie_value(std::string_view header, std::string_view name);
 // A cell that starts with = + - @ TAB or CR gets a ' before it, so that a
-// spreadsheet shows it as text; quoted as CSV where it needs it.
+// spreadsheet shows it as text; quoted as CSV where it needs it, and where it
+// holds a ';' (the separator of spreadsheets set for Russian).
 std::string safe_csv_cell(std::string_view text);
 // Percent-encoding for a query value.
 std::string url_encode(std::string_view text);
