@@ -133,6 +133,11 @@ LineEnd type_practice_line(const std::string& line, journal::KeyRecorder& record
     std::size_t i = 0;
     while (i < line.size()) {
         const std::uint8_t key = read_practice_key();
+        if (key == ESC) {
+            // Leaving types nothing: the session's time ends at its last keystroke,
+            // so that a pause before ESC lowers neither the speed nor the record's.
+            return LineEnd::left;
+        }
         const std::int64_t now = console::now_milliseconds();
         if (figures.first_key_ms < 0) {
             figures.first_key_ms = now;
@@ -140,9 +145,6 @@ LineEnd type_practice_line(const std::string& line, journal::KeyRecorder& record
         figures.milliseconds = now - figures.first_key_ms;
         if (key == TAB) {
             return LineEnd::skipped;
-        }
-        if (key == ESC) {
-            return LineEnd::left;
         }
         const char wanted = line[i];
         if (key == static_cast<unsigned char>(wanted)) {
