@@ -157,6 +157,41 @@ TEST(PracticeProgram, TheStartScreenAndTheSummaryWearTheInitialCoursesFurniture)
     EXPECT_EQ(shown.back().second, 21);
 }
 
+// The bracket key is the hard sign in Russian lines, as in the courses, and
+// itself in Latin ones: a wrong bracket shows as the key that was pressed.
+TEST(PracticeProgram, TheBracketKeyIsTheHardSignOnlyInRussianLines) {
+    struct Row {
+        journal::Alphabet alphabet;
+        const char* shown;
+    };
+    for (const Row& row :
+         {Row{journal::Alphabet::latin, "]"}, Row{journal::Alphabet::russian, "ъ"}}) {
+        PracticeState state;
+        state.data_folder = TUTOR_DATA_DIR "/";
+        state.records.push_back(
+            {{}, journal::InitialExercise{row.alphabet, 1, 10, 0, 0, 0, 0, 60}, {}});
+        console::ScriptedBackend backend;
+        bool pressed = false;
+        std::string shown;
+        backend.on_wait([&](const console::Screen& screen) {
+            if (screen.cursor_row() != 14) {
+                backend.press(pressed ? console::key::ESC : console::key::SPACE);
+            } else if (!pressed) {
+                pressed = true;
+                backend.press(']');
+            } else {
+                shown = screen.text(14, screen.cursor_column(), 1);
+                backend.press(console::key::ESC);
+            }
+        });
+        {
+            const console::BackendScope scope(backend);
+            EXPECT_EQ(run_practice(state), 0);
+        }
+        EXPECT_EQ(shown, row.shown);
+    }
+}
+
 // The session's time runs from its first keystroke to its last: a pause before
 // ESC changes neither the speed the summary shows nor the record.
 TEST(PracticeProgram, APauseBeforeEscIsNotTypingTime) {
