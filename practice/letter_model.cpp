@@ -11,6 +11,8 @@ constexpr int EDGE = 0;
 constexpr std::size_t SHORTEST = 2;
 constexpr std::size_t LONGEST = 8;
 constexpr int TRIES = 60;
+// Letters put before wanted ones that begin no word of the list, at most.
+constexpr std::size_t LONGEST_LEAD_IN = 2;
 
 }  // namespace
 
@@ -113,13 +115,42 @@ std::string LetterModel::pseudo_word(const LetterSet& allowed, const std::string
     if (wanted.empty()) {
         return word;
     }
-    // Rare letters seldom come up by themselves: the wanted letters begin the word
-    // and the model carries on from them.
-    word = wanted;
-    const int before2 =
-        wanted.size() > 1 ? static_cast<unsigned char>(wanted[wanted.size() - 2]) : EDGE;
-    carry_on(word, before2, static_cast<unsigned char>(wanted.back()), allowed, random);
+    // Rare letters seldom come up by themselves: the wanted letters begin the word,
+    // after the letters that lead to them where no word of the list begins with
+    // them (съ, объ), and the model carries on from them.
+    word = lead_in(static_cast<unsigned char>(wanted.front()), allowed, random) + wanted;
+    const int before2 = word.size() > 1 ? static_cast<unsigned char>(word[word.size() - 2]) : EDGE;
+    carry_on(word, before2, static_cast<unsigned char>(word.back()), allowed, random);
     return word;
+}
+
+std::string LetterModel::lead_in(int first, const LetterSet& allowed, Random& random) const {
+    const auto n = static_cast<std::size_t>(letters_);
+    std::string lead;
+    int next = first;
+    // bigrams_[EDGE][x] counts the words of the list that begin with x.
+    while (lead.size() < LONGEST_LEAD_IN && bigrams_[static_cast<std::size_t>(index_[next])] == 0) {
+        const auto column = static_cast<std::size_t>(index_[next]);
+        std::uint64_t total = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            total += holds(allowed, static_cast<char>(symbols_[i])) ? bigrams_[i * n + column] : 0;
+        }
+        if (total == 0) {
+            break;  // nothing of the letters allowed comes before it
+        }
+        std::uint64_t draw = random.next() % total;
+        for (std::size_t i = 1; i < n; ++i) {
+            const std::uint64_t weight =
+                holds(allowed, static_cast<char>(symbols_[i])) ? bigrams_[i * n + column] : 0;
+            if (draw < weight) {
+                next = symbols_[i];
+                break;
+            }
+            draw -= weight;
+        }
+        lead.insert(lead.begin(), static_cast<char>(next));
+    }
+    return lead;
 }
 
 }  // namespace practice

@@ -33,6 +33,9 @@ class LetterModel {
     void carry_on(std::string& word, int before2, int before1, const LetterSet& allowed,
                   Random& random) const;
     std::string one_word(const LetterSet& allowed, Random& random) const;
+    // Where no word of the list begins with `first`: a letter or two of `allowed`
+    // drawn by how often they come before it in the list; empty otherwise.
+    std::string lead_in(int first, const LetterSet& allowed, Random& random) const;
 
     // Trigram counts are kept for the letters in use only: an index per byte.
     std::array<std::int16_t, SYMBOLS> index_{};

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "practice/letter_model.h"
 #include "practice/word_list.h"
 
 namespace practice {
@@ -142,6 +143,26 @@ TEST(LineGenerator, HomeRowGetsPseudoWordsOfTheModelNotRandomLetters) {
     EXPECT_GE(holding * 2, words.size());
     // Letters drawn at random would make many pairs that no Russian word has.
     EXPECT_GE(known_pairs * 100, pairs * 98) << known_pairs << " of " << pairs;
+}
+
+// A letter no word of the list begins with (ъ, ь, ы) does not begin a
+// pseudo-word either: the model leads in to it as the words of the list do.
+TEST(LetterModel, PseudoWordsBeginOnlyWithLettersThatBeginWordsOfTheList) {
+    const LetterModel model(russian_words());
+    std::set<char> first_letters;
+    for (const std::string& word : russian_words()) {
+        first_letters.insert(word.front());
+    }
+    const LetterSet all = alphabet_letters(Alphabet::russian);
+    Random random(7);
+    for (const char* wanted : {"ъ", "ь", "ы", "ъе"}) {
+        const std::string letters = to_cp866(wanted);
+        for (int i = 0; i < 200; ++i) {
+            const std::string word = model.pseudo_word(all, letters, random);
+            ASSERT_NE(word.find(letters), std::string::npos) << to_utf8(word);
+            EXPECT_EQ(first_letters.count(word.front()), 1U) << to_utf8(word);
+        }
+    }
 }
 
 TEST(LineGenerator, SameSeedGivesSameLines) {
