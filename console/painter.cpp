@@ -428,7 +428,7 @@ void Painter::put_cell(int row, int column, const Cell& cell) {
     }
 }
 
-// Writes the cell at `column` and, where its glyph is one byte, the terminal
+// Writes the cell at `column` and, where its glyph is one ASCII byte, the terminal
 // repeats the character just written (rep) and that is shorter, the run of the
 // same cell after it up to its last change. Returns how many cells it wrote.
 int Painter::put_cells(const Screen& screen, int row, int column) {
@@ -457,12 +457,14 @@ int Painter::put_cells(const Screen& screen, int row, int column) {
     }
     // rep writes its character itself, as one byte; the glyph is already out,
     // so only the repeating part is sent. Terminals agree only on repeating a
-    // printable character of one byte: tmux ignores a repeat after a glyph of
-    // several bytes, and a control byte (a character set shift) would change
-    // what repeats.
+    // printable ASCII character: tmux ignores a repeat after a glyph of several
+    // bytes, an upper byte of an 8-bit character set becomes one on its way to
+    // the terminal where a converter (luit) stands in between, and a control
+    // byte (a character set shift) would change what repeats.
     constexpr int PROBE = 'x';
     const std::string& glyph = glyph_bytes_[cell.ch];
-    if (glyph.size() != 1 || static_cast<unsigned char>(glyph[0]) < 0x20 || glyph[0] == 0x7f) {
+    if (glyph.size() != 1 || static_cast<unsigned char>(glyph[0]) < 0x20 ||
+        static_cast<unsigned char>(glyph[0]) >= 0x7f) {
         return 1;
     }
     const std::string& repeat = format(caps_.repeat_char, PROBE, repeats + 1);

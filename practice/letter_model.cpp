@@ -11,6 +11,8 @@ constexpr int EDGE = 0;
 constexpr std::size_t SHORTEST = 2;
 constexpr std::size_t LONGEST = 8;
 constexpr int TRIES = 60;
+// Letters put before wanted ones that begin no word of the list, at most.
+constexpr std::size_t LONGEST_LEAD_IN = 2;
 
 }  // namespace
 
@@ -113,12 +115,69 @@ std::string LetterModel::pseudo_word(const LetterSet& allowed, const std::string
     if (wanted.empty()) {
         return word;
     }
-    // Rare letters seldom come up by themselves: the wanted letters begin the word
-    // and the model carries on from them.
-    word = wanted;
-    const int before2 =
-        wanted.size() > 1 ? static_cast<unsigned char>(wanted[wanted.size() - 2]) : EDGE;
-    carry_on(word, before2, static_cast<unsigned char>(wanted.back()), allowed, random);
+    // Rare letters seldom come up by themselves: the wanted letters begin the word,
+    // after a letter or two that lead to them where no word of the list begins so
+    // (съ, объ, ожж), and the model carries on from them.
+    word = lead_in(wanted, allowed, random);
+    const int before2 = word.size() > 1 ? static_cast<unsigned char>(word[word.size() - 2]) : EDGE;
+    carry_on(word, before2, static_cast<unsigned char>(word.back()), allowed, random);
+    return word;
+}
+
+bool LetterModel::begins_a_word(const std::string& start) const {
+    const auto n = static_cast<std::size_t>(letters_);
+    const auto first = static_cast<std::size_t>(index_[static_cast<unsigned char>(start[0])]);
+    if (start.size() == 1) {
+        return bigrams_[first] != 0;  // [EDGE][first]
+    }
+    const auto second = static_cast<std::size_t>(index_[static_cast<unsigned char>(start[1])]);
+    return trigrams_[first * n + second] != 0;  // [EDGE][first][second]
+}
+
+int LetterModel::letter_before(const std::string& start, bool by_two, const LetterSet& allowed,
+                               Random& random) const {
+    const auto n = static_cast<std::size_t>(letters_);
+    const auto first = static_cast<std::size_t>(index_[static_cast<unsigned char>(start[0])]);
+    const std::size_t second =
+        by_two ? static_cast<std::size_t>(index_[static_cast<unsigned char>(start[1])]) : 0;
+    const auto count = [&](std::size_t before) -> std::uint64_t {
+        if (!holds(allowed, static_cast<char>(symbols_[before]))) {
+            return 0;
+        }
+        return by_two ? trigrams_[(before * n + first) * n + second] : bigrams_[before * n + first];
+    };
+    std::uint64_t total = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        total += count(i);
+    }
+    if (total == 0) {
+        return EDGE;
+    }
+    std::uint64_t draw = random.next() % total;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (draw < count(i)) {
+            return symbols_[i];
+        }
+        draw -= count(i);
+    }
+    return EDGE;
+}
+
+std::string LetterModel::lead_in(const std::string& wanted, const LetterSet& allowed,
+                                 Random& random) const {
+    std::string word = wanted;
+    while (word.size() < wanted.size() + LONGEST_LEAD_IN && !begins_a_word(word)) {
+        // A letter that comes before the word's first two in the list, or where
+        // none does, before its first.
+        int before = word.size() > 1 ? letter_before(word, true, allowed, random) : EDGE;
+        if (before == EDGE) {
+            before = letter_before(word, false, allowed, random);
+        }
+        if (before == EDGE) {
+            break;  // nothing of the letters allowed comes before it
+        }
+        word.insert(word.begin(), static_cast<char>(before));
+    }
     return word;
 }
 

@@ -33,6 +33,15 @@ class LetterModel {
     void carry_on(std::string& word, int before2, int before1, const LetterSet& allowed,
                   Random& random) const;
     std::string one_word(const LetterSet& allowed, Random& random) const;
+    // Whether a word of the list begins with the first one or two letters of `start`.
+    bool begins_a_word(const std::string& start) const;
+    // A letter of `allowed` drawn by how often it comes before the first two
+    // letters of `start` in the list (`by_two`), or before its first; EDGE for none.
+    int letter_before(const std::string& start, bool by_two, const LetterSet& allowed,
+                      Random& random) const;
+    // `wanted`, after a letter or two of `allowed` (drawn by how often they come
+    // before it in the list) where no word of the list begins as it does.
+    std::string lead_in(const std::string& wanted, const LetterSet& allowed, Random& random) const;
 
     // Trigram counts are kept for the letters in use only: an index per byte.
     std::array<std::int16_t, SYMBOLS> index_{};

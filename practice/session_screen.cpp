@@ -5,6 +5,7 @@
 // keys on row 23.
 #include "practice/session_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/console.h"
@@ -69,13 +70,19 @@ void draw_focus_entry(int row, int column, const std::string& key,
     }
 }
 
-// The key as it is compared: the bracket key is the hard sign, as in the courses.
-std::uint8_t read_practice_key() {
+// The key as it is compared: in a line of Russian letters the bracket key is the
+// hard sign, as in the courses; a line of Latin letters takes the bracket as it is.
+std::uint8_t read_practice_key(bool russian) {
     int key = 0;
     do {
         key = console::read_key();
     } while (key == 0);
-    return key == RIGHT_BRACKET ? HARD_SIGN : static_cast<std::uint8_t>(key);
+    return russian && key == RIGHT_BRACKET ? HARD_SIGN : static_cast<std::uint8_t>(key);
+}
+
+bool holds_russian_letters(const std::string& line) {
+    return std::any_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 void write_char(int row, int column, char c) {
@@ -130,9 +137,15 @@ LineEnd type_practice_line(const std::string& line, journal::KeyRecorder& record
     }
     // The first key of a line comes after reading it: not timed.
     recorder.start_line();
+    const bool russian = holds_russian_letters(line);
     std::size_t i = 0;
     while (i < line.size()) {
-        const std::uint8_t key = read_practice_key();
+        const std::uint8_t key = read_practice_key(russian);
+        if (key == ESC) {
+            // Leaving types nothing: the session's time ends at its last keystroke,
+            // so that a pause before ESC lowers neither the speed nor the record's.
+            return LineEnd::left;
+        }
         const std::int64_t now = console::now_milliseconds();
         if (figures.first_key_ms < 0) {
             figures.first_key_ms = now;
@@ -140,9 +153,6 @@ LineEnd type_practice_line(const std::string& line, journal::KeyRecorder& record
         figures.milliseconds = now - figures.first_key_ms;
         if (key == TAB) {
             return LineEnd::skipped;
-        }
-        if (key == ESC) {
-            return LineEnd::left;
         }
         const char wanted = line[i];
         if (key == static_cast<unsigned char>(wanted)) {

@@ -14,6 +14,7 @@
 #include "journal/writer.h"
 #include "progress/csv_export.h"
 #include "progress/key_map.h"
+#include "progress/locale_text.h"
 #include "progress/progress_report.h"
 #include "system/write_all.h"
 
@@ -125,12 +126,13 @@ int run_keys_progress(const std::string& path, bool csv, int out_fd, int err_fd)
         return 1;
     }
     if (keys.records == 0) {
-        write_all(csv ? err_fd : out_fd, empty_journal_line(path, contents.missing) + "\n");
+        write_all(csv ? err_fd : out_fd,
+                  in_locale_characters(empty_journal_line(path, contents.missing) + "\n"));
     }
     if (csv) {
         write_all(out_fd, keys_csv(keys.all));
     } else if (keys.records > 0) {
-        write_all(out_fd, keys_report(keys, path, style_for(out_fd).colour));
+        write_all(out_fd, in_locale_characters(keys_report(keys, path, style_for(out_fd).colour)));
     }
     write_all(err_fd, skipped_note(contents));
     return 0;
@@ -168,7 +170,8 @@ int run_progress_with(const ProgressOptions& options, int out_fd, int err_fd) {
         // The friendly line and the count of skipped lines go to the messages, so that
         // the CSV itself stays a table.
         if (contents.records.empty()) {
-            write_all(err_fd, empty_journal_line(path, contents.missing) + "\n");
+            write_all(err_fd,
+                      in_locale_characters(empty_journal_line(path, contents.missing) + "\n"));
         }
         write_all(err_fd, skipped_note(contents));
         return 0;
@@ -177,12 +180,12 @@ int run_progress_with(const ProgressOptions& options, int out_fd, int err_fd) {
         const auto width = static_cast<std::size_t>(style_for(out_fd).width);
         for (const std::string& line :
              wrap_line(empty_journal_line(path, contents.missing), width, 2)) {
-            write_all(out_fd, line + "\n");
+            write_all(out_fd, in_locale_characters(line + "\n"));
         }
         write_all(err_fd, skipped_note(contents));
         return 0;
     }
-    write_all(out_fd, progress_report(contents, path, style_for(out_fd)));
+    write_all(out_fd, in_locale_characters(progress_report(contents, path, style_for(out_fd))));
     return 0;
 }
 

@@ -338,8 +338,10 @@ void speed_section(ReportText& out, const SpeedProgress& speed) {
     out.line("  Лучшая: " + speed_text(std::get<SpeedTest>(speed.best->entry).speed) + " (" +
              date_text(speed.best->time) + ")");
     const std::size_t recent = speed.tests.size() < 5 ? speed.tests.size() : 5;
+    // "по 1 последней (проверке)", "по 2 последним (проверкам)"
     out.line("  Средняя по " + std::to_string(recent) +
-             " последним: " + speed_text(static_cast<int>(std::lround(speed.mean_of_last_five))));
+             (recent == 1 ? " последней: " : " последним: ") +
+             speed_text(static_cast<int>(std::lround(speed.mean_of_last_five))));
     out.line();
     out.line("  Скорость по дням, знак/мин (среднее за день):");
     const SpeedChart chart =

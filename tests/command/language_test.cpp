@@ -217,5 +217,43 @@ TEST(MessagesLanguage, RussianAndEnglishTexts) {
               "typing-tutor progress: cannot read the journal /: Is a directory\n");
 }
 
+// The reports in the character set of an 8-bit locale, where UTF-8 would show
+// as garbage: Russian in KOI8-R, each sign the set lacks as a look-alike of one
+// character. The CSV, for spreadsheets, stays UTF-8; so does the report in a
+// locale without the Russian letters (ASCII, where nobody chose one).
+TEST(ReportCharacters, FollowTheLocalesEightBitCharacterSet) {
+    const fs::path locales = TUTOR_TEST_LOCALES;
+    if (!fs::exists(locales / "ru_RU.KOI8-R/LC_CTYPE")) {
+        GTEST_SKIP() << "the build made no KOI8-R locale (no localedef or locales)";
+    }
+    const ScratchFolder scratch;
+    const fs::path journal = scratch.path() / "journal";
+    write_file(journal,
+               "typing-tutor journal 2\n"
+               "2\t2026-12-01T10:00:00+03:00\tinitial\talphabet=russian\texercise=1\tframes=19"
+               "\tskipped=0\terrors=3\trestarted=0\tcryptograms=0\tseconds=118\n");
+    const auto report = [&](const std::string& locale, const std::vector<std::string>& options) {
+        std::vector<std::string> arguments = {"progress", "--journal", journal.string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return run(TUTOR_COMMAND, arguments,
+                   {{"LC_ALL", locale}, {"LOCPATH", locales.string()}, {"COLUMNS", "80"}})
+            .out;
+    };
+    const std::string koi8 = report("ru_RU.KOI8-R", {});
+    // "Журнал" and "упражнение 1 пройдено" in KOI8-R
+    EXPECT_TRUE(koi8.starts_with("\xf6\xd5\xd2\xce\xc1\xcc: ")) << koi8;
+    EXPECT_NE(
+        koi8.find("\xd5\xd0\xd2\xc1\xd6\xce\xc5\xce\xc9\xc5 1 \xd0\xd2\xcf\xca\xc4\xc5\xce\xcf"),
+        std::string::npos)
+        << koi8;
+    // The done mark (KOI8-R's square root sign) and the dash of an exercise not done.
+    EXPECT_NE(koi8.find("     1  \x96           1  "), std::string::npos) << koi8;
+    EXPECT_NE(koi8.find("     2  \x9e           0  - "), std::string::npos) << koi8;
+    const std::string utf8 = report("ru_RU.UTF-8", {});
+    EXPECT_TRUE(utf8.starts_with("Журнал: ")) << utf8;
+    EXPECT_EQ(report("C", {}), utf8);
+    EXPECT_EQ(report("ru_RU.KOI8-R", {"--csv"}), report("ru_RU.UTF-8", {"--csv"}));
+}
+
 }  // namespace
 }  // namespace command_test

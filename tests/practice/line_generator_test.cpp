@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "practice/letter_model.h"
 #include "practice/word_list.h"
 
 namespace practice {
@@ -142,6 +143,26 @@ TEST(LineGenerator, HomeRowGetsPseudoWordsOfTheModelNotRandomLetters) {
     EXPECT_GE(holding * 2, words.size());
     // Letters drawn at random would make many pairs that no Russian word has.
     EXPECT_GE(known_pairs * 100, pairs * 98) << known_pairs << " of " << pairs;
+}
+
+// Letters no word of the list begins with (ъ, ь, ы, жж) do not begin a
+// pseudo-word either: the model leads in to them as the words of the list do.
+TEST(LetterModel, PseudoWordsBeginAsWordsOfTheListBegin) {
+    const LetterModel model(russian_words());
+    std::set<std::string> beginnings;
+    for (const std::string& word : russian_words()) {
+        beginnings.insert(word.substr(0, 2));
+    }
+    const LetterSet all = alphabet_letters(Alphabet::russian);
+    Random random(7);
+    for (const char* wanted : {"ъ", "ь", "ы", "ъе", "жж", "ьс"}) {
+        const std::string letters = to_cp866(wanted);
+        for (int i = 0; i < 200; ++i) {
+            const std::string word = model.pseudo_word(all, letters, random);
+            ASSERT_NE(word.find(letters), std::string::npos) << to_utf8(word);
+            EXPECT_EQ(beginnings.count(word.substr(0, 2)), 1U) << to_utf8(word);
+        }
+    }
 }
 
 TEST(LineGenerator, SameSeedGivesSameLines) {

@@ -157,6 +157,77 @@ TEST(PracticeProgram, TheStartScreenAndTheSummaryWearTheInitialCoursesFurniture)
     EXPECT_EQ(shown.back().second, 21);
 }
 
+// The bracket key is the hard sign in Russian lines, as in the courses, and
+// itself in Latin ones: a wrong bracket shows as the key that was pressed.
+TEST(PracticeProgram, TheBracketKeyIsTheHardSignOnlyInRussianLines) {
+    struct Row {
+        journal::Alphabet alphabet;
+        const char* shown;
+    };
+    for (const Row& row :
+         {Row{journal::Alphabet::latin, "]"}, Row{journal::Alphabet::russian, "ъ"}}) {
+        PracticeState state;
+        state.data_folder = TUTOR_DATA_DIR "/";
+        state.records.push_back(
+            {{}, journal::InitialExercise{row.alphabet, 1, 10, 0, 0, 0, 0, 60}, {}});
+        console::ScriptedBackend backend;
+        bool pressed = false;
+        std::string shown;
+        backend.on_wait([&](const console::Screen& screen) {
+            if (screen.cursor_row() != 14) {
+                backend.press(pressed ? console::key::ESC : console::key::SPACE);
+            } else if (!pressed) {
+                pressed = true;
+                backend.press(']');
+            } else {
+                shown = screen.text(14, screen.cursor_column(), 1);
+                backend.press(console::key::ESC);
+            }
+        });
+        {
+            const console::BackendScope scope(backend);
+            EXPECT_EQ(run_practice(state), 0);
+        }
+        EXPECT_EQ(shown, row.shown);
+    }
+}
+
+// The session's time runs from its first keystroke to its last: a pause before
+// ESC changes neither the speed the summary shows nor the record.
+TEST(PracticeProgram, APauseBeforeEscIsNotTypingTime) {
+    PracticeState state;
+    state.data_folder = TUTOR_DATA_DIR "/";
+    console::ScriptedBackend backend;
+    int keys = 0;
+    std::string summary_figures;
+    backend.on_wait([&](const console::Screen& screen) {
+        if (screen.text(3, 4, 12) == "ИТОГ ЗАНЯТИЯ") {
+            summary_figures = trimmed(screen.text(18, 2, 77));
+            backend.press(console::key::ESC);
+        } else if (screen.cursor_row() != 14) {
+            backend.press(console::key::SPACE);
+        } else if (keys++ < 5) {
+            backend.set_milliseconds(backend.monotonic_milliseconds() + 1000);
+            backend.press(screen.cell(13, screen.cursor_column()).ch);
+        } else {
+            backend.set_milliseconds(backend.monotonic_milliseconds() + 100'000);
+            backend.press(console::key::ESC);
+        }
+    });
+    {
+        const console::BackendScope scope(backend);
+        EXPECT_EQ(run_practice(state), 0);
+    }
+    // Five keys, the first at the start of the time, a second apart: 4 s.
+    EXPECT_NE(summary_figures.find("СКОРОСТЬ   75 ЗН/МИН"), std::string::npos) << summary_figures;
+    ASSERT_EQ(state.records.size(), 1U);
+    const auto* session = std::get_if<journal::PracticeSession>(&state.records[0].entry);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->characters, 5);
+    EXPECT_EQ(session->seconds, 4);
+    EXPECT_EQ(session->speed, 75);
+}
+
 TEST(PracticeProgram, WithoutAJournalNothingIsWrittenAndLeavingAtOnceRecordsNothing) {
     PracticeState state;
     state.data_folder = TUTOR_DATA_DIR "/";

@@ -213,6 +213,26 @@ TEST(ProgressReport, ShowsEveryExerciseWithItsMarkAndWhereTheLearnerStopped) {
     EXPECT_EQ(report.find('\033'), std::string::npos) << "plain text without colour";
 }
 
+// The mean's line agrees with its number of tests: one test is "последней".
+TEST(ProgressReport, TheMeanOfTheLastTestsNamesHowManyInGoodRussian) {
+    struct Row {
+        std::vector<Record> tests;
+        const char* line;
+    };
+    const Row rows[] = {
+        {{speed(1, 150)}, "  Средняя по 1 последней: 150 знак/мин\n"},
+        {{speed(1, 150), speed(2, 170)}, "  Средняя по 2 последним: 160 знак/мин\n"},
+        {{speed(1, 90), speed(1, 100), speed(2, 100), speed(3, 100), speed(4, 100), speed(5, 100)},
+         "  Средняя по 5 последним: 100 знак/мин\n"},
+    };
+    for (const Row& row : rows) {
+        JournalContents contents;
+        contents.records = row.tests;
+        const std::string report = progress_report(contents, "/j", ReportStyle{80, false});
+        EXPECT_NE(report.find(row.line), std::string::npos) << row.line << report;
+    }
+}
+
 TEST(ProgressReport, TechniqueResultsShowErrorsPerLine) {
     JournalContents contents;
     contents.records = {technique(1, 16, 12, 15, 185)};

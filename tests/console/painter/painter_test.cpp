@@ -624,9 +624,10 @@ std::array<std::string, 256> koi8_glyphs() {
 }
 
 // A run of one cell is its glyph and a repeat where the terminal has rep and
-// the glyph is one byte: up to its last change, never into the terminal's last
-// column. A glyph of several bytes is written out (tmux repeats only a
-// character of one byte).
+// the glyph is one ASCII byte: up to its last change, never into the terminal's
+// last column. A glyph of several bytes is written out (tmux repeats only a
+// character of one byte), and so is an upper byte of an 8-bit set, which luit
+// turns into several on the way to such a terminal.
 TEST(PainterBytes, RepeatsARunOfOneCellWhereTheTerminalCan) {
     TerminalCaps without_rep = described("xterm-256color");
     without_rep.repeat_char.clear();
@@ -656,8 +657,8 @@ TEST(PainterBytes, RepeatsARunOfOneCellWhereTheTerminalCan) {
          times("═", 10)},
         {"a full block of three bytes", described("xterm-256color"), utf8_glyphs(), '\xdb', 11, 20,
          times("█", 10)},
-        {"the same glyph in one byte", described("xterm-256color"), koi8_glyphs(), '\xcd', 11, 20,
-         "\xa0\x1b[9b"},
+        {"the same glyph in one byte of KOI8-R", described("xterm-256color"), koi8_glyphs(), '\xcd',
+         11, 20, times("\xa0", 10)},
     };
     for (const Row& row : rows) {
         Painted painted(row.caps, 25, 80, row.glyphs);
