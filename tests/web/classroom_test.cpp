@@ -588,6 +588,8 @@ TEST_F(ClassroomPages, OneCheckAtATimePerNameAndPerAddress) {
     const Classroom::Answer second = begin("/class/sign-in", anna + code_, "127.0.0.3");
     ASSERT_TRUE(std::holds_alternative<Response>(second));
     EXPECT_EQ(std::get<Response>(second).result(), http::status::too_many_requests);
+    EXPECT_NE(std::get<Response>(second).body().find("уже проверяется"), std::string::npos)
+        << "one wrong code so far: the name is busy, not held";
     PendingCheck& check = std::get<PendingCheck>(first);
     const Response refused = check.finish(secret_matches(check.stored, check.secret));
     EXPECT_EQ(refused.result(), http::status::forbidden);
@@ -596,7 +598,10 @@ TEST_F(ClassroomPages, OneCheckAtATimePerNameAndPerAddress) {
 
     Classroom::Answer login = begin("/teacher/login", "password=guess", "127.0.0.2");
     ASSERT_TRUE(std::holds_alternative<PendingCheck>(login));
-    EXPECT_EQ(log_in("учитель-2026", nullptr, "127.0.0.2"), 429);
+    const Response busy =
+        post("/teacher/login", "password=" + url_encode("учитель-2026"), {}, "127.0.0.2");
+    EXPECT_EQ(busy.result(), http::status::too_many_requests);
+    EXPECT_NE(busy.body().find("уже проверяется"), std::string::npos) << busy.body();
     EXPECT_EQ(log_in("учитель-2026", nullptr, "127.0.0.4"), 303) << "another address goes on";
     std::get<PendingCheck>(login).finish(false);
     EXPECT_EQ(log_in("учитель-2026", nullptr, "127.0.0.2"), 303);

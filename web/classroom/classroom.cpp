@@ -309,16 +309,16 @@ Classroom::Answer Classroom::sign_in(const Request& request, bool secure) {
         return sign_in_refused(http::status::forbidden, "Такого имени нет в списке класса.",
                                version);
     }
-    const Clock::time_point now = now_();
-    auto held = hold_.held_for(name, now);
-    if (held.count() == 0 && checking_names_.count(name) != 0) {
-        held = std::chrono::seconds(1);  // a code for the name is being checked
-    }
+    const auto held = hold_.held_for(name, now_());
     if (held.count() > 0) {
         return sign_in_refused(
             http::status::too_many_requests,
             "Слишком много неверных кодов: подождите " + std::to_string(held.count()) + " с.",
             version);
+    }
+    if (checking_names_.count(name) != 0) {
+        return sign_in_refused(http::status::too_many_requests,
+                               "Код для этого имени уже проверяется: подождите 1 с.", version);
     }
     if (learner->code.empty()) {
         return signed_in_as(name, earlier, version, secure);
@@ -612,8 +612,12 @@ Classroom::Answer Classroom::teacher_login(const Request& request, bool secure,
     // from many addresses get no more checks than the pause would let by.
     const bool all_slowed =
         all_failures_.count + static_cast<int>(checking_peers_.size()) >= FREE_FAILURES_OF_ALL;
-    if (wait > Clock::duration::zero() || checking_peers_.count(peer) != 0 ||
-        (all_slowed && !checking_peers_.empty())) {
+    if (wait == Clock::duration::zero() && checking_peers_.count(peer) != 0) {
+        return html(http::status::too_many_requests,
+                    login_html("Пароль с этого адреса уже проверяется: подождите 1 с.", true),
+                    version);
+    }
+    if (wait > Clock::duration::zero() || (all_slowed && !checking_peers_.empty())) {
         const auto seconds =
             std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
         return html(http::status::too_many_requests,
