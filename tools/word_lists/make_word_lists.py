@@ -5,8 +5,8 @@ For each alphabet it counts how often every word occurs in the texts (the Russia
 fortune cookies and manual pages, the English fortune cookies), keeps the words
 written in small letters only (so names and sentence starts of names drop out),
 keeps those the hunspell dictionary of the language knows as written in small
-letters, drops vulgar words by the lists of two npm packages, and writes the most
-frequent words, most frequent first:
+letters, drops vulgar words by the lists of two npm packages and the few English
+words a review took out, and writes the most frequent words, most frequent first:
 
     data/words/words1.txt, data/words/words2.txt   readable: a word, a tab and its count per line, UTF-8
     data/words1.ud, data/words2.ud                 the program's: one word per line, code page 866
@@ -25,6 +25,7 @@ file (npm ci --ignore-scripts here). --check needs none of them.
 import argparse
 import collections
 import gzip
+import hashlib
 import json
 import pathlib
 import re
@@ -44,6 +45,16 @@ RUSSIAN_EXTRA_STEMS = ["жоп", "говн", "дерьм", "сран", "срат
                        "гандон", "дроч", "херн", "сучк", "сучар", "блев"]
 RUSSIAN_EXTRA_WORDS = ["сука", "суки", "суке", "суку", "сукой", "сучий", "хер", "хера", "херу", "хером"]
 ENGLISH_EXTRA_WORDS = ["crap", "crappy", "damn", "damned", "damnit", "sexy", "piss", "pissed", "bullshit"]
+# English words a review of the list took out: the formal words of technical
+# documents that the computing fortunes bring in, which turn a drill into a
+# manual. Kept as SHA-256 digests of the word, as word filters keep their lists,
+# so that the files of the tree do not spell them.
+ENGLISH_LEFT_OUT = {
+    "d4f02eaafd1a9e9de7d10972ca8e47fa7a985825c3c9c1e249c72683cb3e4f19",
+    "7846086ae9fcf5a5712bd796d77a79d09c49f69a3fe123868544c4db10af1dba",
+    "83ae2f5a38db4ea1ec02e0210a84469fdc50dafe1b6a08a6d0904027baf6f32e",
+    "ac05a7eb3b0e3ce2ba9c6e4a0e3efbcfe676aa1628bc3d9a80458d98eee56965",
+}
 
 
 class Language:
@@ -112,8 +123,9 @@ def russian_vulgar():
 
 
 def english_vulgar():
+    """The vulgar words, and those the review left out."""
     forms = set(npm_list("require('badwords-list').array")) | set(ENGLISH_EXTRA_WORDS)
-    return lambda word: word in forms
+    return lambda word: word in forms or hashlib.sha256(word.encode()).hexdigest() in ENGLISH_LEFT_OUT
 
 
 def choose(language):
