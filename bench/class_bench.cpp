@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/year_of_records.h"
 #include "console/cp866.h"
-#include "journal/key_recorder.h"
 #include "journal/record.h"
 #include "web/classroom/classroom.h"
 #include "web/classroom/html.h"
@@ -27,23 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace http = boost::beast::http;
-using Clock = std::chrono::steady_clock;
-
-double milliseconds_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::milliseconds_since;
 
 // A record of each kind in turn, each with some 300 keys typed.
 journal::Record sample_record(int i, std::uint32_t& state) {
     using namespace journal;
-    const Timestamp time{2026, 1 + (i / 210) % 12, 1 + (i / 8) % 28, 8 + i % 12, i % 60, 0, 180};
     Record record;
-    record.time = time;
+    record.time = bench::year_time(i);
     switch (i % 4) {
         case 0:
             record.entry = InitialExercise{
@@ -60,18 +52,7 @@ journal::Record sample_record(int i, std::uint32_t& state) {
     static const std::string text = console::to_cp866(
         "съешь же ещё этих мягких французских булок да выпей чаю. Широкая электрификация "
         "южных губерний даст мощный толчок подъёму сельского хозяйства");
-    KeyRecorder keys(Alphabet::russian);
-    std::int64_t now = 0;
-    for (int k = 0; k < 300; ++k) {
-        state = state * 1103515245U + 12345U;
-        const char wanted = text[(state >> 8) % text.size()];
-        now += 150 + static_cast<std::int64_t>((state >> 12) % 400);
-        if ((state >> 4) % 30 == 0) {
-            keys.wrong(wanted, 'x', now);
-        }
-        keys.right(wanted, now);
-    }
-    record.keys = keys.statistics();
+    record.keys = bench::typed_keys(text, state);
     return record;
 }
 
