@@ -437,6 +437,17 @@ int Painter::put_cells(const Screen& screen, int row, int column) {
     if (caps_.repeat_char.empty() || cursor_column_ != left_ + column + 1) {
         return 1;  // no rep, or the cursor's place is no longer known
     }
+    // rep writes its character itself, as one byte; the glyph is already out,
+    // so only the repeating part is sent. Terminals agree only on repeating a
+    // printable ASCII character: tmux ignores a repeat after a glyph of several
+    // bytes, an upper byte of an 8-bit character set becomes one on its way to
+    // the terminal where a converter (luit) stands in between, and a control
+    // byte (a character set shift) would change what repeats.
+    const std::string& glyph = glyph_bytes_[cell.ch];
+    if (glyph.size() != 1 || static_cast<unsigned char>(glyph[0]) < 0x20 ||
+        static_cast<unsigned char>(glyph[0]) >= 0x7f) {
+        return 1;
+    }
     const auto& shown = shown_[static_cast<std::size_t>(row)];
     int last = column;
     // The terminal's last two columns stay out: past the last terminals
@@ -455,18 +466,7 @@ int Painter::put_cells(const Screen& screen, int row, int column) {
     if (repeats == 0) {
         return 1;
     }
-    // rep writes its character itself, as one byte; the glyph is already out,
-    // so only the repeating part is sent. Terminals agree only on repeating a
-    // printable ASCII character: tmux ignores a repeat after a glyph of several
-    // bytes, an upper byte of an 8-bit character set becomes one on its way to
-    // the terminal where a converter (luit) stands in between, and a control
-    // byte (a character set shift) would change what repeats.
     constexpr int PROBE = 'x';
-    const std::string& glyph = glyph_bytes_[cell.ch];
-    if (glyph.size() != 1 || static_cast<unsigned char>(glyph[0]) < 0x20 ||
-        static_cast<unsigned char>(glyph[0]) >= 0x7f) {
-        return 1;
-    }
     const std::string& repeat = format(caps_.repeat_char, PROBE, repeats + 1);
     if (repeat.size() < 2 || repeat[0] != PROBE ||
         repeat.size() - 1 >= static_cast<std::size_t>(repeats)) {

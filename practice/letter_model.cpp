@@ -3,6 +3,9 @@
 // the letters allowed never follow the context in the list.
 #include "practice/letter_model.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace practice {
 
 namespace {
@@ -13,6 +16,27 @@ constexpr std::size_t LONGEST = 8;
 constexpr int TRIES = 60;
 // Letters put before wanted ones that begin no word of the list, at most.
 constexpr std::size_t LONGEST_LEAD_IN = 2;
+
+// An index from `first` to n - 1 drawn by its weight; none where all weigh nothing.
+template <typename Weight>
+std::optional<std::size_t> draw_by_weight(std::size_t first, std::size_t n, const Weight& weight,
+                                          Random& random) {
+    std::uint64_t total = 0;
+    for (std::size_t i = first; i < n; ++i) {
+        total += weight(i);
+    }
+    if (total == 0) {
+        return std::nullopt;
+    }
+    std::uint64_t draw = random.next() % total;
+    for (std::size_t i = first; i < n; ++i) {
+        if (draw < weight(i)) {
+            return i;
+        }
+        draw -= weight(i);
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -57,22 +81,12 @@ int LetterModel::next_symbol(int before2, int before1, const LetterSet& allowed,
     const std::uint32_t* tables[] = {&trigrams_[(a * n + b) * n], &bigrams_[b * n],
                                      unigrams_.data()};
     for (const std::uint32_t* row : tables) {
-        std::uint64_t total = 0;
-        for (std::size_t i = 0; i < n; ++i) {
+        const auto weight = [&](std::size_t i) -> std::uint64_t {
             const bool usable = i == 0 ? may_end : holds(allowed, static_cast<char>(symbols_[i]));
-            total += usable ? row[i] : 0;
-        }
-        if (total == 0) {
-            continue;
-        }
-        std::uint64_t draw = random.next() % total;
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool usable = i == 0 ? may_end : holds(allowed, static_cast<char>(symbols_[i]));
-            const std::uint64_t weight = usable ? row[i] : 0;
-            if (draw < weight) {
-                return symbols_[i];
-            }
-            draw -= weight;
+            return usable ? row[i] : 0;
+        };
+        if (const auto drawn = draw_by_weight(0, n, weight, random)) {
+            return symbols_[*drawn];
         }
     }
     return EDGE;
@@ -146,21 +160,8 @@ int LetterModel::letter_before(const std::string& start, bool by_two, const Lett
         }
         return by_two ? trigrams_[(before * n + first) * n + second] : bigrams_[before * n + first];
     };
-    std::uint64_t total = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        total += count(i);
-    }
-    if (total == 0) {
-        return EDGE;
-    }
-    std::uint64_t draw = random.next() % total;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (draw < count(i)) {
-            return symbols_[i];
-        }
-        draw -= count(i);
-    }
-    return EDGE;
+    const auto drawn = draw_by_weight(1, n, count, random);
+    return drawn ? symbols_[*drawn] : EDGE;
 }
 
 std::string LetterModel::lead_in(const std::string& wanted, const LetterSet& allowed,

@@ -61,18 +61,10 @@ class Converter {
     iconv_t cd_;
 };
 
-// The locale's character set where it is an 8-bit one with the Russian letters.
-const char* eight_bit_russian_codeset() {
-    if (MB_CUR_MAX != 1) {
-        return nullptr;
-    }
-    const char* codeset = nl_langinfo(CODESET);
-    Converter strict(codeset);
+// Whether the set `strict` converts to has every Russian letter.
+bool has_russian_letters(Converter& strict) {
     std::string letters;
-    if (!strict.open() || !strict.convert(RUSSIAN_LETTERS, false, letters)) {
-        return nullptr;
-    }
-    return codeset;
+    return strict.open() && strict.convert(RUSSIAN_LETTERS, false, letters);
 }
 
 // The reports' own signs and, for each, look-alikes of one character, the
@@ -124,14 +116,17 @@ std::string with_stand_ins(std::string text, Converter& strict) {
 }  // namespace
 
 std::string in_locale_characters(const std::string& utf8) {
-    const char* codeset = eight_bit_russian_codeset();
-    if (codeset == nullptr) {
+    if (MB_CUR_MAX != 1) {
         return utf8;
     }
+    const std::string codeset = nl_langinfo(CODESET);
     Converter strict(codeset);
-    Converter near(std::string(codeset) + "//TRANSLIT");
+    if (!has_russian_letters(strict)) {
+        return utf8;  // an 8-bit set without them, or plain ASCII
+    }
+    Converter near(codeset + "//TRANSLIT");
     std::string out;
-    if (!strict.open() || !near.open() || !near.convert(with_stand_ins(utf8, strict), true, out)) {
+    if (!near.open() || !near.convert(with_stand_ins(utf8, strict), true, out)) {
         return utf8;
     }
     return out;
