@@ -29,6 +29,7 @@ bool origin_allowed(std::string_view origin, std::string_view host, const Origin
         return false;
     }
     const std::string wanted_host = lower_case(host);
+    const std::string wanted_origin = lower_case(origin);
     if (policy.public_url) {
         // The proxy passes the Host the browser sent; a port the scheme
         // implies may be spelt out or not.
@@ -37,11 +38,11 @@ bool origin_allowed(std::string_view origin, std::string_view host, const Origin
                                       std::to_string(url.port != 0           ? url.port
                                                      : url.scheme == "https" ? 443
                                                                              : 80);
-        return lower_case(origin) == url.origin() &&
+        return wanted_origin == url.origin() &&
                (wanted_host == url.authority() || wanted_host == with_port);
     }
-    const bool https = lower_case(origin) == "https://" + wanted_host;
-    if (!https && (policy.tls || lower_case(origin) != "http://" + wanted_host)) {
+    const bool https = wanted_origin == "https://" + wanted_host;
+    if (!https && (policy.tls || wanted_origin != "http://" + wanted_host)) {
         return false;
     }
     return !policy.loopback_only || loopback_name(host_name(wanted_host));

@@ -426,6 +426,16 @@ std::pair<int, std::string> http_get(unsigned short port, const std::string& met
     return {static_cast<int>(parser.get().result_int()), parser.get().body()};
 }
 
+http::response<http::string_body> round_trip(web::Stream& stream,
+                                             const http::request<http::string_body>& request) {
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    beast::error_code error;
+    http::read(stream, buffer, response, error);
+    return response;
+}
+
 std::string class_sign_in(unsigned short port, const std::string& name, const std::string& code) {
     const auto encode = [](const std::string& text) {
         std::string out;
@@ -439,8 +449,8 @@ std::string class_sign_in(unsigned short port, const std::string& name, const st
         return out;
     };
     net::io_context io;
-    beast::tcp_stream stream(io);
-    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    net::ssl::context tls(net::ssl::context::tls_client);
+    web::Stream stream = connect_route(io, port, {}, tls);
     const std::string host = "127.0.0.1:" + std::to_string(port);
     http::request<http::string_body> request{http::verb::post, "/class/sign-in", 11};
     request.set(http::field::host, host);
@@ -448,12 +458,8 @@ std::string class_sign_in(unsigned short port, const std::string& name, const st
     request.set(http::field::content_type, "application/x-www-form-urlencoded");
     request.body() = "name=" + encode(name) + "&code=" + encode(code);
     request.prepare_payload();
-    http::write(stream, request);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    beast::error_code error;
-    http::read(stream, buffer, response, error);
-    if (error || response.result() != http::status::see_other) {
+    const http::response<http::string_body> response = round_trip(stream, request);
+    if (response.result() != http::status::see_other) {
         return {};
     }
     const std::string cookie(response[http::field::set_cookie]);

@@ -9,6 +9,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <functional>
@@ -173,6 +175,11 @@ int upgrade_status(unsigned short port, const std::string& origin, const std::st
 // A plain HTTP request's status and body; status 0 when no answer came.
 std::pair<int, std::string> http_get(unsigned short port, const std::string& method,
                                      const std::string& target, const Route& route = {});
+
+// Writes the request on the stream and reads its answer.
+boost::beast::http::response<boost::beast::http::string_body> round_trip(
+    web::Stream& stream,
+    const boost::beast::http::request<boost::beast::http::string_body>& request);
 
 // In a classroom (--class): signs the name in with its code through the
 // sign-in form; the Cookie header for the session, empty when refused.

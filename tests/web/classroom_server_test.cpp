@@ -81,11 +81,7 @@ Answer ask(unsigned short port, const Ask& what, const Route& route = {}, std::s
         request.body() = what.body;
         request.prepare_payload();
     }
-    http::write(stream, request);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    beast::error_code error;
-    http::read(stream, buffer, response, error);
+    const http::response<http::string_body> response = round_trip(stream, request);
     Answer answer;
     answer.status = static_cast<int>(response.result_int());
     answer.body = response.body();

@@ -163,15 +163,13 @@ int add(Context& context, const std::vector<std::string>& arguments) {
 // The import's own header may stop at name,group: the codes are new anyway.
 std::string with_full_header(std::string bytes) {
     const std::size_t first_end = bytes.find('\n');
-    std::string header = bytes.substr(0, first_end);
-    if (header.rfind("\xef\xbb\xbf", 0) == 0) {
-        header.erase(0, 3);
+    std::string_view header = std::string_view(bytes).substr(0, first_end);
+    if (header.starts_with("\xef\xbb\xbf")) {
+        header.remove_prefix(3);
     }
     // In any case and with any spaces, as the roster's own header.
-    std::erase_if(header, [](char c) { return c == '\r' || c == ' ' || c == '\t'; });
-    std::transform(header.begin(), header.end(), header.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    if (header == "name,group" || header == "name") {
+    const std::string key = header_key(header);
+    if (key == "name,group" || key == "name") {
         bytes = std::string(ROSTER_HEADER) +
                 bytes.substr(first_end == std::string::npos ? bytes.size() : first_end);
     }

@@ -132,15 +132,19 @@ std::optional<std::string> clean_name(std::string_view text) {
     return std::string(name);
 }
 
+std::string header_key(std::string_view line) {
+    std::string key(line);
+    std::erase_if(key, [](char c) { return c == '\r' || c == ' ' || c == '\t'; });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return key;
+}
+
 namespace {
 
 // The header, in any case and with any spaces.
 bool is_header(std::string_view line) {
-    std::string lower(trim(line));
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    lower.erase(std::remove(lower.begin(), lower.end(), ' '), lower.end());
-    return lower == ROSTER_HEADER;
+    return header_key(line) == ROSTER_HEADER;
 }
 
 // One learner's line: the learner added to the roster, or what is wrong with it.

@@ -26,6 +26,10 @@ struct Roster {
 inline constexpr std::string_view ROSTER_HEADER = "name,group,code";
 inline constexpr std::size_t MAX_NAME_BYTES = 100;
 
+// A header line as headers are compared: in lower case, without spaces, tabs
+// or carriage returns.
+std::string header_key(std::string_view line);
+
 // The fields of one CSV line (RFC 4180 quoting; no line breaks inside fields).
 // Nothing for a line whose quotes do not close.
 std::optional<std::vector<std::string>> csv_fields(std::string_view line);
