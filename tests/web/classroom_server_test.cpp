@@ -342,6 +342,24 @@ TEST_F(Classroom, SigningOutEndsTheSignInsSessionsInOtherTabs) {
     EXPECT_FALSE(other.closed());
 }
 
+// The next pupil at the same computer signs in over the one before: that
+// sign-in's tabs end, so nobody types into another learner's journal.
+TEST_F(Classroom, ASignInOverTheBrowsersLastEndsItsSessions) {
+    const std::string anna = signed_in("Аня");
+    WebClient tab(port(), {}, {}, {}, anna);
+    ASSERT_EQ(open_first_frame(tab, true), "");
+    const Answer borya =
+        ask(port(), {"POST", "/class/sign-in", form({{"name", "Боря"}, {"code", codes_["Боря"]}}),
+                     anna, "self"});
+    ASSERT_EQ(borya.status, 303) << borya.body;
+    ASSERT_TRUE(tab.wait_for([&] { return !tab.statuses().empty(); })) << tab.dump();
+    EXPECT_NE(tab.statuses()[0].find("\"state\":\"signed-out\""), std::string::npos)
+        << tab.statuses()[0];
+    EXPECT_TRUE(tab.wait_for([&] { return tab.closed(); }));
+    EXPECT_EQ(ask(port(), {"GET", "/class/progress", "", anna}).status, 303);
+    EXPECT_EQ(ask(port(), {"GET", "/class/progress", "", cookie_of(borya)}).status, 200);
+}
+
 TEST_F(Classroom, AFormIsReadOnlyWithItsLengthFirstAndUpTo16KiB) {
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
     const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port()) + "\r\n";

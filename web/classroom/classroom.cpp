@@ -364,7 +364,11 @@ void Classroom::make_room_for_sign_in(const std::string& name, Clock::time_point
 Response Classroom::signed_in_as(const std::string& name, const std::string& earlier,
                                  unsigned version, bool secure) {
     hold_.right(name);
-    learners_.erase(earlier);  // the browser's sign-in before ends here and now
+    // The browser's sign-in before ends here and now, and its sessions with it:
+    // the next pupil at the computer types into no one else's journal.
+    if (const auto found = learners_.find(earlier); found != learners_.end()) {
+        end_sign_in(found);
+    }
     const Clock::time_point now = now_();
     make_room_for_sign_in(name, now);
     const std::string token = random_token();
@@ -376,14 +380,18 @@ Response Classroom::signed_in_as(const std::string& name, const std::string& ear
     return response;
 }
 
+void Classroom::end_sign_in(SignIns::iterator sign_in) {
+    const std::uint64_t number = sign_in->second.number;
+    learners_.erase(sign_in);
+    if (signed_out_) {
+        signed_out_(number);  // its sessions in other tabs end too
+    }
+}
+
 Response Classroom::sign_out(const Request& request, bool secure) {
     const std::string token = cookie_value(request[http::field::cookie], LEARNER_COOKIE);
     if (const auto found = learners_.find(token); found != learners_.end()) {
-        const std::uint64_t number = found->second.number;
-        learners_.erase(found);
-        if (signed_out_) {
-            signed_out_(number);  // its sessions in other tabs end too
-        }
+        end_sign_in(found);
     }
     Response response = redirect("/", request.version());
     response.set(http::field::set_cookie, cookie(LEARNER_COOKIE, "", "/", secure, true));

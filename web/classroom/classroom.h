@@ -147,7 +147,10 @@ class Classroom {
         std::uint64_t number = 0;
         std::string code;  // the roster's (hash of the) code then: a new one ends the sign-in
     };
-    std::map<std::string, SignIn, std::less<>> learners_;   // token -> sign-in
+    using SignIns = std::map<std::string, SignIn, std::less<>>;
+    SignIns learners_;  // token -> sign-in
+    // Ends a sign-in and the sessions it has open.
+    void end_sign_in(SignIns::iterator sign_in);
     std::map<std::string, Teacher, std::less<>> teachers_;  // token -> session
     std::map<std::string, int, std::less<>> typing_;        // name -> sessions
     struct JournalStamp {
